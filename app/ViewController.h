@@ -1,7 +1,8 @@
 #pragma once
 // The one controller of the application: the whole run-time state lives in
 // its fields, and every subsystem's operations are its members. Each
-// operation is defined in the folder of its subsystem.
+// operation is defined in the folder of its subsystem, and that subsystem
+// declares it here when it defines it: no declaration waits for its body.
 
 #include <cstdint>
 #include <filesystem>
@@ -224,13 +225,6 @@ public:
     // pending from an earlier call is not cancelled.
     void loadAppPreferences();
     void DoThingsOnceAppPreferencesAreLoaded();
-    void viewDidLoad();
-    void checkCameraAuthorizationAndLocation();
-    void WillEnterForegroundAndStart();
-    void displayAlert(const std::string& text);
-    void DisplayAlertMakeTransparent();
-    void ExportPresetToURL();
-    void LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items);
 
     // Documents, cache and bundle files (the free functions, on this controller's folders).
     bool cachedFileExistsAndNotEmpty(std::string_view name, std::string_view folder) const {
@@ -265,46 +259,6 @@ public:
     // ---- Image treatment engines ----
     img::Image applyInsaturator(const std::string& name, const img::Image& image, float modulation);
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
-
-    // ---- Capture and output pipeline ----
-    void discoverCameras();
-    void attachPreviewCameraToSession();
-    void startMotionManager();
-    void selectPreviewCamera(int lensNumber, bool activateIfInactive);
-    void setTorchMode(const std::string& mode);
-    void checkPhotoLibraryAuthorization();
-    bool fetchOrCreatePhotoAlbum(const std::string& title);
-
-    // ---- Camera screen ----
-    void buildCameraScreen();
-    void setupInputOutputDisplayButtons();
-    void refreshOutputButtonTitles();
-    void updateViewfinderRatioGuides();
-    void refreshInputDigest();
-    void refreshOutputDigest();
-    void refreshFrameskinButtons();
-    void applyViCaSkin(const std::string& skin);
-    void DeviceChangedOrientation();
-
-    // ---- Gestures, menus and panels ----
-    void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
-    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
-    void HideFilterCollectionView();
-
-    // ---- Picture editor ----
-    void setupLastPicturePreviewButton();
-    void MoveEditorToolsToNumber(int page);
-
-    // ---- Info pages ----
-    void RevealInfoWebView();
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

@@ -21,6 +21,7 @@
 #include "platform/device/Location.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -31,13 +32,15 @@
 namespace app {
 
 // What the controller is given instead of finding it: the settings store, the
-// run loop its timers run on, and the two folders it reads and writes. Tests
-// hand in a temporary home and a loop on a virtual clock.
+// run loop its timers run on, the two folders it reads and writes, and the
+// source of its random draws. Tests hand in a temporary home, a loop on a
+// virtual clock and, where a draw matters, a scripted source.
 struct AppEnvironment {
     fnd::UserDefaults& defaults;
     fnd::RunLoop& runLoop;
     std::filesystem::path documents;  // every file the program writes lives below it
-    std::filesystem::path bundle;     // read-only resources
+    std::filesystem::path bundle;     // read-only resources; the one place the program finds its bundle
+    fnd::RandomSource& random = fnd::systemRandomSource();
 };
 
 class ViewController {
@@ -53,6 +56,7 @@ public:
     fnd::RunLoop& runLoop;
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
+    fnd::RandomSource& randomSource;  // every draw of the treatments
     // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
     std::optional<fnd::Url> theInfoWebViewURL;
 

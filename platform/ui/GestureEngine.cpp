@@ -42,7 +42,9 @@ void GestureEngine::touchBegan(const Touch& touch, const std::shared_ptr<View>& 
     GestureArena* home = nullptr;
     for (auto& r : chain) {
         GestureArena* arena = r->arena_;
-        if (!arena || arena == home || !owns(arena)) continue;
+        // An arena handing out a touch of its own (a touch played from inside
+        // a handler) keeps its records; the touch goes without its recognisers.
+        if (!arena || arena == home || !owns(arena) || arena->isBusy()) continue;
         if (!home) home = arena;
         else home->absorb(*arena);
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/GestureArena.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/ui/GestureTrace.h"
 #include "platform/ui/View.h"
@@ -279,6 +280,7 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
             t.viewTracks = false;
             t.endHeld = false;
             if (viewKnowsIt && t.view) {
+                if (tracing) traceGesture(traceName(*r) + " cancels the touch of view " + std::to_string(t.view->tag()));
                 Touch cancelled = t.touch;
                 cancelled.phase = TouchPhase::Cancelled;
                 auto view = t.view;

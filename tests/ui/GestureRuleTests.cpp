@@ -241,6 +241,7 @@ TEST_F(GestureTest, TheTraceTellsWhoWonAndWhyTheOthersFailed) {
                              "gesture: tap x2 on view 0 has its gesture, waits for others to fail",
                              "gesture: tap x2 on view 0 failed: a further touch came while it waited",
                              "gesture: tap x3 on view 0 recognised",
+                             "gesture: tap x3 on view 0 cancels the touch of view 0",
                              "gesture: swipe up on view 0 failed: lifted before a swipe"})
         EXPECT_TRUE(log.contains(line)) << line;
 

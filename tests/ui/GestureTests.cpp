@@ -115,13 +115,17 @@ TEST_F(GestureTest, EachCountReachesOnlyItsOwnHandlerWithAWaitChain) {
 
 TEST_F(GestureTest, FilterButtonCountsUpToNineTaps) {
     // The filter button: its touch-up is one tap; 2 to 9 taps, the 2- to 5-tap
-    // recognisers each waiting for the next count to fail. From six taps on
+    // recognisers each waiting for the next count to fail; a long press and swipes. From six taps on
     // nothing waits, so each further tap adds its own count.
     auto filter = add<Button>(Rect(0, 0, 100, 100));
     filter->addTarget(ControlEvents::TouchUpInside, [this](Control&) { heard.push_back("1"); });
     std::vector<std::shared_ptr<TapGestureRecognizer>> byCount(10);
     for (int n = 2; n <= 9; ++n) byCount[n] = taps(*filter, n, std::to_string(n));
     for (int n = 2; n <= 5; ++n) byCount[n]->requireGestureRecognizerToFail(byCount[n + 1]);
+    longPress(*filter);
+    swipe(*filter, SwipeDirection::Right, "swipe right");
+    swipe(*filter, SwipeDirection::Left, "swipe left");
+    swipe(*filter, SwipeDirection::Down, "swipe down");
     const std::vector<Heard> expected = {{},         {"1"},           {"2"},
                                          {"3"},      {"4"},           {"5"},
                                          {"6"},      {"6", "7"},      {"6", "7", "8"},

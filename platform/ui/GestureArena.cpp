@@ -280,7 +280,8 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
             t.viewTracks = false;
             t.endHeld = false;
             if (viewKnowsIt && t.view) {
-                if (tracing) traceGesture(traceName(*r) + " cancels the touch of view " + std::to_string(t.view->tag()));
+                if (tracing) traceGesture(traceName(*r) + " cancels touch " + std::to_string(t.touch.id) + " of view " +
+                                         std::to_string(t.view->tag()));
                 Touch cancelled = t.touch;
                 cancelled.phase = TouchPhase::Cancelled;
                 auto view = t.view;

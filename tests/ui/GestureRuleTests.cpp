@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "GestureTestSupport.h"
@@ -241,9 +244,12 @@ TEST_F(GestureTest, TheTraceTellsWhoWonAndWhyTheOthersFailed) {
                              "gesture: tap x2 on view 0 has its gesture, waits for others to fail",
                              "gesture: tap x2 on view 0 failed: a further touch came while it waited",
                              "gesture: tap x3 on view 0 recognised",
-                             "gesture: tap x3 on view 0 cancels the touch of view 0",
                              "gesture: swipe up on view 0 failed: lifted before a swipe"})
         EXPECT_TRUE(log.contains(line)) << line;
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("gesture: tap x3 on view 0 cancels touch ") && l.ends_with(" of view 0");
+    })) << "the winner takes the button's touch";
 
     log.clear();
     auto lens = add<View>(Rect(0, 300, 100, 100));
@@ -257,6 +263,12 @@ TEST_F(GestureTest, TheTraceTellsWhoWonAndWhyTheOthersFailed) {
     EXPECT_TRUE(log.contains("gesture: tap x2 on view 4 recognised"));
     EXPECT_TRUE(log.contains("gesture: tap x1 on view 4 failed: a further touch came while it waited"));
     touch.settle();
+}
+
+// Run once as it comes and once more by CTest with VORDEL_GESTURE_TRACE=1.
+TEST(GestureTraceEnvironment, FollowsTheVariable) {
+    const char* value = std::getenv("VORDEL_GESTURE_TRACE");
+    EXPECT_EQ(isGestureTraceEnabled(), value && std::strcmp(value, "1") == 0);
 }
 
 TEST_F(GestureTest, ViewsStayTouchableWhileTheirAnimationsRun) {

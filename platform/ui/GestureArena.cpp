@@ -86,7 +86,7 @@ void GestureArena::touchBegan(const Touch& touch, const std::shared_ptr<View>& h
         // Recognisers that have decided sit out the rest of the sequence.
         if (r->state_ != GestureState::Possible || r->waitingToRecognize_) continue;
         if (r->arena_ != this) {
-            if (r->arena_) continue;  // busy in another window
+            if (r->arena_) continue;  // watching another window or sequence
             r->arena_ = this;
             members_.push_back(r);
         }

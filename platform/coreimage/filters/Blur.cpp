@@ -47,6 +47,53 @@ inline Float4 load4(const float* p) {
 }
 inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
+// out[x] = sum over k of w[k] times the pixel at first + x * apart + 4 k, for
+// `count` pixels. Four pixels at a time: each sum is made in the same order as
+// alone (the same floats), with four chains of additions in flight instead of one.
+inline void rowSums(const float* first, std::ptrdiff_t apart, const float* w, int taps, float* out, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const float* p = first + x * apart;
+        Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+        for (int k = 0; k < taps; ++k) {
+            const float wk = w[k];
+            a0 += wk * load4(p + 4 * k);
+            a1 += wk * load4(p + apart + 4 * k);
+            a2 += wk * load4(p + 2 * apart + 4 * k);
+            a3 += wk * load4(p + 3 * apart + 4 * k);
+        }
+        store4(out + 4 * x, a0), store4(out + 4 * x + 4, a1), store4(out + 4 * x + 8, a2), store4(out + 4 * x + 12, a3);
+    }
+    for (; x < count; ++x) {
+        const float* p = first + x * apart;
+        Float4 a = {0, 0, 0, 0};
+        for (int k = 0; k < taps; ++k) a += w[k] * load4(p + 4 * k);
+        store4(out + 4 * x, a);
+    }
+}
+
+// out[i] = sum over k of w[k] times src[k * stride + i], for n floats (a
+// multiple of 4), a few pixels at a time so the sums stay in registers (each
+// in the same order as over the whole row at once).
+inline void columnSums(const float* src, std::ptrdiff_t stride, const float* w, int taps, float* out, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+        const float* p = src + i;
+        for (int k = 0; k < taps; ++k, p += stride) {
+            const float wk = w[k];
+            a0 += wk * load4(p), a1 += wk * load4(p + 4), a2 += wk * load4(p + 8), a3 += wk * load4(p + 12);
+        }
+        store4(out + i, a0), store4(out + i + 4, a1), store4(out + i + 8, a2), store4(out + i + 12, a3);
+    }
+    for (; i < n; i += 4) {
+        Float4 a = {0, 0, 0, 0};
+        const float* p = src + i;
+        for (int k = 0; k < taps; ++k, p += stride) a += w[k] * load4(p);
+        store4(out + i, a);
+    }
+}
+
 // `in` is the output grown by the kernel's reach on every side.
 vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& kernel) {
     auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
@@ -55,33 +102,14 @@ vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& ker
         in, {kernel.reach, 0, 1, 1},
         [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
                         int height, int, int) {
-            const float* w = weights->data();
-            for (int y = 0; y < height; ++y) {
-                const float* row = src + y * srcStride;
-                float* out = dst + y * dstStride;
-                for (int x = 0; x < width; ++x) {
-                    Float4 acc = {0, 0, 0, 0};
-                    const float* p = row + x * 4;
-                    for (int k = 0; k < taps; ++k, p += 4) acc += w[k] * load4(p);
-                    store4(out + x * 4, acc);
-                }
-            }
+            for (int y = 0; y < height; ++y) rowSums(src + y * srcStride, 4, weights->data(), taps, dst + y * dstStride, width);
         });
     return detail::generateTiles(
         across, {0, kernel.reach, 1, 1},
         [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
                         int height, int, int) {
-            const float* w = weights->data();
-            const int n = width * 4;
-            for (int y = 0; y < height; ++y) {
-                float* out = dst + y * dstStride;
-                std::fill(out, out + n, 0.0f);
-                for (int k = 0; k < taps; ++k) {
-                    const float* row = src + (y + k) * srcStride;
-                    const float wk = w[k];
-                    for (int i = 0; i < n; ++i) out[i] += wk * row[i];
-                }
-            }
+            for (int y = 0; y < height; ++y)
+                columnSums(src + y * srcStride, srcStride, weights->data(), taps, dst + y * dstStride, width * 4);
         });
 }
 
@@ -180,7 +208,15 @@ vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel,
                 const float* row = src + y * srcStride;
                 float* out = dst + y * dstStride;
                 const bool blank = top + y < inside.firstRow || top + y >= inside.endRow;
+                // Samples whose taps all fall on pixels, four at a time; the others one by one.
+                const int firstFull = blank ? width : std::clamp((inside.firstColumn + f - 1) / f - left, 0, width);
+                const int lastFull = inside.endColumn - taps >= 0 ? (inside.endColumn - taps) / f : -1;
+                const int endFull = blank ? width : std::clamp(lastFull + 1 - left, firstFull, width);
+                rowSums(row + static_cast<std::ptrdiff_t>(firstFull) * f * 4, static_cast<std::ptrdiff_t>(f) * 4, w, taps,
+                        out + firstFull * 4, endFull - firstFull);
                 for (int x = 0; x < width; ++x) {
+                    if (x == firstFull) x = endFull;
+                    if (x >= width) break;
                     const int start = (left + x) * f;  // the padded column of tap 0
                     const int k0 = blank ? 0 : std::clamp(inside.firstColumn - start, 0, taps);
                     const int k1 = blank ? 0 : std::clamp(inside.endColumn - start, k0, taps);
@@ -201,19 +237,12 @@ vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, i
         in, {0, kernel.reach, 1, f},
         [weights, taps, f, inside](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride,
                                    int width, int height, int, int top) {
-            const float* w = weights->data();
-            const int n = width * 4;
             for (int y = 0; y < height; ++y) {
-                float* out = dst + y * dstStride;
-                std::fill(out, out + n, 0.0f);
                 const int start = (top + y) * f;  // the input row of tap 0
                 const int k0 = std::clamp(inside.firstRow - start, 0, taps);
                 const int k1 = std::clamp(inside.endRow - start, k0, taps);
-                for (int k = k0; k < k1; ++k) {
-                    const float* row = src + (static_cast<std::ptrdiff_t>(y) * f + k) * srcStride;
-                    const float wk = w[k];
-                    for (int i = 0; i < n; ++i) out[i] += wk * row[i];
-                }
+                columnSums(src + (static_cast<std::ptrdiff_t>(y) * f + k0) * srcStride, srcStride, weights->data() + k0,
+                           k1 - k0, dst + y * dstStride, width * 4);
             }
         });
 }

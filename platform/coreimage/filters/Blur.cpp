@@ -144,7 +144,8 @@ Reduction reductionFor(double sigma) {
 // first, first + f, ... cover what the outputs outStart ... outStart +
 // outLength - 1 read back, each within `back` pixels; the prefilter reads
 // the input from padStart, padLength pixels, for the samples and the `spread`
-// more on each side that the samples' own blur reads.
+// more on each side that the samples' own blur reads. `extra` samples more at
+// the end keep the last pixels' taps of no weight inside the samples.
 struct SampleAxis {
     int first, count, padStart, padLength;
 };
@@ -275,13 +276,29 @@ vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& 
                 for (std::size_t i = 0; i < n; ++i) line[i] += w * src[i];
             }
             auto* out = static_cast<float*>(rawOut);
-            for (int i = 0; i < count; ++i, out += 4) {
+            auto samplesOf = [&](int x) {
+                return line.data() + static_cast<std::size_t>(BackWeights::firstSample(x, f) - first) * 4;
+            };
+            int i = 0;
+            // Four pixels at a time, for four chains of additions in flight.
+            for (; i + 4 <= count; i += 4) {
+                const int x = column + i;
+                const float *w0 = a.phase(x, f), *w1 = a.phase(x + 1, f), *w2 = a.phase(x + 2, f), *w3 = a.phase(x + 3, f);
+                const float *p0 = samplesOf(x), *p1 = samplesOf(x + 1), *p2 = samplesOf(x + 2), *p3 = samplesOf(x + 3);
+                Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+                for (int t = 0; t < a.taps; ++t) {
+                    a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
+                    a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
+                }
+                store4(out + 4 * i, a0), store4(out + 4 * i + 4, a1), store4(out + 4 * i + 8, a2), store4(out + 4 * i + 12, a3);
+            }
+            for (; i < count; ++i) {
                 const int x = column + i;
                 const float* wa = a.phase(x, f);
-                const float* p = line.data() + static_cast<std::size_t>(BackWeights::firstSample(x, f) - first) * 4;
+                const float* p = samplesOf(x);
                 Float4 acc = {0, 0, 0, 0};
                 for (int t = 0; t < a.taps; ++t, p += 4) acc += wa[t] * load4(p);
-                store4(out, acc);
+                store4(out + 4 * i, acc);
             }
         });
 }

@@ -313,7 +313,7 @@ int readReachOf(double sigma) {
     if (sigma < kReducedFromSigma) return gaussianKernel(sigma).reach;
     const Reduction reduction = reductionFor(sigma);
     const int f = reduction.factor;
-    return 2 * gaussianKernel(kSmoothingInSteps * f).reach + gaussianKernel(reduction.sampleSigma).reach * f + f;
+    return 2 * gaussianKernel(kSmoothingInSteps * f).reach + gaussianKernel(reduction.sampleSigma).reach * f;
 }
 
 // `in` covers `roi`, with nothing but transparency outside it; the result covers `region`.
@@ -335,19 +335,29 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     // Columns run left to right from x; rows top to bottom, from -maxY.
     const SampleAxis across = sampleAxis(region.x, region.width, f, prefilter.reach, onSamples.reach, back, weights.taps);
     const SampleAxis down = sampleAxis(-region.maxY(), region.height, f, prefilter.reach, onSamples.reach, back, weights.taps);
+    // Where the pixels lie in the padded input the samples are taken from
+    // (never before its start: the read reach is the padding).
     const int left = roi.x - across.padStart, top = -roi.maxY() - down.padStart;
-    const Inside inside{left, left + roi.width, top, top + roi.height};
-    vips::VImage source = padded(in, left, top, across.padLength, down.padLength);
-    vips::VImage rowSamples = samplesAcross(source, prefilter, f, inside);
+    // Across, only the samples whose taps reach the pixels are taken, over the
+    // pixels' rows; the others are transparent, laid around them on the samples' scale.
+    const int taps = 2 * prefilter.reach + 1, samplesWide = across.count + 2 * onSamples.reach;
+    const int firstSample = std::max(0, left - taps + 1 <= 0 ? 0 : (left - taps + f) / f);
+    const int lastSample = std::min(samplesWide - 1, (left + roi.width - 1) / f);
+    if (firstSample > lastSample) return transparentPixels(region);
+    const int from = firstSample * f;  // the padded column of the first sample's first tap
+    vips::VImage source = padded(in, left - from, 0, (lastSample - firstSample + 1) * f + taps - 1, roi.height);
+    vips::VImage rowSamples = samplesAcross(source, prefilter, f, {left - from, left - from + roi.width, 0, roi.height});
     // The thread that computes a tile of the samples computes what it reads:
     // when the samples make few tiles, the first step is made in memory first,
     // over many tiles at once.
     const int sampleTiles = ((across.count + detail::kTileSide - 1) / detail::kTileSide) *
                             ((down.count + detail::kTileSide - 1) / detail::kTileSide);
     if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = inMemory(rowSamples);
+    rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
     // the blurred ones everywhere by the way back: each made once, here.
-    vips::VImage samples = inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, inside)), onSamples));
+    const Inside rows{0, samplesWide, top, top + roi.height};
+    vips::VImage samples = inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, rows)), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

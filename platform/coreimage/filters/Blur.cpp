@@ -253,51 +253,49 @@ vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, i
 // sample columns its pixels read, then each pixel mixes its samples of that line.
 vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& across, const BackWeights& down,
                          int width, int height) {
+    // Each output column's weights and first sample, worked out once for every row.
+    struct Column {
+        const float* weights;
+        int sample;
+    };
     auto weightsAcross = std::make_shared<const BackWeights>(across);
     auto weightsDown = std::make_shared<const BackWeights>(down);
+    auto columns = std::make_shared<std::vector<Column>>();
+    for (int x = 0; x < width; ++x) columns->push_back({weightsAcross->phase(x, f), BackWeights::firstSample(x, f)});
     const int samplesWide = samples.width();
     return detail::generateRows(
         {}, width, height, 4, VIPS_FORMAT_FLOAT,
-        [samples, weightsAcross, weightsDown, samplesWide, f](const void* const*, void* rawOut, int count, int column,
-                                                               int row) {
+        [samples, weightsAcross, weightsDown, columns, samplesWide, f](const void* const*, void* rawOut, int count,
+                                                                        int column, int row) {
             const auto* pixels = static_cast<const float*>(samples.data());
-            const BackWeights& a = *weightsAcross;
-            const BackWeights& d = *weightsDown;
-            const int top = BackWeights::firstSample(row, f);
-            const float* wd = d.phase(row, f);
-            const int first = BackWeights::firstSample(column, f);
-            const int last = BackWeights::firstSample(column + count - 1, f) + a.taps - 1;
+            const int taps = weightsAcross->taps;
+            const Column* at = columns->data() + column;
+            const int first = at[0].sample;
+            const int n = (at[count - 1].sample + taps - first) * 4;
             thread_local std::vector<float> line;
-            const std::size_t n = static_cast<std::size_t>(last - first + 1) * 4;
-            line.assign(n, 0.0f);
-            for (int t = 0; t < d.taps; ++t) {
-                const float* src = pixels + (static_cast<std::size_t>(top + t) * samplesWide + first) * 4;
-                const float w = wd[t];
-                for (std::size_t i = 0; i < n; ++i) line[i] += w * src[i];
-            }
+            line.resize(static_cast<std::size_t>(n));
+            columnSums(pixels + (static_cast<std::size_t>(BackWeights::firstSample(row, f)) * samplesWide + first) * 4,
+                       static_cast<std::ptrdiff_t>(samplesWide) * 4, weightsDown->phase(row, f), weightsDown->taps,
+                       line.data(), n);
             auto* out = static_cast<float*>(rawOut);
-            auto samplesOf = [&](int x) {
-                return line.data() + static_cast<std::size_t>(BackWeights::firstSample(x, f) - first) * 4;
-            };
+            auto samplesOf = [&](int i) { return line.data() + static_cast<std::size_t>(at[i].sample - first) * 4; };
             int i = 0;
             // Four pixels at a time, for four chains of additions in flight.
             for (; i + 4 <= count; i += 4) {
-                const int x = column + i;
-                const float *w0 = a.phase(x, f), *w1 = a.phase(x + 1, f), *w2 = a.phase(x + 2, f), *w3 = a.phase(x + 3, f);
-                const float *p0 = samplesOf(x), *p1 = samplesOf(x + 1), *p2 = samplesOf(x + 2), *p3 = samplesOf(x + 3);
+                const float *w0 = at[i].weights, *w1 = at[i + 1].weights, *w2 = at[i + 2].weights, *w3 = at[i + 3].weights;
+                const float *p0 = samplesOf(i), *p1 = samplesOf(i + 1), *p2 = samplesOf(i + 2), *p3 = samplesOf(i + 3);
                 Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
-                for (int t = 0; t < a.taps; ++t) {
+                for (int t = 0; t < taps; ++t) {
                     a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
                     a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
                 }
                 store4(out + 4 * i, a0), store4(out + 4 * i + 4, a1), store4(out + 4 * i + 8, a2), store4(out + 4 * i + 12, a3);
             }
             for (; i < count; ++i) {
-                const int x = column + i;
-                const float* wa = a.phase(x, f);
-                const float* p = samplesOf(x);
+                const float* w = at[i].weights;
+                const float* p = samplesOf(i);
                 Float4 acc = {0, 0, 0, 0};
-                for (int t = 0; t < a.taps; ++t, p += 4) acc += wa[t] * load4(p);
+                for (int t = 0; t < taps; ++t, p += 4) acc += w[t] * load4(p);
                 store4(out + 4 * i, acc);
             }
         });

@@ -189,38 +189,37 @@ BackWeights backWeights(int f, int back) {
     return b;
 }
 
-// Where the padded input holds pixels: columns and rows [first, end); the
-// rest is transparent, and the prefilter skips it.
-struct Inside {
-    int firstColumn, endColumn, firstRow, endRow;
+// Where an input holds pixels along one axis: [first, end). The rest is
+// transparent, and the prefilter skips it.
+struct Span {
+    int first, end;
 };
 
 // The prefilter along rows, kept at every f-th column: output column x is the
 // kernel centred on input column x f + reach.
-vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel, int f, Inside inside) {
+vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel, int f, Span inside) {
     auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
     const int taps = static_cast<int>(kernel.weights.size());
     return detail::generateTiles(
         in, {kernel.reach, 0, f, 1},
         [weights, taps, f, inside](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride,
-                                   int width, int height, int left, int top) {
+                                   int width, int height, int left, int) {
             const float* w = weights->data();
+            // Samples whose taps all fall on pixels, four at a time; the others one by one.
+            const int firstFull = std::clamp((inside.first + f - 1) / f - left, 0, width);
+            const int lastFull = inside.end - taps >= 0 ? (inside.end - taps) / f : -1;
+            const int endFull = std::clamp(lastFull + 1 - left, firstFull, width);
             for (int y = 0; y < height; ++y) {
                 const float* row = src + y * srcStride;
                 float* out = dst + y * dstStride;
-                const bool blank = top + y < inside.firstRow || top + y >= inside.endRow;
-                // Samples whose taps all fall on pixels, four at a time; the others one by one.
-                const int firstFull = blank ? width : std::clamp((inside.firstColumn + f - 1) / f - left, 0, width);
-                const int lastFull = inside.endColumn - taps >= 0 ? (inside.endColumn - taps) / f : -1;
-                const int endFull = blank ? width : std::clamp(lastFull + 1 - left, firstFull, width);
                 rowSums(row + static_cast<std::ptrdiff_t>(firstFull) * f * 4, static_cast<std::ptrdiff_t>(f) * 4, w, taps,
                         out + firstFull * 4, endFull - firstFull);
                 for (int x = 0; x < width; ++x) {
                     if (x == firstFull) x = endFull;
                     if (x >= width) break;
                     const int start = (left + x) * f;  // the padded column of tap 0
-                    const int k0 = blank ? 0 : std::clamp(inside.firstColumn - start, 0, taps);
-                    const int k1 = blank ? 0 : std::clamp(inside.endColumn - start, k0, taps);
+                    const int k0 = std::clamp(inside.first - start, 0, taps);
+                    const int k1 = std::clamp(inside.end - start, k0, taps);
                     Float4 acc = {0, 0, 0, 0};
                     const float* p = row + (static_cast<std::ptrdiff_t>(x) * f + k0) * 4;
                     for (int k = k0; k < k1; ++k, p += 4) acc += w[k] * load4(p);
@@ -231,7 +230,7 @@ vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel,
 }
 
 // The same down the columns, kept at every f-th row.
-vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, int f, Inside inside) {
+vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, int f, Span inside) {
     auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
     const int taps = static_cast<int>(kernel.weights.size());
     return detail::generateTiles(
@@ -240,8 +239,8 @@ vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, i
                                    int width, int height, int, int top) {
             for (int y = 0; y < height; ++y) {
                 const int start = (top + y) * f;  // the input row of tap 0
-                const int k0 = std::clamp(inside.firstRow - start, 0, taps);
-                const int k1 = std::clamp(inside.endRow - start, k0, taps);
+                const int k0 = std::clamp(inside.first - start, 0, taps);
+                const int k1 = std::clamp(inside.end - start, k0, taps);
                 columnSums(src + (static_cast<std::ptrdiff_t>(y) * f + k0) * srcStride, srcStride, weights->data() + k0,
                            k1 - k0, dst + y * dstStride, width * 4);
             }
@@ -344,7 +343,7 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     if (firstSample > lastSample) return transparentPixels(region);
     const int from = firstSample * f;  // the padded column of the first sample's first tap
     vips::VImage source = padded(in, left - from, 0, (lastSample - firstSample + 1) * f + taps - 1, roi.height);
-    vips::VImage rowSamples = samplesAcross(source, prefilter, f, {left - from, left - from + roi.width, 0, roi.height});
+    vips::VImage rowSamples = samplesAcross(source, prefilter, f, {left - from, left - from + roi.width});
     // The thread that computes a tile of the samples computes what it reads:
     // when the samples make few tiles, the first step is made in memory first,
     // over many tiles at once.
@@ -354,8 +353,8 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
     // the blurred ones everywhere by the way back: each made once, here.
-    const Inside rows{0, samplesWide, top, top + roi.height};
-    vips::VImage samples = inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, rows)), onSamples));
+    vips::VImage samples =
+        inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

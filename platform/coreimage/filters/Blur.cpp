@@ -125,8 +125,8 @@ vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& ker
 // taps a pixel whatever the radius.
 constexpr double kSmoothingInSteps = 0.8;  // sigma of the full-resolution Gaussians, in sample steps
 constexpr double kSigmaInSteps = 2.5;      // f is sigma / 2.5, at least 2: sigma stays at 2 f or more from 4 up
-// Below this the fold-over bound above no longer holds with f = 2, and the
-// direct kernel (about 30 taps a pixel at sigma 4) costs little more.
+// Below this the fold-over bound above no longer holds with f = 2; the
+// direct kernel costs about 60 taps a pixel at sigma 4, the samples about 30.
 constexpr double kReducedFromSigma = 4.0;
 
 struct Reduction {

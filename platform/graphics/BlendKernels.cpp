@@ -16,23 +16,29 @@ namespace {
 
 // ---- The W3C blend functions B(cb, cs): cb the canvas, cs the source, straight 0...1.
 
-double hardLight(double cb, double cs) { return cs <= 0.5 ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1); }
+// In double for the 8-bit table, in float for translucent pixels.
+template <class T>
+T hardLight(T cb, T cs) {
+    return cs <= T(0.5) ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1);
+}
 
-double softLight(double cb, double cs) {
-    if (cs <= 0.5) return cb - (1 - 2 * cs) * cb * (1 - cb);
-    const double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
+template <class T>
+T softLight(T cb, T cs) {
+    if (cs <= T(0.5)) return cb - (1 - 2 * cs) * cb * (1 - cb);
+    const T d = cb <= T(0.25) ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
     return cb + (2 * cs - 1) * (d - cb);
 }
 
-double separable(BlendMode mode, double cb, double cs) {
+template <class T>
+T separable(BlendMode mode, T cb, T cs) {
     switch (mode) {
     case BlendMode::multiply: return cb * cs;
     case BlendMode::screen: return cb + cs - cb * cs;
     case BlendMode::overlay: return hardLight(cs, cb);
     case BlendMode::darken: return std::min(cb, cs);
     case BlendMode::lighten: return std::max(cb, cs);
-    case BlendMode::colorDodge: return cb == 0 ? 0 : cs >= 1 ? 1 : std::min(1.0, cb / (1 - cs));
-    case BlendMode::colorBurn: return cb >= 1 ? 1 : cs <= 0 ? 0 : 1 - std::min(1.0, (1 - cb) / cs);
+    case BlendMode::colorDodge: return cb == 0 ? T(0) : cs >= 1 ? T(1) : std::min(T(1), cb / (1 - cs));
+    case BlendMode::colorBurn: return cb >= 1 ? T(1) : cs <= 0 ? T(0) : 1 - std::min(T(1), (1 - cb) / cs);
     case BlendMode::hardLight: return hardLight(cb, cs);
     case BlendMode::softLight: return softLight(cb, cs);
     case BlendMode::difference: return std::abs(cb - cs);
@@ -205,7 +211,7 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         auto blended = [&](int c, int shift) {
             const std::uint32_t dc = (d >> shift) & 0xff;
             const float cb = std::min(1.0f, float(dc) * inverse[da]);
-            const float b = float(std::clamp(separable(mode, cb, source.straight[c]), 0.0, 1.0));
+            const float b = std::clamp(separable(mode, cb, source.straight[c]), 0.0f, 1.0f);
             return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b, ra)
                    << shift;
         };

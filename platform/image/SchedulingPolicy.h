@@ -1,9 +1,11 @@
 #pragma once
 // How image work is cut up and shared out over the image workers (Workers.h):
 // the one place for the thresholds, band sizes, tile shapes and the rules for
-// computing intermediates into memory. The image-filter layer (coreimage) and
-// the drawing layer (graphics) both read it; it lives here, below both, so
-// neither includes the other. None of these values changes a pixel.
+// computing intermediates into memory. The image coding here, the
+// image-filter layer (coreimage) and the drawing layer (graphics) all read
+// it; it lives in the image layer, below the other two, so neither includes
+// the other. None of these values changes a pixel, save kTileSide (where the
+// disc blur restarts its sums).
 
 namespace img::policy {
 
@@ -34,5 +36,10 @@ inline constexpr int kTallestTile = 128;
 // workers idle, so its first, larger step is computed into memory first,
 // over many tiles at once.
 inline constexpr int kTilesForParallelWork = 64;
+
+// A JPEG round trip is coded in bands of rows of at least this many pixels:
+// each band also codes a block row above and below it, which a smaller band
+// would spend most of its time on.
+inline constexpr long kPixelsPerCodingBand = 1L << 20;
 
 }  // namespace img::policy

@@ -312,7 +312,7 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         const std::uint32_t da = d >> 24;
         if (da == 0) { dst[i] = s; continue; }
         // The source's colour as the bitmap holds it, not rounded again after the alpha.
-        const TranslucentSource source(raw, float(alpha) * kToUnit, unit, inverse);
+        const TranslucentSource source(raw, unit[alpha], unit, inverse);
         const float toStraightD = inverse[da];
         const Rgb cs{{source.straight[0], source.straight[1], source.straight[2]}};
         const Rgb cb{{std::min(1.0f, float((d >> 16) & 0xff) * toStraightD),

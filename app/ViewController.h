@@ -28,6 +28,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
 
 namespace app {
 
@@ -43,10 +47,11 @@ struct AppEnvironment {
     fnd::RandomSource& random = fnd::systemRandomSource();
 };
 
-class ViewController {
+class ViewController : public dev::LocationManagerDelegate {
 public:
     // Gives every field its default; asks no platform service for anything.
     explicit ViewController(const AppEnvironment& environment);
+    ~ViewController() override;
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
@@ -218,10 +223,31 @@ public:
     //   photos:  assetCollection, fetchOptions;
     //   device:  locationManager, motionManager, imagePicker.
 
+    // The controller's own view (the screen) and the views start-up builds itself.
+    std::shared_ptr<ui::View> view = std::make_shared<ui::View>();
+    std::shared_ptr<ui::TextView> alertTextDisplayUITextView = std::make_shared<ui::TextView>();
+    std::shared_ptr<ui::CollectionView> collectionView;  // the bottom picker, built at start-up
+    std::shared_ptr<ui::Button> wholeScreenMenuInterpositionButton = std::make_shared<ui::Button>();
+    std::unique_ptr<dev::LocationManager> locationManager = std::make_unique<dev::LocationManager>();
+
     // Runs of the preset application, for the timing tests.
     int presetApplicationRuns = 0;
+    // Told the name of each service that start-up and the preset application
+    // call, just before the call; tests read the order from it.
+    std::function<void(std::string_view)> serviceCallObserver;
 
     // ---- Application core ----
+    // Entry and lifecycle.
+    void viewDidLoad();
+    void checkCameraAuthorizationAndLocation();
+    void WillEnterForegroundAndStart();
+    void didReceiveMemoryWarning();
+    void displayAlert(const std::string& text);
+    void DisplayAlertMakeTransparent();
+    // Preset links: the export opens the web link outside the program; the
+    // import takes the query items of an opened link.
+    void ExportPresetToURL();
+    void LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items);
     // The current preset's name P; a number outside the table reads as the first preset.
     const std::string& currentPresetName() const;
     // Writes every missing default, recomputes the frameskin and filmulator
@@ -264,6 +290,46 @@ public:
     img::Image applyInsaturator(const std::string& name, const img::Image& image, float modulation);
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
 
+    // ---- Capture and output pipeline (bodies pending in app/PendingOperations.cpp) ----
+    void setTorchMode(const std::string& mode);
+    void discoverCameras();
+    void attachPreviewCameraToSession();
+    void startMotionManager();
+    void selectPreviewCamera(int cameraNumber, bool activateIfInactive);
+    void checkPhotoLibraryAuthorization();
+    void fetchOrCreatePhotoAlbum(const std::string& title);
+
+    // ---- Camera screen (bodies pending in app/PendingOperations.cpp) ----
+    void buildCameraScreen();
+    void setupInputOutputDisplayButtons();
+    void refreshOutputButtonTitles();
+    void updateViewfinderRatioGuides();
+    void refreshOutputDigest();
+    void refreshInputDigest();
+    void refreshFrameskinButtons();
+    void applyViCaSkin(const std::string& name);
+    void DeviceChangedOrientation();
+
+    // ---- Gestures, menus and panels (bodies pending in app/PendingOperations.cpp) ----
+    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+    void HideInputs();
+    void RevealInputs();
+    void HideOutputs();
+    void RevealOutputs();
+    void applyInsaturatorPreset(int row);
+    void refreshInsaturatorBypassButton();
+    void refreshFilmulatorButtonState();
+    void refreshVariatorSliderColors();
+    void HideFilterCollectionView();
+
+    // ---- Picture editor (bodies pending in app/PendingOperations.cpp) ----
+    void setupLastPicturePreviewButton();
+    void MoveEditorToolsToNumber(int page);
+
+    // ---- Info pages (bodies pending in app/PendingOperations.cpp) ----
+    void RevealInfoWebView();
+
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.
     template <class Action>
@@ -274,6 +340,12 @@ public:
     }
 
 private:
+    void noteServiceCall(std::string_view name) const {
+        if (serviceCallObserver) serviceCallObserver(name);
+    }
+    void cameraAccessAnswered(bool granted);
+
+    std::vector<fnd::NotificationCenter::Token> observers_;
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -440,9 +440,7 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
 }
 
 void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const Paragraph& paragraph) {
-    PangoLayout* layout = pango_cairo_create_layout(cr_);
-    configureTextContext(pango_layout_get_context(layout));
-    pango_layout_context_changed(layout);
+    PangoLayout* layout = pango_layout_new(textContext());
     fillLayout(layout, runs, paragraph, rect.width(), rect.height());
     // Unbroken lines align within the rect by hand (pango aligns within its own width).
     double x = rect.x();
@@ -451,14 +449,21 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
         if (paragraph.alignment == TextAlignment::center) x += slack / 2;
         else if (paragraph.alignment == TextAlignment::right) x += slack;
     }
+    cairo_save(cr_);
+    clipToRect(rect);
+    drawLayout(layout, {x, rect.y()});
+    cairo_restore(cr_);
+    g_object_unref(layout);
+}
+
+void Context::drawLayout(PangoLayout* layout, Point origin) {
     const BlendMode mode = state_.mode;
     const double alpha = state_.alpha;
     auto showText = [&] {
-        cairo_move_to(cr_, x, rect.y());
+        cairo_move_to(cr_, origin.x, origin.y);
         pango_cairo_show_layout(cr_, layout);
     };
     cairo_save(cr_);
-    clipToRect(rect);
     if (mode == BlendMode::normal && alpha >= 1.0) {
         showText();
     } else if (hasBlendKernel(mode)) {
@@ -479,14 +484,13 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
         showText();
         cairo_pattern_t* glyphs = cairo_pop_group(cr_);
         paintThroughShape(mode, alpha, [&] { cairo_set_source(cr_, glyphs); }, [&] {
-            cairo_move_to(cr_, x, rect.y());
+            cairo_move_to(cr_, origin.x, origin.y);
             pango_cairo_layout_path(cr_, layout);
             cairo_fill(cr_);
         });
         cairo_pattern_destroy(glyphs);
     }
     cairo_restore(cr_);
-    g_object_unref(layout);
 }
 
 void Context::drawText(std::string_view text, const Rect& rect, const Font& font, const Color& colour,

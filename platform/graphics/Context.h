@@ -11,6 +11,8 @@
 
 #include <cairo.h>
 
+typedef struct _PangoLayout PangoLayout;
+
 #include "platform/graphics/BlendMode.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/Color.h"
@@ -101,6 +103,9 @@ public:
     void drawText(const std::vector<TextRun>& runs, const Rect& rect, const Paragraph& paragraph = {});
     void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& colour,
                   const Paragraph& paragraph = {});
+    // A layout made on the text context (TextLayout.h), its top left at
+    // `origin`, with the state's alpha and blend mode; not clipped.
+    void drawLayout(PangoLayout* layout, Point origin);
 
     // A copy of the pixels so far, at the context's scale, orientation up.
     img::Image makeImage() const;

@@ -14,6 +14,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style)
 
 void ActivityIndicatorView::setStyle(Style style) {
     style_ = style;
+    setNeedsDisplay();
     Point centre = center();
     setBounds(Rect(bounds().origin, {sideFor(style), sideFor(style)}));
     setCenter(centre);
@@ -24,12 +25,21 @@ void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     if (!animating_) setHidden(hides);
 }
 
+// The ring turns a spoke at a time, a whole turn a second; the renderer
+// moves it, so it keeps turning while the main loop is busy.
 void ActivityIndicatorView::startAnimating() {
+    if (!animating_) {
+        PropertyAnimation spin{AnimatedProperty::Rotation, 0.0, 2 * M_PI, fnd::RunLoop::main().now(), 1.0};
+        spin.repeats = true;
+        spin.steps = 12;
+        layer().addAnimation(std::move(spin));
+    }
     animating_ = true;
     setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
+    layer().removeAnimation(AnimatedProperty::Rotation);
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
 }

@@ -330,6 +330,13 @@ struct Renderer::Frame {
         if (n.hasShadow())
             if (const Shadow* shadow = shadowOf(cr, n, p, d)) drawShadow(cr, n, *shadow, opacity);
         if (opacity < 1) {
+            // The group covers only what the layer may touch, not the whole clip.
+            Matrix m;
+            cairo_get_matrix(cr, &m);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, d.box.x0, d.box.y0, d.box.x1 - d.box.x0, d.box.y1 - d.box.y0);
+            cairo_set_matrix(cr, &m);
+            cairo_clip(cr);
             cairo_push_group(cr);
             drawBody(cr, n, p, cull);
             cairo_pop_group_to_source(cr);
@@ -369,7 +376,8 @@ bool Renderer::renderFrame(const LayerTreeSnapshot& tree, Seconds time, double s
     Matrix base;
     cairo_matrix_init_scale(&base, scale, scale);
     frame.record(tree.root, base, frame.frameBox, 0, 0, true, 1.0);
-    damage_ = sameFrame ? frame.damage() : std::vector<PixelRect>{frame.frameBox};
+    damage_ = sameFrame && !wholeNext_ ? frame.damage() : std::vector<PixelRect>{frame.frameBox};
+    wholeNext_ = false;
     if (!damage_.empty()) {
         PixelRect all;
         for (const PixelRect& r : damage_) all = all.unionWith(r);

@@ -49,6 +49,9 @@ public:
     // log line) when the size is empty or too large.
     bool renderFrame(const LayerTreeSnapshot& tree, Seconds time, double scale);
 
+    // The next frame is drawn whole (a window shown again); the kept shadows stay.
+    void invalidate() { wholeNext_ = true; }
+
     // The frame so far (premultiplied ARGB32), null before the first.
     cairo_surface_t* frame() const { return frame_.get(); }
     img::Image image() const;
@@ -76,6 +79,7 @@ private:
     std::unordered_map<std::uint64_t, Drawn> drawn_;
     std::unordered_map<std::uint64_t, Shadow> shadows_;
     std::vector<PixelRect> damage_;
+    bool wholeNext_ = false;
 };
 
 // One frame of the snapshot at `time` by a renderer of its own.

@@ -159,6 +159,7 @@ struct Renderer::Frame {
         s.add(parentSig), s.add(index), s.add(n.id), s.add(n.revision), s.add(n.content.get()), s.add(m);
         s.add(p.bounds), s.add(p.opacity), s.add(p.backgroundColor), s.add(opacityAbove);
         d.signature = s.value;
+        d.shadowed = n.hasShadow();
         const PixelRect childClip = n.masksToBounds ? clip.intersection(deviceBox(m, Rect(0, 0, p.bounds.width(), p.bounds.height()))) : clip;
         Matrix inner = m;
         cairo_matrix_translate(&inner, -p.bounds.x(), -p.bounds.y());
@@ -198,7 +199,8 @@ struct Renderer::Frame {
             auto before = renderer.drawn_.find(id);
             if (before == renderer.drawn_.end()) {
                 add(d.box);
-            } else if (before->second.signature != d.signature) {
+            } else if (before->second.signature != d.signature ||
+                       (d.shadowed && before->second.subtreeSignature != d.subtreeSignature)) {
                 add(before->second.box);
                 add(d.box);
             }

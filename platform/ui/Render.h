@@ -64,6 +64,7 @@ public:
         PixelRect subtree;  // the same for it and everything below it
         std::uint64_t signature = 0;  // changes when anything that shapes its pixels does
         std::uint64_t subtreeSignature = 0;
+        bool shadowed = false;  // its shadow follows everything below it
     };
 
 private:

@@ -254,3 +254,27 @@ TEST(Context, MovedContextsKeepDrawing) {
     EXPECT_TRUE(isOpaqueRed(moved.makeImage().pixel(1, 1)));
     EXPECT_NE(moved.cairo(), nullptr);
 }
+
+// A context can draw straight into a surface made elsewhere (a layer's
+// backing store, a window's frame): its pixels land there, at its scale.
+TEST(Context, WrapsAnExistingSurface) {
+    cg::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10));
+    {
+        auto context = Context::wrap(surface.get(), 2.0);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->size(), (cg::Size{10, 5}));
+        context->setFillColor(Color::red());
+        context->fillRect(Rect(5, 0, 5, 5));
+    }
+    img::Image drawn = cg::imageFromSurface(surface.get());
+    EXPECT_TRUE(isOpaqueRed(drawn.pixel(15, 5)));
+    EXPECT_EQ(drawn.pixel(5, 5).a, 0) << "the left half was not drawn";
+    EXPECT_EQ(cairo_surface_get_reference_count(surface.get()), 1u) << "the context let go of the surface";
+
+    cg::Surface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4));
+    fnd::LogCapture log;
+    EXPECT_FALSE(Context::wrap(mask.get()));
+    EXPECT_FALSE(Context::wrap(surface.get(), 0.0));
+    EXPECT_FALSE(Context::wrap(nullptr));
+    EXPECT_EQ(log.lines().size(), 3u);
+}

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "UiTestSupport.h"
+#include "platform/graphics/Context.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -83,6 +84,7 @@ TEST_F(RendererTest, FramesDrawnOverThePreviousOneAreTheFramesDrawnAfresh) {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"nothing", [] {}},
         {"move", [&] { picture->setCenter({70, 50}); }},
+        {"out of the shadowed card", [&] { picture->setCenter({150, 110}); }},
         {"text", [&] { label->setText("Vordel 120"); }},
         {"hide", [&] { label->setHidden(true); }},
         {"show", [&] { label->setHidden(false); }},
@@ -196,6 +198,26 @@ TEST_F(RendererTest, TheRenderThreadKeepsAnimatingWhileTheLoopIsBusy) {
     EXPECT_TRUE(turned);
     window->stopRendering();
     EXPECT_EQ(window->renderServer(), nullptr);
+}
+
+// A label and a canvas set text through the same text set-up: the same
+// glyphs in the same places.
+TEST_F(RendererTest, ALabelDrawsTextAsACanvasDoes) {
+    auto label = std::make_shared<Label>();
+    label->setText("Vordel 35 mm");
+    label->setFont(Font::systemFont(19));
+    label->setTextColor(Color::rgba(0.1, 0.2, 0.7, 1));
+    label->sizeToFit();
+    const img::Image drawn = renderView(*label, 2.0, loop.now());
+    ASSERT_TRUE(drawn.hasBitmap());
+    const Size size = label->bounds().size;
+    auto canvas = cg::Context::create(size, 2.0);
+    ASSERT_TRUE(canvas);
+    const cg::Font font = cg::Font::named(kSystemFontFamily, 19);
+    const double height = cg::measureText("Vordel 35 mm", font).height;
+    canvas->drawText("Vordel 35 mm", Rect(0, (size.height - height) / 2, size.width, height), font,
+                     Color::rgba(0.1, 0.2, 0.7, 1), {cg::TextAlignment::left, cg::LineBreak::truncateTail, 1});
+    EXPECT_EQ(drawn.bitmap()->rgba, canvas->makeImage().bitmap()->rgba);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class Context;
 namespace ui {
 
 class View;
+struct BackingStore;
 
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
@@ -127,9 +128,8 @@ public:
     std::uint64_t contentRevision() const { return contentRevision_; }
     // Changes with every property the renderer reads (not the picture).
     std::uint64_t revision() const { return revision_; }
-    // The picture kept between commits (see LayerSnapshot.h); any type the
-    // committer chooses.
-    std::shared_ptr<const void>& backingStore() const { return backing_; }
+    // The picture kept between commits (see LayerSnapshot.h).
+    std::shared_ptr<const BackingStore>& backingStore() const { return backing_; }
 
 protected:
     void changed() { ++revision_; }
@@ -161,7 +161,7 @@ private:
     double shadowRadius_ = 3;
     bool masksToBounds_ = false;
     std::uint64_t revision_ = 0, contentRevision_ = 0;
-    mutable std::shared_ptr<const void> backing_;
+    mutable std::shared_ptr<const BackingStore> backing_;
 };
 
 }  // namespace ui

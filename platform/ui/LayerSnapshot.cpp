@@ -42,7 +42,7 @@ std::shared_ptr<const BackingStore> contentOf(const Layer& layer, double scale, 
         layer.backingStore().reset();
         return nullptr;
     }
-    auto kept = std::static_pointer_cast<const BackingStore>(layer.backingStore());
+    auto kept = layer.backingStore();
     const bool current = kept && kept->scale == scale && kept->contentRevision == layer.contentRevision() &&
                          kept->extent == layer.contentExtent() && !layer.redrawsEveryCommit();
     if (current) return kept;
@@ -66,8 +66,7 @@ void copy(const Layer& layer, double scale, Seconds now, LayerSnapshot& out) {
     out.shadowRadius = layer.shadowRadius();
     out.masksToBounds = layer.masksToBounds();
     // A hidden layer keeps its picture but is not drawn again while hidden.
-    out.content = layer.isHidden() ? std::static_pointer_cast<const BackingStore>(layer.backingStore())
-                                   : contentOf(layer, scale, now);
+    out.content = layer.isHidden() ? layer.backingStore() : contentOf(layer, scale, now);
     if (layer.isHidden()) return;  // nothing below is drawn either
     std::vector<const Layer*> order;
     order.reserve(layer.sublayers().size());

@@ -191,8 +191,10 @@ Layer::Presentation Layer::present(Presentation p, const std::vector<PropertyAni
     return p;
 }
 
-void Layer::drawContent(cg::Context& context, Seconds time) const {
-    if (view_) view_->draw(context, presentationAt(time).bounds);
+// Drawn for the model bounds: while they animate, the renderer stretches the
+// picture with them.
+void Layer::drawContent(cg::Context& context, Seconds) const {
+    if (view_) view_->draw(context, bounds_);
 }
 
 bool Layer::drawsContent() const { return view_ && view_->drawsContent(); }

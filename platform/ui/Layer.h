@@ -112,7 +112,8 @@ public:
     static Presentation present(Presentation model, const std::vector<PropertyAnimation>& animations, Seconds t);
 
     // The layer's own picture, drawn in its bounds' coordinates above the
-    // background and below the sublayers. A view's layer asks its view.
+    // background and below the sublayers, at the commit's time. A view's
+    // layer asks its view.
     virtual void drawContent(cg::Context& context, Seconds time) const;
     // Whether the layer draws a picture of its own (the renderer keeps a
     // backing store only for those). A view's layer asks its view once

@@ -95,6 +95,7 @@ TEST_F(RendererTest, FramesDrawnOverThePreviousOneAreTheFramesDrawnAfresh) {
         {"spin", [&] { spinner->startAnimating(); }},
         {"later", [&] { loop.runFor(0.13); }},
         {"fade in flight", [&] { animate(1.0, [&] { card->setAlpha(0.2); }); loop.runFor(0.4); }},
+        {"grow in flight", [&] { animate(1.0, [&] { inner->setBounds(Rect(0, 0, 60, 30)); }); loop.runFor(0.5); }},
         {"removed", [&] { picture->removeFromSuperview(); }},
         {"stopped", [&] { spinner->stopAnimating(); loop.runFor(1); }},
     };

@@ -2,7 +2,8 @@
 // A bitmap drawing context with the platform's semantics: a size in points
 // at a scale (pixels per point), y down, origin top left; fills, strokes,
 // text and images drawn with every blend mode and an alpha. Its image has the
-// context's scale and orientation up.
+// context's scale and orientation up. Plain: the shortcuts of a canvas drawn
+// over and over with whole pictures live in CanvasCompositor.
 
 #include <memory>
 #include <optional>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include <cairo.h>
-
-typedef struct _PangoLayout PangoLayout;
 
 #include "platform/graphics/BlendMode.h"
 #include "platform/graphics/CairoImage.h"
@@ -21,6 +20,8 @@ typedef struct _PangoLayout PangoLayout;
 #include "platform/graphics/PixelRounding.h"
 #include "platform/graphics/Text.h"
 #include "platform/image/Image.h"
+
+typedef struct _PangoLayout PangoLayout;
 
 namespace cg {
 

@@ -72,10 +72,18 @@ public:
         std::lock_guard lock(mutex_);
         entries_.clear();
     }
+    void release(const std::vector<const img::Bitmap*>& bitmaps) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const Entry& e) {
+            const img::Bitmap* key = e.bitmap.lock().get();
+            return !key || (e.orientation == img::Orientation::Up &&
+                            std::find(bitmaps.begin(), bitmaps.end(), key) != bitmaps.end());
+        });
+    }
 
 private:
     static constexpr std::size_t kKeep = 24;
-    static constexpr std::size_t kKeepBytes = 256u << 20;
+    static constexpr std::size_t kKeepBytes = 200u << 20;
     struct Entry {
         std::weak_ptr<const img::Bitmap> bitmap;
         img::Orientation orientation;
@@ -114,6 +122,10 @@ SurfaceCache& cache() {
 Surface cachedSurface(const img::Image& image, bool applyOrientation, int halvings) {
     if (!image.hasBitmap()) return nullptr;
     return cache().surfaceFor(image, applyOrientation, halvings);
+}
+
+void releaseCachedSurfaces(const std::vector<const img::Bitmap*>& bitmaps) {
+    if (!bitmaps.empty()) cache().release(bitmaps);
 }
 
 void clearCachedSurfaces() { cache().clear(); }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/graphics/BlendKernels.h"
-#include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
 
@@ -78,7 +77,7 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
                 isWhole(m.yy * r.height);
     }
-    Surface cached = whole ? cachedSurface(image, false) : nullptr;
+    Surface cached = whole ? context_.storedSurface(image) : nullptr;
     cairo_surface_t* source = cached.get();
     if (!source) {
         cairo_rectangle_list_destroy(clips);

@@ -141,7 +141,8 @@ std::optional<Context> Context::wrap(cairo_surface_t* surface, double scale) {
 
 Context::Context(Context&& o) noexcept
     : surface_(std::exchange(o.surface_, nullptr)), cr_(std::exchange(o.cr_, nullptr)), size_(o.size_),
-      scale_(o.scale_), opaque_(o.opaque_), state_(o.state_), saved_(std::move(o.saved_)) {}
+      scale_(o.scale_), opaque_(o.opaque_), state_(o.state_), saved_(std::move(o.saved_)),
+      drawnBitmaps_(std::move(o.drawnBitmaps_)) {}
 
 Context& Context::operator=(Context&& o) noexcept {
     std::swap(surface_, o.surface_);
@@ -151,10 +152,12 @@ Context& Context::operator=(Context&& o) noexcept {
     std::swap(opaque_, o.opaque_);
     std::swap(state_, o.state_);
     std::swap(saved_, o.saved_);
+    std::swap(drawnBitmaps_, o.drawnBitmaps_);
     return *this;
 }
 
 Context::~Context() {
+    releaseCachedSurfaces(drawnBitmaps_);
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
 }
@@ -391,8 +394,15 @@ void Context::clipToRect(const Rect& rect) {
 
 // A pattern that lays the displayed picture over the rect, edges clamped so
 // that a stretched picture does not fade out at its borders.
-cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect) const {
+Surface Context::storedSurface(const img::Image& image) {
     Surface surface = cachedSurface(image, false);
+    if (surface && std::find(drawnBitmaps_.begin(), drawnBitmaps_.end(), image.bitmap().get()) == drawnBitmaps_.end())
+        drawnBitmaps_.push_back(image.bitmap().get());
+    return surface;
+}
+
+cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect) {
+    Surface surface = storedSurface(image);
     if (!surface) return nullptr;
     const double storedW = image.pixelWidth(), storedH = image.pixelHeight();
     const bool swap = img::swapsAxes(image.orientation());

@@ -118,7 +118,10 @@ public:
     // A new pattern that lays the picture as displayed over the rect in user
     // space, as drawImage samples it (edges clamped; nearest-neighbour where
     // pixels meet pixels exactly). Null for an image without a surface.
-    cairo_pattern_t* imagePattern(const img::Image& image, const Rect& rect) const;
+    cairo_pattern_t* imagePattern(const img::Image& image, const Rect& rect);
+    // A reference to the surface of the image's stored pixels, from the shared
+    // cache; the context lets go of the cache's copy when it is destroyed.
+    Surface storedSurface(const img::Image& image);
 
 private:
     struct State {
@@ -143,6 +146,7 @@ private:
     bool opaque_ = false;
     State state_;
     std::vector<State> saved_;
+    std::vector<const img::Bitmap*> drawnBitmaps_;  // whose surfaces it took from the cache
 };
 
 }  // namespace cg

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/CairoImageCache.h"
+#include "platform/graphics/Context.h"
 
 namespace {
 
@@ -46,6 +47,24 @@ TEST(CairoImageCache, ABitmapNobodyHoldsIsLetGo) {
     }
     cg::cachedSurface(picture(), false);  // a lookup sweeps the dead entry
     EXPECT_EQ(cairo_surface_get_reference_count(kept.get()), 1u) << "only our own reference is left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CairoImageCache, ACanvasLetsGoOfThePicturesItDrewWhenItIsDone) {
+    cg::clearCachedSurfaces();
+    const img::Image image = picture();
+    cg::Surface ours;
+    {
+        auto canvas = cg::Context::create({3, 2});
+        ASSERT_TRUE(canvas);
+        canvas->drawImage(image, cg::Rect(0, 0, 3, 2));
+        ours = cg::cachedSurface(image, false);
+        EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 2u) << "the cache holds it while the canvas lives";
+    }
+    EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 1u) << "the picture lives on, its surface does not";
 }
 
 }  // namespace

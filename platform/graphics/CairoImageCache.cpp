@@ -47,13 +47,20 @@ public:
     Surface surfaceFor(const img::Image& image, bool applyOrientation, int halvings) {
         const img::Orientation applied = applyOrientation ? image.orientation() : img::Orientation::Up;
         std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [](const Entry& e) { return e.bitmap.expired(); });
+        ++lookups_;
+        // Large pictures not drawn in the last few draws go: a canvas that drew
+        // a whole photograph once and then many cells over it does not keep it.
+        std::erase_if(entries_, [&](const Entry& e) {
+            return e.bitmap.expired() || (e.bytes > kLargeBytes && lookups_ - e.lastUse > kLargeKeptFor);
+        });
         Entry* entry = find(image.bitmap().get(), applied);
         if (!entry) {
             Surface surface = applied == img::Orientation::Up ? surfaceFromBitmap(*image.bitmap())
                                                              : surfaceFromImage(image, true);
             if (!surface) return nullptr;
-            entries_.push_front(Entry{image.bitmap(), applied, {}});
+            const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(surface.get())) *
+                                      cairo_image_surface_get_height(surface.get());
+            entries_.push_front(Entry{image.bitmap(), applied, {}, bytes, 0});
             entries_.front().levels.push_back(std::move(surface));
             prune();
             entry = &entries_.front();
@@ -65,6 +72,7 @@ public:
             if (!half) break;
             entry->levels.push_back(std::move(half));
         }
+        entry->lastUse = lookups_;
         cairo_surface_t* chosen = entry->levels[std::min<std::size_t>(std::max(0, halvings), entry->levels.size() - 1)].get();
         return Surface(cairo_surface_reference(chosen));
     }
@@ -84,10 +92,14 @@ public:
 private:
     static constexpr std::size_t kKeep = 24;
     static constexpr std::size_t kKeepBytes = 200u << 20;
+    static constexpr std::size_t kLargeBytes = 16u << 20;
+    static constexpr std::uint64_t kLargeKeptFor = 4;
     struct Entry {
         std::weak_ptr<const img::Bitmap> bitmap;
         img::Orientation orientation;
         std::vector<Surface> levels;
+        std::size_t bytes = 0;  // of the full-size surface
+        std::uint64_t lastUse = 0;
     };
     Entry* find(const img::Bitmap* key, img::Orientation orientation) {
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -102,14 +114,14 @@ private:
     void prune() {
         std::size_t bytes = 0, count = 0;
         for (auto it = entries_.begin(); it != entries_.end();) {
-            cairo_surface_t* s = it->levels.front().get();
-            bytes += std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
+            bytes += it->bytes;
             if (++count > kKeep || (count > 1 && bytes > kKeepBytes)) it = entries_.erase(it);
             else ++it;
         }
     }
     std::mutex mutex_;
     std::list<Entry> entries_;
+    std::uint64_t lookups_ = 0;
 };
 
 SurfaceCache& cache() {

@@ -15,9 +15,14 @@
 
 #include "app/BundleFiles.h"
 #include "app/CacheFiles.h"
+#include "app/DeviceServices.h"
 #include "app/Md5Names.h"
 #include "app/VocabularyTables.h"
+#include "platform/camera/CaptureDevice.h"
+#include "platform/camera/CaptureSession.h"
+#include "platform/camera/PhotoOutput.h"
 #include "platform/device/Location.h"
+#include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -26,6 +31,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
 
 namespace app {
 
@@ -37,6 +46,7 @@ struct AppEnvironment {
     fnd::RunLoop& runLoop;
     std::filesystem::path documents;  // every file the program writes lives below it
     std::filesystem::path bundle;     // read-only resources
+    DeviceServices services{};        // cameras, haptics, device and screen
 };
 
 class ViewController {
@@ -109,6 +119,18 @@ public:
     bool darkCamState = false;
     double screenBrightness = 0.0;
     bool horizontalGyroAlerted = true;
+    // The devices handed in by the environment.
+    const DeviceServices services;
+    // The one session; exactly one lens (the preview lens, or the lens a
+    // sequence shoots) feeds it at a time. Lens n's device is allCameras[n].
+    av::CaptureSession captureSession;
+    std::shared_ptr<av::CapturePhotoOutput> photoOutput;  // made by the first attach, kept for good
+    std::shared_ptr<av::CaptureDevice> currentPreviewCamera;
+    std::vector<std::shared_ptr<av::CaptureDevice>> allCameras;
+    dev::LocationManager locationManager;
+    dev::MotionManager motionManager;
+    // The drawn focus point; one layer for the controller's life, its path replaced on each draw.
+    std::shared_ptr<ui::ShapeLayer> focusCircleLayer = std::make_shared<ui::ShapeLayer>();
 
     // ---- Capture sequence ----
     std::vector<int> captureSequenceCameraNumbers;
@@ -127,6 +149,16 @@ public:
     bool longPressStarted = false;
     bool triggerLongPressStarted = false;
     bool photoAlbumAccessAuthorized = false;
+    // Each photo request gets the next number; the callback of any other
+    // request than the awaited one (a shot already given up) is ignored.
+    int photoRequestsMade = 0;
+    std::optional<int> awaitedPhotoRequest;
+    fnd::Timer photoCallbackWatchdogTimer;
+    double photoCallbackTimeout = 10.0;  // seconds a shot may take before it counts as failed
+    // The names of the sequence's photos, first the folder's (stamps, suffixed within one second).
+    std::vector<std::string> capturedImageSequenceStamps;
+    // The text of the latest alert, until the alert view shows it.
+    std::string displayedAlertText;
 
     // ---- Selection state ----
     int currentCameraPresetNumber = 0;  // never restored at launch
@@ -267,11 +299,52 @@ public:
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
 
     // ---- Capture and output pipeline ----
+    // Lens table and camera session.
     void discoverCameras();
     void attachPreviewCameraToSession();
-    void startMotionManager();
     void selectPreviewCamera(int lensNumber, bool activateIfInactive);
+    void toggleInputCaptureState(int lensNumber);
+    void SelectCameraWithSender(const ui::View& sender);
+    // Measures lens n's format into the lens table; a format without a size keeps the old ratio.
+    void measurePreviewLensFormat(int lensNumber);
+    // Timer modes and the capture sequence.
+    void TriggerPhotoCapture();
+    void DisplayCountdownMinusOne();
+    void CaptureMultiPhoto();
+    void CaptureNextPhotoInSequence();
+    void CapturePhoto();
+    void requestPhoto(const av::CapturePhotoSettings& settings);
+    void finishCaptureSequence();
+    void placeTimerButtonOnTrigger();
+    // Dims the screen for a dark capture, keeping the brightness to restore.
+    void darkenScreenForCapture();
+    void restoreScreenAfterDarkCapture();
+    // The photo callback and its watchdog.
+    void captureOutputDidFinishProcessingPhoto(int photoRequest, const av::CapturePhoto& photo,
+                                               const std::optional<av::CaptureError>& error);
+    void photoCallbackTimedOut(int photoRequest);
+    void storeCapturedPhoto(const img::Image& photo);
+    void dropFailedShot(const std::string& reason);
+    // Flash, torch and focus.
+    void ToggleFlash();
+    void ToggleTorchWithGesture(const ui::GestureRecognizer& recognizer);
+    void setFlashMode(const std::string& mode);
     void setTorchMode(const std::string& mode);
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
+    void focusAtViewfinderPoint(cg::Point location);
+    void setFocusPoint(bool force, double x, double y);
+    void drawFocusCircle(double x, double y);
+    void RemovePointInCamera();
+    // Level indicator.
+    void startMotionManager();
+    void ManageMotionPosition();
+    void ManageGyroPosition();
+    // Output and border sizes.
+    std::pair<double, double> computePhotoOutputSize(double width, double height) const;
+    int computeFrameSize(double width, double height) const;
+    // Output pass, multi-photo and photo library.
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth, const std::vector<std::uint8_t>& lastCaptureJPEG);
     void checkPhotoLibraryAuthorization();
     bool fetchOrCreatePhotoAlbum(const std::string& title);
 
@@ -280,6 +353,23 @@ public:
     void setupInputOutputDisplayButtons();
     void refreshOutputButtonTitles();
     void updateViewfinderRatioGuides();
+    // The pixel size of the preview lens's active format: 4000 x 3000 without a
+    // camera, 0 x 0 without a preview lens or a format.
+    std::pair<double, double> currentPreviewFormatDimensions() const;
+    // What the capture road shows on the camera screen.
+    void paintLensButtonCaptureState(int lensNumber);
+    void paintLensButtonPreviewBorder(int lensNumber, bool selected);
+    void paintFlashButtonBackground(bool flashOn);
+    void paintFlashButtonBorder(bool torchOn);
+    void paintTriggerBorder(const cg::Color& colour);
+    void showTimerOverlay(double alpha);
+    void setTimerOverlayText(const std::string& text);
+    void setTimerButtonTitle(const std::string& title);
+    void startCaptureActivityIndicator();
+    void stopCaptureActivityIndicator();
+    void setPresetPageControlPage(int page);
+    void insertFocusCircleAboveControls();
+    cg::Rect imageRatioGuideFrame() const;
     void refreshInputDigest();
     void refreshOutputDigest();
     void refreshFrameskinButtons();
@@ -287,6 +377,9 @@ public:
     void DeviceChangedOrientation();
 
     // ---- Gestures, menus and panels ----
+    void hapticFeedback(const std::string& kind);
+    void HideFrameFilmPanel();
+    bool frameskinSwitchSelected() const;
     void applyInsaturatorPreset(int row);
     void refreshInsaturatorBypassButton();
     void refreshFilmulatorButtonState();
@@ -302,6 +395,8 @@ public:
     // ---- Picture editor ----
     void setupLastPicturePreviewButton();
     void MoveEditorToolsToNumber(int page);
+    void deselectTransmodifierSwitch();
+    void recalculateTransmodulatedImage(const std::string& baseFileName);
 
     // ---- Info pages ----
     void RevealInfoWebView();

@@ -110,6 +110,13 @@ protected:
         return c;
     }
 
+    // Drops the controller and the rig, so that the next call makes fresh ones.
+    void TearDownController() {
+        controller_.reset();
+        rig.reset();
+        defaults.removeObjectForKey("activeViewfinderSourceNumber_preset1");
+    }
+
     std::string key(const char* base) { return app::presetKey(base, controller().currentPresetName()); }
 
     // Runs the loop until no sequence runs (or the time is up).

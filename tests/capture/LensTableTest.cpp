@@ -152,6 +152,17 @@ TEST_F(CaptureTest, AFormatWithoutSizeKeepsTheLensRatio) {
     EXPECT_EQ(c.currentPreviewFormatDimensions(), std::make_pair(0.0, 0.0));
     EXPECT_DOUBLE_EQ(c.cameraOriginalWidthHeightRatio[kWide], 1.5);
     EXPECT_FALSE(std::isnan(c.cameraOriginalWidthHeightRatio[kWide]));
+
+    // The same guard where a sequence measures the lens it switches to.
+    c.selectPreviewCamera(kUltraWide, false);
+    c.captureSession.startRunning();
+    c.cameraCaptureState[kTele] = "active";
+    log.clear();
+    c.CaptureMultiPhoto();
+    runUntilIdle();
+    EXPECT_TRUE(log.contains("the format of lens 3 has no size; its ratio stays as it was"));
+    EXPECT_DOUBLE_EQ(c.cameraOriginalWidthHeightRatio[kTele], 1.0);
+    EXPECT_EQ(c.cameraOriginalCaptureSize[kTele], (cg::Size{0, 0}));
 }
 
 TEST_F(CaptureTest, SwitchingRestoresTheLensFocusAndTheTorch) {

@@ -243,6 +243,16 @@ TEST_F(CaptureTest, FailedShotsDropTheirLensAndTheSequenceGoesOn) {
     EXPECT_FALSE(log.contains("will save multi photo 0 which could be a single one.."));
 }
 
+TEST_F(CaptureTest, AShotWithoutAPhotoOutputIsAFailedShot) {
+    app::ViewController& c = startWithCamera({kUltraWide});
+    c.photoOutput.reset();  // the preview lens stays, so nothing attaches a new one
+    c.CaptureMultiPhoto();
+    runUntilIdle();
+    EXPECT_TRUE(log.contains("shot of lens 0 failed: no photo output to take the picture"));
+    EXPECT_FALSE(c.multiPhotoTakingStarted);
+    EXPECT_TRUE(c.photoOutput) << "the return to the preview lens attaches it again";
+}
+
 TEST_F(CaptureTest, ALateCallbackIsNeverChargedToTheNextLens) {
     rigConfiguration.captureLatency = 10.4;  // answers after its shot was given up
     app::ViewController& c = startWithCamera({kUltraWide, kWide});

@@ -8,6 +8,8 @@
 #include "platform/camera/CaptureBackend.h"
 #include "platform/device/Device.h"
 #include "platform/device/Haptics.h"
+#include "platform/device/Location.h"
+#include "platform/device/Motion.h"
 
 namespace app {
 
@@ -20,6 +22,9 @@ struct DeviceServices {
     dev::Device* device = nullptr;
     // The screen whose brightness a dark capture lowers (dev::Screen::main() when none).
     dev::Screen* screen = nullptr;
+    // Where the location and the motion sensors come from (the shared simulations when none).
+    dev::LocationSimulation* location = nullptr;
+    const dev::MotionSimulation* motion = nullptr;
 
     dev::Device& currentDevice() const { return device ? *device : dev::Device::current(); }
     dev::Screen& mainScreen() const { return screen ? *screen : dev::Screen::main(); }

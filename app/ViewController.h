@@ -21,8 +21,6 @@
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/PhotoOutput.h"
-#include "platform/device/Location.h"
-#include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -127,8 +125,8 @@ public:
     std::shared_ptr<av::CapturePhotoOutput> photoOutput;  // made by the first attach, kept for good
     std::shared_ptr<av::CaptureDevice> currentPreviewCamera;
     std::vector<std::shared_ptr<av::CaptureDevice>> allCameras;
-    dev::LocationManager locationManager;
-    dev::MotionManager motionManager;
+    dev::LocationManager locationManager{services.location};
+    dev::MotionManager motionManager{services.motion};
     // The drawn focus point; one layer for the controller's life, its path replaced on each draw.
     std::shared_ptr<ui::ShapeLayer> focusCircleLayer = std::make_shared<ui::ShapeLayer>();
 

@@ -69,8 +69,6 @@ protected:
         av::setCaptureBackend(nullptr);
         dev::setFeedbackSink(nullptr);
         fnd::setWallClock({});
-        dev::MotionSimulation::shared().reset();
-        dev::LocationSimulation::shared().reset();
     }
 
     fs::path documents() const { return home.path() / "Documents"; }
@@ -79,7 +77,7 @@ protected:
         if (!controller_) {
             if (!rig) rig = std::make_shared<av::VirtualRig>(rigConfiguration);
             app::AppEnvironment environment{defaults, loop, documents(), home.path() / "bundle"};
-            environment.services = app::DeviceServices{rig, haptics, &device, &screen};
+            environment.services = app::DeviceServices{rig, haptics, &device, &screen, &location, &motion};
             controller_ = std::make_unique<app::ViewController>(environment);
         }
         return *controller_;
@@ -151,6 +149,8 @@ protected:
     }();
     dev::Device device;
     dev::Screen screen;
+    dev::LocationSimulation location;
+    dev::MotionSimulation motion;
     std::shared_ptr<dev::RecordingFeedbackSink> haptics = std::make_shared<dev::RecordingFeedbackSink>();
     av::RigConfiguration rigConfiguration;
     std::shared_ptr<av::VirtualRig> rig;

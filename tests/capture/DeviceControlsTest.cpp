@@ -170,7 +170,7 @@ TEST_F(CaptureTest, TheLevelTapsOnlyOnAChange) {
     constexpr double deg = std::numbers::pi / 180;
     app::ViewController& c = startWithCamera();
     device.setOrientation(dev::DeviceOrientation::LandscapeLeft);
-    dev::MotionSimulation& world = dev::MotionSimulation::shared();
+    dev::MotionSimulation& world = motion;
     c.ManageMotionPosition();
     EXPECT_TRUE(log.contains("no motion?")) << "before the updates start";
     c.motionManager.startDeviceMotionUpdates();
@@ -204,7 +204,7 @@ TEST_F(CaptureTest, TheMotionManagerStartsTheGyroPoll) {
     EXPECT_DOUBLE_EQ(c.gyroTimer.interval(), 0.01);
     c.gyroTimer.invalidate();
 
-    dev::MotionSimulation::shared().setGyroAvailable(false);
+    motion.setGyroAvailable(false);
     app::ViewController& again = controller();
     again.gyroTimer = {};
     again.motionManager.stopGyroUpdates();

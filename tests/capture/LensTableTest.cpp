@@ -45,7 +45,7 @@ TEST_F(CaptureTest, DiscoveryReadsTheStoredPreviewLensAndMendsOneOutOfRange) {
         defaults.setInteger("activeViewfinderSourceNumber_preset1", c.stored);
         app::AppEnvironment environment{defaults, loop, documents(), home.path() / "bundle"};
         rig = std::make_shared<av::VirtualRig>(rigConfiguration);
-        environment.services = app::DeviceServices{rig, haptics, &device, &screen};
+        environment.services = app::DeviceServices{rig, haptics, &device, &screen, &location, &motion};
         app::ViewController fresh(environment);
         fresh.discoverCameras();
         EXPECT_EQ(fresh.currentPreviewCameraNumber, c.preview) << c.stored;

@@ -98,6 +98,25 @@ TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
     EXPECT_NEAR(loop.now(), 1.65, 0.06);
 }
 
+TEST_F(CaptureTest, EachPhotoKeepsItsDateAndTheLastKnownLocation) {
+    location.setAuthorizationStatus(dev::LocationAuthorizationStatus::AuthorizedWhenInUse);
+    location.setPosition(dev::Coordinate{48.8584, 2.2945});
+    app::ViewController& c = startWithCamera({kWide, kTele});
+    c.locationManager.startUpdatingLocation();
+    loop.runPending();
+    c.CaptureMultiPhoto();
+    loop.runFor(0.6);  // the first photo is in, the second not yet
+    ASSERT_EQ(c.capturedImageSequence.size(), 1u);
+    ASSERT_EQ(c.capturedImageSequenceGPSCoordinates.size(), 1u);
+    ASSERT_TRUE(c.capturedImageSequenceGPSCoordinates[0]);
+    EXPECT_EQ(c.capturedImageSequenceGPSCoordinates[0]->coordinate, (dev::Coordinate{48.8584, 2.2945}));
+    EXPECT_EQ(fnd::dateStamp(c.capturedImageSequenceCaptureDate[0]), "261219-102030");
+    EXPECT_THAT(c.capturedImageOriginCameraNumber, ElementsAre(kWide));
+    EXPECT_THAT(c.captureSequenceCameraNumbers, ElementsAre(kTele));
+    EXPECT_EQ(c.capturedImageSequence[0].orientation(), img::Orientation::Right) << "kept as received";
+    EXPECT_EQ(c.capturedImage.orientation(), img::Orientation::Up) << "the last photo, upright";
+}
+
 TEST_F(CaptureTest, AFirstLensAlreadyInTheSessionStillWaits) {
     app::ViewController& c = startWithCamera({kUltraWide});
     c.CaptureMultiPhoto();

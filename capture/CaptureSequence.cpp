@@ -52,7 +52,11 @@ void ViewController::CaptureMultiPhoto() {
     if (multiPhotoTakingStarted) {
         fnd::log("sorry capturing already some sequence");
         displayAlert(fnd::localized("please wait"));
-        if (thereIsNoCamera) displayAlert(fnd::localized("camera error"));
+        if (thereIsNoCamera) {
+            displayAlert(fnd::localized("camera error"));
+            // Without a camera the flag is set for good and no sequence runs to light the screen again.
+            restoreScreenAfterDarkCapture();
+        }
         return;
     }
 

@@ -320,6 +320,15 @@ TEST_F(CaptureTest, ADarkCaptureGivesTheBrightnessBack) {
     runUntilIdle();
     EXPECT_DOUBLE_EQ(screen.brightness(), 0.8);
     EXPECT_FALSE(c.darkCamState);
+
+    // Without a camera the busy flag stays set, yet no sequence runs: refused and lit again.
+    c.thereIsNoCamera = true;
+    c.multiPhotoTakingStarted = true;
+    c.darkenScreenForCapture();
+    c.TriggerPhotoCapture();
+    loop.runPending();
+    EXPECT_EQ(c.displayedAlertText, "camera error");
+    EXPECT_DOUBLE_EQ(screen.brightness(), 0.8);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::string uniqueStamp(const std::string& stamp, const std::vector<std::string>
         } else if (name.size() > stamp.size() + 1 && name.compare(0, stamp.size(), stamp) == 0 &&
                    name[stamp.size()] == '_') {
             const std::string suffix = name.substr(stamp.size() + 1);
-            if (!suffix.empty() && suffix.size() < 6 && std::all_of(suffix.begin(), suffix.end(), ::isdigit))
+            if (!suffix.empty() && suffix.size() < 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 highest = std::max(highest, std::stoi(suffix));
         }
     }

@@ -125,6 +125,18 @@ TEST_F(CaptureTest, SelectingThePreviewLensOverTheActiveMatrix) {
     }
 }
 
+TEST_F(CaptureTest, ALensButtonSelectsItsLensByTag) {
+    app::ViewController& c = startWithCamera({kUltraWide});
+    ui::View button;
+    button.setTag(kTele);
+    c.SelectCameraWithSender(button);
+    EXPECT_EQ(c.currentPreviewCameraNumber, kTele);
+    EXPECT_EQ(c.cameraCaptureState[kTele], "active") << "a tap on a lens joins it to the sequence";
+    ASSERT_EQ(haptics->events().size(), 1u);
+    EXPECT_EQ(haptics->events()[0].kind, dev::FeedbackEvent::Kind::Selection);
+    EXPECT_TRUE(log.contains("camera selected"));
+}
+
 TEST_F(CaptureTest, TheLastActiveLensIsNeverSwitchedOff) {
     app::ViewController& c = startWithCamera({kWide});
     c.toggleInputCaptureState(kWide);

@@ -1,7 +1,8 @@
 #pragma once
 // The one controller of the application: the whole run-time state lives in
 // its fields, and every subsystem's operations are its members. Each
-// operation is defined in the folder of its subsystem.
+// operation is defined in the folder of its subsystem, and that subsystem
+// declares it here when it defines it: no declaration waits for its body.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/camera/PhotoOutput.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -37,14 +39,17 @@
 namespace app {
 
 // What the controller is given instead of finding it: the settings store, the
-// run loop its timers run on, and the two folders it reads and writes. Tests
-// hand in a temporary home and a loop on a virtual clock.
+// run loop its timers run on, the two folders it reads and writes, the
+// source of its random draws and the devices it works with. Tests hand in a
+// temporary home, a loop on a virtual clock, where a draw matters a scripted
+// source, and a virtual rig with simulated sensors.
 struct AppEnvironment {
     fnd::UserDefaults& defaults;
     fnd::RunLoop& runLoop;
     std::filesystem::path documents;  // every file the program writes lives below it
-    std::filesystem::path bundle;     // read-only resources
-    DeviceServices services{};        // cameras, haptics, device and screen
+    std::filesystem::path bundle;     // read-only resources; the one place the program finds its bundle
+    fnd::RandomSource& random = fnd::systemRandomSource();
+    DeviceServices services{};        // cameras, haptics, device, screen, location and motion
 };
 
 class ViewController {
@@ -60,6 +65,7 @@ public:
     fnd::RunLoop& runLoop;
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
+    fnd::RandomSource& randomSource;  // every draw of the treatments
     // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
     std::optional<fnd::Url> theInfoWebViewURL;
 
@@ -254,13 +260,6 @@ public:
     // pending from an earlier call is not cancelled.
     void loadAppPreferences();
     void DoThingsOnceAppPreferencesAreLoaded();
-    void viewDidLoad();
-    void checkCameraAuthorizationAndLocation();
-    void WillEnterForegroundAndStart();
-    void displayAlert(const std::string& text);
-    void DisplayAlertMakeTransparent();
-    void ExportPresetToURL();
-    void LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items);
 
     // Documents, cache and bundle files (the free functions, on this controller's folders).
     bool cachedFileExistsAndNotEmpty(std::string_view name, std::string_view folder) const {
@@ -303,6 +302,9 @@ public:
     void selectPreviewCamera(int lensNumber, bool activateIfInactive);
     void toggleInputCaptureState(int lensNumber);
     void SelectCameraWithSender(const ui::View& sender);
+    // The pixel size of the preview lens's active format: 4000 x 3000 without a
+    // camera, 0 x 0 without a preview lens or a format.
+    std::pair<double, double> currentPreviewFormatDimensions() const;
     // Measures lens n's format into the lens table; a format without a size keeps the old ratio.
     void measurePreviewLensFormat(int lensNumber);
     // Timer modes and the capture sequence.
@@ -313,7 +315,6 @@ public:
     void CapturePhoto();
     void requestPhoto(const av::CapturePhotoSettings& settings);
     void finishCaptureSequence();
-    void placeTimerButtonOnTrigger();
     // Dims the screen for a dark capture, keeping the brightness to restore.
     void darkenScreenForCapture();
     void restoreScreenAfterDarkCapture();
@@ -328,7 +329,6 @@ public:
     void ToggleTorchWithGesture(const ui::GestureRecognizer& recognizer);
     void setFlashMode(const std::string& mode);
     void setTorchMode(const std::string& mode);
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void focusAtViewfinderPoint(cg::Point location);
     void setFocusPoint(bool force, double x, double y);
     void drawFocusCircle(double x, double y);
@@ -340,21 +340,20 @@ public:
     // Output and border sizes.
     std::pair<double, double> computePhotoOutputSize(double width, double height) const;
     int computeFrameSize(double width, double height) const;
-    // Output pass, multi-photo and photo library.
-    void processCapturedImageSequence(double& maxHeight, double& totalWidth);
-    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth, const std::vector<std::uint8_t>& lastCaptureJPEG);
-    void checkPhotoLibraryAuthorization();
-    bool fetchOrCreatePhotoAlbum(const std::string& title);
 
-    // ---- Camera screen ----
-    void buildCameraScreen();
-    void setupInputOutputDisplayButtons();
-    void refreshOutputButtonTitles();
-    void updateViewfinderRatioGuides();
-    // The pixel size of the preview lens's active format: 4000 x 3000 without a
-    // camera, 0 x 0 without a preview lens or a format.
-    std::pair<double, double> currentPreviewFormatDimensions() const;
-    // What the capture road shows on the camera screen.
+    // ---- Gestures, menus and panels ----
+    void hapticFeedback(const std::string& kind);
+
+    // ---- Called by the capture road, built by other areas ----
+    // Each does nothing yet (capture/PendingOperations.cpp); the area that
+    // builds one moves its declaration to its own section.
+    void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
+                                  const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
+    void checkPhotoLibraryAuthorization();  // photo library
+    void updateViewfinderRatioGuides();     // camera screen from here on
+    void refreshOutputDigest();
     void paintLensButtonCaptureState(int lensNumber);
     void paintLensButtonPreviewBorder(int lensNumber, bool selected);
     void paintFlashButtonBackground(bool flashOn);
@@ -363,41 +362,18 @@ public:
     void showTimerOverlay(double alpha);
     void setTimerOverlayText(const std::string& text);
     void setTimerButtonTitle(const std::string& title);
+    void placeTimerButtonOnTrigger();
     void startCaptureActivityIndicator();
     void stopCaptureActivityIndicator();
     void setPresetPageControlPage(int page);
     void insertFocusCircleAboveControls();
     cg::Rect imageRatioGuideFrame() const;
-    void refreshInputDigest();
-    void refreshOutputDigest();
-    void refreshFrameskinButtons();
-    void applyViCaSkin(const std::string& skin);
-    void DeviceChangedOrientation();
-
-    // ---- Gestures, menus and panels ----
-    void hapticFeedback(const std::string& kind);
-    void HideFrameFilmPanel();
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     bool frameskinSwitchSelected() const;
-    void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
+    void HideFrameFilmPanel();  // gestures, menus and panels
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
-    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
-    void HideFilterCollectionView();
-
-    // ---- Picture editor ----
-    void setupLastPicturePreviewButton();
-    void MoveEditorToolsToNumber(int page);
-    void deselectTransmodifierSwitch();
+    void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
-
-    // ---- Info pages ----
-    void RevealInfoWebView();
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

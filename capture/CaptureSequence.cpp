@@ -126,7 +126,7 @@ void ViewController::CapturePhoto() {
     av::CapturePhotoSettings settings = av::CapturePhotoSettings::photoSettings();
     if (currentPreviewCamera && currentPreviewCamera->hasFlash())
         settings.setFlashMode(currentPreviewCamera->flashMode() == av::FlashMode::On ? av::FlashMode::On
-                                                                                      : av::FlashMode::Off);
+                                                                                     : av::FlashMode::Off);
     if (!photoOutput) {
         dropFailedShot("no photo output to take the picture");
         return;
@@ -153,8 +153,10 @@ void ViewController::finishCaptureSequence() {
         processCapturedImageSequence(maxHeight, totalWidth);
 
         const auto multi = std::find(cameraOutputFormatButtonStrings.begin(), cameraOutputFormatButtonStrings.end(),
-                                     std::string("multi")) - cameraOutputFormatButtonStrings.begin();
-        if (multi < static_cast<std::ptrdiff_t>(cameraOutputModesState.size()) && cameraOutputModesState[multi] == "on") {
+                                     std::string("multi")) -
+                           cameraOutputFormatButtonStrings.begin();
+        if (multi < static_cast<std::ptrdiff_t>(cameraOutputModesState.size()) &&
+            cameraOutputModesState[multi] == "on") {
             composeAndSaveMultiPhoto(maxHeight, totalWidth, lastCaptureJPEG);
             deselectTransmodifierSwitch();
             recalculateTransmodulatedImage(lastEditorCacheFileName);

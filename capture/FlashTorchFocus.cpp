@@ -14,7 +14,8 @@
 
 namespace capture {
 
-std::optional<cg::Point> focusPointForTouch(cg::Point location, cg::Size screen, bool frontLens, const cg::Rect& guide) {
+std::optional<cg::Point> focusPointForTouch(cg::Point location, cg::Size screen, bool frontLens,
+                                            const cg::Rect& guide) {
     const double px = frontLens ? screen.width - location.x : location.x;
     const double py = screen.height - location.y;
     if (!guide.contains(cg::Point{px, py}) || !(guide.width() > 0) || !(guide.height() > 0)) return std::nullopt;
@@ -110,8 +111,8 @@ void ViewController::focusAtViewfinderPoint(cg::Point location) {
     const int lens = currentPreviewCameraNumber.value_or(0);
     const bool front = lens >= 0 && lens < static_cast<int>(cameraSide.size()) && cameraSide[lens] == "front";
     const cg::Rect guide = imageRatioGuideFrame();
-    fnd::log("focus position : " + fnd::numberText(location.x) + ", " + fnd::numberText(location.y) + " - where : " +
-             fnd::numberText(guide.minX()) + ", " + fnd::numberText(guide.minY()) + ", " +
+    fnd::log("focus position : " + fnd::numberText(location.x) + ", " + fnd::numberText(location.y) +
+             " - where : " + fnd::numberText(guide.minX()) + ", " + fnd::numberText(guide.minY()) + ", " +
              fnd::numberText(guide.width()) + ", " + fnd::numberText(guide.height()));
     if (const std::optional<cg::Point> point = capture::focusPointForTouch(location, screenSize, front, guide))
         setFocusPoint(false, point->x, point->y);

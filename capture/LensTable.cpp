@@ -49,7 +49,8 @@ std::string joinedCaptureStates(const std::vector<std::optional<std::string>>& s
     return joined;
 }
 
-cg::Color lensButtonBackground(bool active, bool front, const cg::Color& activeColour, const cg::Color& inactiveColour) {
+cg::Color lensButtonBackground(bool active, bool front, const cg::Color& activeColour,
+                               const cg::Color& inactiveColour) {
     if (front) return cg::Color::orange().withAlpha(active ? 0.7 : 0.2);
     return active ? activeColour.withAlpha(0.5) : inactiveColour.withAlpha(0.2);
 }
@@ -59,9 +60,7 @@ std::vector<int> activationOrderedLenses(const std::vector<int>& activationOrder
     std::vector<int> lenses;
     for (int n = 0; n < static_cast<int>(states.size()); ++n)
         if (isActive(states[n])) lenses.push_back(n);
-    auto orderOf = [&](int n) {
-        return n < static_cast<int>(activationOrders.size()) ? activationOrders[n] : n;
-    };
+    auto orderOf = [&](int n) { return n < static_cast<int>(activationOrders.size()) ? activationOrders[n] : n; };
     std::stable_sort(lenses.begin(), lenses.end(), [&](int a, int b) { return orderOf(a) < orderOf(b); });
     return lenses;
 }
@@ -93,9 +92,8 @@ void setLensEntry(std::vector<T>& list, int lens, T value) {
 }  // namespace
 
 void ViewController::discoverCameras() {
-    const auto discovery = av::CaptureDeviceDiscoverySession::discoverySession(capture::lensDiscoveryTypes(),
-                                                                               av::MediaType::Video,
-                                                                               av::Position::Unspecified);
+    const auto discovery = av::CaptureDeviceDiscoverySession::discoverySession(
+        capture::lensDiscoveryTypes(), av::MediaType::Video, av::Position::Unspecified);
     std::string list;
     for (const auto& device : discovery.devices()) list += (list.empty() ? "" : ", ") + device->localizedName();
     fnd::log("number of devices found: " + std::to_string(discovery.devices().size()) + " - " + list);
@@ -177,8 +175,8 @@ void ViewController::selectPreviewCamera(int lensNumber, bool activateIfInactive
 
     if (!previous || lensNumber != *previous || !activateIfInactive) {
         fnd::log("a new preview cam");
-        if (lensNumber < static_cast<int>(cameraCaptureState.size()) && !capture::isActive(cameraCaptureState[lensNumber]) &&
-            activateIfInactive)
+        if (lensNumber < static_cast<int>(cameraCaptureState.size()) &&
+            !capture::isActive(cameraCaptureState[lensNumber]) && activateIfInactive)
             toggleInputCaptureState(lensNumber);
         if (previous) {
             paintLensButtonPreviewBorder(*previous, false);
@@ -189,8 +187,8 @@ void ViewController::selectPreviewCamera(int lensNumber, bool activateIfInactive
         currentPreviewCamera = allCameras[lensNumber];
         attachPreviewCameraToSession();
 
-        const cg::Point focus =
-            lensNumber < static_cast<int>(cameraFocusPoint.size()) ? cameraFocusPoint[lensNumber] : capture::kNoFocusPoint;
+        const cg::Point focus = lensNumber < static_cast<int>(cameraFocusPoint.size()) ? cameraFocusPoint[lensNumber]
+                                                                                       : capture::kNoFocusPoint;
         if (focus == capture::kNoFocusPoint) {
             fnd::log("no focus set");
             RemovePointInCamera();

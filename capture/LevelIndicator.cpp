@@ -13,7 +13,8 @@ namespace capture {
 bool isDeviceLevel(int deviceOrientation, const dev::Attitude& attitude, double tolerance) {
     constexpr double degrees = 180.0 / std::numbers::pi;
     if (deviceOrientation == 1 || deviceOrientation == 0) {
-        const double v = std::cos(attitude.pitch) * attitude.yaw * degrees + std::sin(attitude.pitch) * attitude.roll * degrees;
+        const double v = std::cos(attitude.pitch) * attitude.yaw * degrees +
+                         std::sin(attitude.pitch) * attitude.roll * degrees;
         return -3 * tolerance < v && v < 3 * tolerance;
     }
     const double pitch = attitude.pitch * degrees;

@@ -20,7 +20,8 @@ std::pair<double, double> photoOutputSize(double width, double height, const std
                                           double megapixels, double maximumDimension) {
     if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return {width, height};
     if (preference == "megapixel") {
-        const double k = std::max(std::sqrt(width * height / 1'000'000.0 / positiveOr(megapixels, kDefaultMegapixels)), 1.0);
+        const double k =
+            std::max(std::sqrt(width * height / 1'000'000.0 / positiveOr(megapixels, kDefaultMegapixels)), 1.0);
         return {width / k, height / k};
     }
     if (preference == "max_over_min") {
@@ -47,7 +48,8 @@ namespace app {
 std::pair<double, double> ViewController::computePhotoOutputSize(double width, double height) const {
     const std::optional<std::string> preference = appDefaults.stringForKey(keys::photoSizePreference);
     if (preference == "megapixel") fnd::log("megapixel");
-    return capture::photoOutputSize(width, height, preference, appDefaults.doubleForKey(keys::megapixelPhotoSizePreference),
+    return capture::photoOutputSize(width, height, preference,
+                                    appDefaults.doubleForKey(keys::megapixelPhotoSizePreference),
                                     appDefaults.doubleForKey(keys::maximumPixelDimensionPreference));
 }
 

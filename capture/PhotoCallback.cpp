@@ -15,7 +15,8 @@ namespace {
 // while the controller lives.
 class PhotoRequestDelegate final : public av::PhotoCaptureDelegate {
 public:
-    explicit PhotoRequestDelegate(std::function<void(const av::CapturePhoto&, const std::optional<av::CaptureError>&)> deliver)
+    explicit PhotoRequestDelegate(
+        std::function<void(const av::CapturePhoto&, const std::optional<av::CaptureError>&)> deliver)
         : deliver_(std::move(deliver)) {}
     void captureOutputDidFinishProcessingPhoto(av::CapturePhotoOutput&, const av::CapturePhoto& photo,
                                                const std::optional<av::CaptureError>& error) override {
@@ -36,10 +37,11 @@ void ViewController::requestPhoto(const av::CapturePhotoSettings& settings) {
         runLoop.schedule(photoCallbackTimeout, false, whileAlive([this, request] { photoCallbackTimedOut(request); }));
     auto alive = std::weak_ptr<const void>(lifetime_);
     photoOutput->capturePhotoWithSettings(
-        settings, std::make_shared<PhotoRequestDelegate>(
-                      [this, alive, request](const av::CapturePhoto& photo, const std::optional<av::CaptureError>& error) {
-                          if (alive.lock()) captureOutputDidFinishProcessingPhoto(request, photo, error);
-                      }));
+        settings,
+        std::make_shared<PhotoRequestDelegate>(
+            [this, alive, request](const av::CapturePhoto& photo, const std::optional<av::CaptureError>& error) {
+                if (alive.lock()) captureOutputDidFinishProcessingPhoto(request, photo, error);
+            }));
 }
 
 void ViewController::captureOutputDidFinishProcessingPhoto(int photoRequest, const av::CapturePhoto& photo,

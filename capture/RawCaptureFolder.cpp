@@ -48,7 +48,8 @@ std::string uniqueStamp(const std::string& stamp, const std::vector<std::string>
         } else if (name.size() > stamp.size() + 1 && name.compare(0, stamp.size(), stamp) == 0 &&
                    name[stamp.size()] == '_') {
             const std::string suffix = name.substr(stamp.size() + 1);
-            if (!suffix.empty() && suffix.size() < 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (!suffix.empty() && suffix.size() < 6 &&
+                std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 highest = std::max(highest, std::stoi(suffix));
         }
     }
@@ -57,13 +58,13 @@ std::string uniqueStamp(const std::string& stamp, const std::vector<std::string>
 
 std::optional<float> uprightTurnAngle(int deviceOrientation, bool backLens) {
     switch (deviceOrientation) {
-        case 1: return 0.0f;
-        case 2: return backLens ? 3.1415925f : -3.1415925f;
-        case 3: return backLens ? -1.5707963f : 1.5707963f;
-        case 4: return backLens ? 1.5707963f : -1.5707963f;
-        case 5:
-        case 6: return backLens ? 0.0f : 6.283185f;
-        default: return std::nullopt;
+    case 1: return 0.0f;
+    case 2: return backLens ? 3.1415925f : -3.1415925f;
+    case 3: return backLens ? -1.5707963f : 1.5707963f;
+    case 4: return backLens ? 1.5707963f : -1.5707963f;
+    case 5:
+    case 6: return backLens ? 0.0f : 6.283185f;
+    default: return std::nullopt;
     }
 }
 
@@ -128,7 +129,8 @@ void ViewController::storeCapturedPhoto(const img::Image& photo) {
         choices.insaturator = columnZero(insaturatorPresetNames, currentFilterPresetNumber);
         choices.filmulator = columnZero(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex);
         choices.frameskinOn = frameskinSwitchSelected();
-        choices.frameskinType = appDefaults.stringForKey(presetKey(keys::multiPhotoBorder, currentPresetName())).value_or("");
+        choices.frameskinType =
+            appDefaults.stringForKey(presetKey(keys::multiPhotoBorder, currentPresetName())).value_or("");
         choices.frameskin = columnZero(cameraFrameskinMatrix, currentFrameskinSelectionNumber);
         choices.variator = variatorSliderValue;
         choices.cameraSide = side;

@@ -31,19 +31,19 @@ namespace app {
 void ViewController::hapticFeedback(const std::string& kind) {
     using interaction::HapticPattern;
     switch (interaction::hapticPatternForKind(kind)) {
-        case HapticPattern::Selection: dev::SelectionFeedbackGenerator().selectionChanged(); break;
-        case HapticPattern::HeavyImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Heavy).impactOccurred(); break;
-        case HapticPattern::MediumImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Medium).impactOccurred(); break;
-        case HapticPattern::LightImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Light).impactOccurred(); break;
-        case HapticPattern::Success:
-            dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Success);
-            break;
-        case HapticPattern::Warning:
-            dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Warning);
-            break;
-        case HapticPattern::Error:
-            dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Error);
-            break;
+    case HapticPattern::Selection: dev::SelectionFeedbackGenerator().selectionChanged(); break;
+    case HapticPattern::HeavyImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Heavy).impactOccurred(); break;
+    case HapticPattern::MediumImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Medium).impactOccurred(); break;
+    case HapticPattern::LightImpact: dev::ImpactFeedbackGenerator(dev::ImpactStyle::Light).impactOccurred(); break;
+    case HapticPattern::Success:
+        dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Success);
+        break;
+    case HapticPattern::Warning:
+        dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Warning);
+        break;
+    case HapticPattern::Error:
+        dev::NotificationFeedbackGenerator().notificationOccurred(dev::NotificationFeedbackType::Error);
+        break;
     }
 }
 

@@ -62,7 +62,8 @@ protected:
         rigConfiguration = av::RigConfiguration::standard(stills.path(), kSensor);
         rigConfiguration.jpegQuality = 1.0;
         rigConfiguration.deviceOrientation = [this] { return device.orientation(); };
-        fnd::setWallClock([this] { return wallStart + std::chrono::milliseconds(static_cast<long>(loop.now() * 1000)); });
+        fnd::setWallClock(
+            [this] { return wallStart + std::chrono::milliseconds(static_cast<long>(loop.now() * 1000)); });
     }
     ~CaptureTest() override {
         controller_.reset();

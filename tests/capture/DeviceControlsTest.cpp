@@ -221,11 +221,11 @@ TEST_F(CaptureTest, EachHapticKindPlaysOnItsOwnGenerator) {
         K played;
         int value;
     };
-    for (const Case& k : {Case{"select", K::Selection, 0}, Case{"heavy impact", K::Impact, 2},
-                          Case{"medium impact", K::Impact, 1}, Case{"light impact", K::Impact, 0},
-                          Case{"success", K::Notification, 0}, Case{"warning", K::Notification, 1},
-                          Case{"error", K::Notification, 2}, Case{"", K::Selection, 0}, Case{"Select", K::Selection, 0},
-                          Case{"boom", K::Selection, 0}}) {
+    for (const Case& k :
+         {Case{"select", K::Selection, 0}, Case{"heavy impact", K::Impact, 2}, Case{"medium impact", K::Impact, 1},
+          Case{"light impact", K::Impact, 0}, Case{"success", K::Notification, 0}, Case{"warning", K::Notification, 1},
+          Case{"error", K::Notification, 2}, Case{"", K::Selection, 0}, Case{"Select", K::Selection, 0},
+          Case{"boom", K::Selection, 0}}) {
         haptics->clear();
         c.hapticFeedback(k.kind);
         c.hapticFeedback(k.kind);

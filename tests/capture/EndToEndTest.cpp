@@ -35,13 +35,18 @@ TEST_F(CaptureTest, ATriggerTapLeavesOneRawFolderOfThreeUprightPhotos) {
                                             "original_filtering_choices_separate.txt.txt",
                                             "original_filtering_choices_multi.txt.txt"));
 
-    EXPECT_EQ(fileText(folder / (s1 + ".image.txt.txt")), "#whr#1.33#whr#\n#side#back#side#\n#orientation#1#orientation#");
-    EXPECT_EQ(fileText(folder / (s2 + ".image.txt.txt")), "#whr#1.0#whr#\n#side#back#side#\n#orientation#1#orientation#");
-    EXPECT_EQ(fileText(folder / (s3 + ".image.txt.txt")), "#whr#1.5#whr#\n#side#front#side#\n#orientation#1#orientation#");
-    const std::string series = "#insaturator#none#insaturator#\n#filmulator#" + c.outputPresetFilmulatorTypesMatrix[c.currentFilmulatorIndex][0] +
+    EXPECT_EQ(fileText(folder / (s1 + ".image.txt.txt")),
+              "#whr#1.33#whr#\n#side#back#side#\n#orientation#1#orientation#");
+    EXPECT_EQ(fileText(folder / (s2 + ".image.txt.txt")),
+              "#whr#1.0#whr#\n#side#back#side#\n#orientation#1#orientation#");
+    EXPECT_EQ(fileText(folder / (s3 + ".image.txt.txt")),
+              "#whr#1.5#whr#\n#side#front#side#\n#orientation#1#orientation#");
+    const std::string series = "#insaturator#none#insaturator#\n#filmulator#" +
+                               c.outputPresetFilmulatorTypesMatrix[c.currentFilmulatorIndex][0] +
                                "#filmulator#\n#frameskin_state#0#frameskin_state#\n#frameskin_type#" +
                                defaults.stringForKey("multiPhotoBorder_preset1").value_or("?") +
-                               "#frameskin_type#\n#frameskin#" + c.cameraFrameskinMatrix[c.currentFrameskinSelectionNumber][0] +
+                               "#frameskin_type#\n#frameskin#" +
+                               c.cameraFrameskinMatrix[c.currentFrameskinSelectionNumber][0] +
                                "#frameskin#\n#variator#0.7#variator#\n#camera_side#back#camera_side#\n"
                                "#orientation#1#orientation#";
     EXPECT_EQ(fileText(folder / "original_filtering_choices_separate.txt.txt"), series);

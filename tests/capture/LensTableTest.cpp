@@ -92,7 +92,7 @@ TEST_F(CaptureTest, SelectingThePreviewLensOverTheActiveMatrix) {
         bool targetActive;
         int target;
         bool activate;
-        bool switched;       // the session's lens changes
+        bool switched;  // the session's lens changes
         bool targetActiveAfter;
     };
     for (const Case& k : {
@@ -153,7 +153,7 @@ TEST_F(CaptureTest, TheLastActiveLensIsNeverSwitchedOff) {
 
 TEST_F(CaptureTest, AFormatWithoutSizeKeepsTheLensRatio) {
     rigConfiguration.lenses[2].format = av::VideoDimensions{0, 0};  // back tele, lens 3
-    rigConfiguration.lenses[1].format.reset();                     // back wide, lens 1: no format
+    rigConfiguration.lenses[1].format.reset();                      // back wide, lens 1: no format
     app::ViewController& c = startWithCamera();
     c.captureSession.stopRunning();  // a lens without a format would stream at full size
     c.selectPreviewCamera(kTele, false);

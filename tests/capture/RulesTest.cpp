@@ -26,11 +26,11 @@ TEST(LensRules, OnlySingleLensDevicesBecomeLenses) {
         av::DeviceType type;
         std::optional<std::string> lens;
     };
-    for (const Case& c : {Case{av::DeviceType::BuiltInTelephotoCamera, "tele"},
-                          Case{av::DeviceType::BuiltInWideAngleCamera, "wide"},
-                          Case{av::DeviceType::BuiltInUltraWideCamera, "ultrawide"},
-                          Case{av::DeviceType::BuiltInDualCamera, std::nullopt},
-                          Case{av::DeviceType::BuiltInTrueDepthCamera, std::nullopt}})
+    for (const Case& c :
+         {Case{av::DeviceType::BuiltInTelephotoCamera, "tele"}, Case{av::DeviceType::BuiltInWideAngleCamera, "wide"},
+          Case{av::DeviceType::BuiltInUltraWideCamera, "ultrawide"},
+          Case{av::DeviceType::BuiltInDualCamera, std::nullopt},
+          Case{av::DeviceType::BuiltInTrueDepthCamera, std::nullopt}})
         EXPECT_EQ(capture::lensTypeOfDevice(av::rawName(c.type)), c.lens) << av::rawName(c.type);
     EXPECT_FALSE(capture::lensTypeOfDevice("AVCaptureDeviceTypeBuiltInLiDARDepthCamera"));
     EXPECT_EQ(capture::lensSideOfPosition(av::Position::Back), "back");
@@ -75,13 +75,12 @@ TEST(LensRules, ActivationOrderSortsTheActiveLenses) {
     };
     const State on = "active", off = "inactive";
     for (const Case& c : {
-             Case{{2, 0, 1}, {on, on, on}, {1, 2, 0}},             // the example: lens 1, lens 2, lens 0
-             Case{{2, 0, 1}, {on, off, on}, {2, 0}},
-             Case{{0, 1, 2, 3}, {off, off, off, off}, {}},
-             Case{{1, 1, 0}, {on, on, on}, {2, 0, 1}},             // a repeat: by lens number
-             Case{{5, 9, 7}, {on, on, on}, {0, 2, 1}},             // gaps
+             Case{{2, 0, 1}, {on, on, on}, {1, 2, 0}},  // the example: lens 1, lens 2, lens 0
+             Case{{2, 0, 1}, {on, off, on}, {2, 0}}, Case{{0, 1, 2, 3}, {off, off, off, off}, {}},
+             Case{{1, 1, 0}, {on, on, on}, {2, 0, 1}},  // a repeat: by lens number
+             Case{{5, 9, 7}, {on, on, on}, {0, 2, 1}},  // gaps
              Case{{-3, 0}, {on, on}, {0, 1}},
-             Case{{0}, {on, on, std::nullopt}, {0, 1}},            // orders shorter than the table
+             Case{{0}, {on, on, std::nullopt}, {0, 1}},  // orders shorter than the table
          })
         EXPECT_THAT(capture::activationOrderedLenses(c.orders, c.states), ElementsAreArray(c.shot));
 }
@@ -107,8 +106,10 @@ TEST(SequenceRules, SingleCaptureShootsThePreviewLensOrTheFirst) {
 TEST(RawCaptureTexts, MarkerTextsByteForByte) {
     EXPECT_EQ(capture::markerText({}), "");
     EXPECT_EQ(capture::markerText({{"a", "1"}}), "#a#1#a#");
-    EXPECT_EQ(capture::photoMarkerText(1.33, "back", 3), "#whr#1.33#whr#\n#side#back#side#\n#orientation#3#orientation#");
-    EXPECT_EQ(capture::photoMarkerText(1.0, "front", 0), "#whr#1.0#whr#\n#side#front#side#\n#orientation#0#orientation#");
+    EXPECT_EQ(capture::photoMarkerText(1.33, "back", 3),
+              "#whr#1.33#whr#\n#side#back#side#\n#orientation#3#orientation#");
+    EXPECT_EQ(capture::photoMarkerText(1.0, "front", 0),
+              "#whr#1.0#whr#\n#side#front#side#\n#orientation#0#orientation#");
     capture::SeriesChoices choices{"bomber baba", "KD T32", true, "simple", "polaroid", 0.7f, "front", 1};
     EXPECT_EQ(capture::seriesMarkerText(choices),
               "#insaturator#bomber baba#insaturator#\n#filmulator#KD T32#filmulator#\n"
@@ -147,13 +148,20 @@ TEST(RawCaptureTexts, UprightTurnOfEachOrientation) {
         int width, height, redX, redY;
     };
     for (const Case& c : {
-             Case{0, true, std::nullopt, 3, 2, 0, 0}, Case{0, false, std::nullopt, 3, 2, 0, 0},
-             Case{1, true, 0.0f, 3, 2, 0, 0}, Case{1, false, 0.0f, 3, 2, 0, 0},
-             Case{2, true, 3.1415925f, 3, 2, 2, 1}, Case{2, false, -3.1415925f, 3, 2, 2, 1},
-             Case{3, true, -1.5707963f, 2, 3, 0, 2}, Case{3, false, 1.5707963f, 2, 3, 1, 0},
-             Case{4, true, 1.5707963f, 2, 3, 1, 0}, Case{4, false, -1.5707963f, 2, 3, 0, 2},
-             Case{5, true, 0.0f, 3, 2, 0, 0}, Case{5, false, 6.283185f, 3, 2, 0, 0},
-             Case{6, true, 0.0f, 3, 2, 0, 0}, Case{6, false, 6.283185f, 3, 2, 0, 0},
+             Case{0, true, std::nullopt, 3, 2, 0, 0},
+             Case{0, false, std::nullopt, 3, 2, 0, 0},
+             Case{1, true, 0.0f, 3, 2, 0, 0},
+             Case{1, false, 0.0f, 3, 2, 0, 0},
+             Case{2, true, 3.1415925f, 3, 2, 2, 1},
+             Case{2, false, -3.1415925f, 3, 2, 2, 1},
+             Case{3, true, -1.5707963f, 2, 3, 0, 2},
+             Case{3, false, 1.5707963f, 2, 3, 1, 0},
+             Case{4, true, 1.5707963f, 2, 3, 1, 0},
+             Case{4, false, -1.5707963f, 2, 3, 0, 2},
+             Case{5, true, 0.0f, 3, 2, 0, 0},
+             Case{5, false, 6.283185f, 3, 2, 0, 0},
+             Case{6, true, 0.0f, 3, 2, 0, 0},
+             Case{6, false, 6.283185f, 3, 2, 0, 0},
              Case{7, true, std::nullopt, 3, 2, 0, 0},
          }) {
         SCOPED_TRACE(::testing::Message() << "orientation " << c.orientation << (c.back ? " back" : " front"));
@@ -266,10 +274,17 @@ TEST(SizeRules, BorderSizes) {
         int border;
     };
     for (const Case& c : {
-             Case{"5_%", 4032, 3024, 151}, Case{"10_%", 4032, 3024, 302}, Case{"5_%", 1000, 1000, 50},
-             Case{"5_%", 3024, 4032, 151}, Case{"10_%", 39, 1000, 3}, Case{"100_pixels", 10, 10, 100},
-             Case{"250_pixels", 4032, 3024, 250}, Case{"7_%", 4032, 3024, 50}, Case{std::nullopt, 4032, 3024, 50},
-             Case{"5_%", NAN, NAN, 0}, Case{"10_%", -20, -30, 0},
+             Case{"5_%", 4032, 3024, 151},
+             Case{"10_%", 4032, 3024, 302},
+             Case{"5_%", 1000, 1000, 50},
+             Case{"5_%", 3024, 4032, 151},
+             Case{"10_%", 39, 1000, 3},
+             Case{"100_pixels", 10, 10, 100},
+             Case{"250_pixels", 4032, 3024, 250},
+             Case{"7_%", 4032, 3024, 50},
+             Case{std::nullopt, 4032, 3024, 50},
+             Case{"5_%", NAN, NAN, 0},
+             Case{"10_%", -20, -30, 0},
          })
         EXPECT_EQ(capture::frameSize(c.w, c.h, c.preference), c.border) << c.preference.value_or("none") << " " << c.w;
 }

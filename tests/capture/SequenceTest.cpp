@@ -93,7 +93,8 @@ TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
     runUntilIdle();
     EXPECT_THAT(devicesOf(Kind::Capture), ElementsAre("rig-back-wide", "rig-front-wide", "rig-back-ultrawide"));
     EXPECT_THAT(c.capturedImageOriginCameraNumber, ::testing::IsEmpty()) << "emptied at the end";
-    EXPECT_THAT(alerts(log), ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing"));
+    EXPECT_THAT(alerts(log),
+                ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing"));
     // Three shots at 0.5 s waits and the rig's 0.05 s latency.
     EXPECT_NEAR(loop.now(), 1.65, 0.06);
 }
@@ -165,7 +166,7 @@ TEST_F(CaptureTest, SingleCaptureShootsOneLens) {
         const char* shot;
     };
     for (const Case& k : {Case{"preview_cam", kTele, "rig-back-tele"},  // the preview lens, though inactive
-                          Case{"darkcam", kTele, "rig-back-wide"},       // the first in activation order
+                          Case{"darkcam", kTele, "rig-back-wide"},      // the first in activation order
                           Case{"other", kTele, "rig-back-wide"}}) {
         SCOPED_TRACE(k.preference);
         defaults.setString("swipe_down_trigger_preference", k.preference);

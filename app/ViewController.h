@@ -22,6 +22,8 @@
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/PhotoOutput.h"
+#include "platform/device/Location.h"
+#include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RandomSource.h"

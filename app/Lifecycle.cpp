@@ -7,7 +7,7 @@ namespace app {
 
 ViewController::~ViewController() {
     for (fnd::NotificationCenter::Token token : observers_) fnd::NotificationCenter::defaultCenter().removeObserver(token);
-    if (locationManager) locationManager->setDelegate(nullptr);
+    locationManager.setDelegate(nullptr);
 }
 
 void ViewController::checkCameraAuthorizationAndLocation() {
@@ -26,12 +26,12 @@ void ViewController::checkCameraAuthorizationAndLocation() {
     }
 
     if (appDefaults.boolForKey(keys::saveGPSCoordinates)) {
-        locationManager->setDelegate(this);
-        locationManager->setDesiredAccuracy(dev::kLocationAccuracyBest);
-        locationManager->requestWhenInUseAuthorization();
-        locationManager->startUpdatingLocation();
+        locationManager.setDelegate(this);
+        locationManager.setDesiredAccuracy(dev::kLocationAccuracyBest);
+        locationManager.requestWhenInUseAuthorization();
+        locationManager.startUpdatingLocation();
     } else {
-        locationManager->stopUpdatingLocation();
+        locationManager.stopUpdatingLocation();
     }
 }
 
@@ -64,6 +64,7 @@ void ViewController::WillEnterForegroundAndStart() {
 void ViewController::didReceiveMemoryWarning() {}
 
 void ViewController::displayAlert(const std::string& text) {
+    fnd::log("alert: " + text);  // what the user was told, for the console
     alertTextDisplayUITextView->setText(text);
     alertTextDisplayUITextView->setAlpha(1.0);
     alertTimer.invalidate();

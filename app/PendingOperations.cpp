@@ -5,21 +5,13 @@
 
 namespace app {
 
-// Capture and output pipeline (capture/).
-void ViewController::setTorchMode(const std::string&) {}
-void ViewController::discoverCameras() {}
-void ViewController::attachPreviewCameraToSession() {}
-void ViewController::startMotionManager() {}
-void ViewController::selectPreviewCamera(int, bool) {}
-void ViewController::checkPhotoLibraryAuthorization() {}
+// Photo library (capture/).
 void ViewController::fetchOrCreatePhotoAlbum(const std::string&) {}
 
 // Camera screen (screen/).
 void ViewController::buildCameraScreen() {}
 void ViewController::setupInputOutputDisplayButtons() {}
 void ViewController::refreshOutputButtonTitles() {}
-void ViewController::updateViewfinderRatioGuides() {}
-void ViewController::refreshOutputDigest() {}
 void ViewController::refreshInputDigest() {}
 void ViewController::refreshFrameskinButtons() {}
 void ViewController::applyViCaSkin(const std::string&) {}
@@ -27,7 +19,6 @@ void ViewController::DeviceChangedOrientation() {}
 
 // Gestures, menus and panels (interaction/).
 void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
-void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}
 void ViewController::HideInputs() {}
 void ViewController::RevealInputs() {}
 void ViewController::HideOutputs() {}

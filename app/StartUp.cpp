@@ -10,17 +10,17 @@ namespace app {
 void ViewController::viewDidLoad() {
     appDefaults.synchronize();
 
-    locationManager->requestWhenInUseAuthorization();
-    if (dev::LocationManager::locationServicesEnabled()) {
-        locationManager->setDelegate(nullptr);
-        locationManager = std::make_unique<dev::LocationManager>();
-        locationManager->setDelegate(this);
-        locationManager->setDesiredAccuracy(dev::kLocationAccuracyBest);
-        locationManager->requestAlwaysAuthorization();
-        locationManager->startUpdatingLocation();
+    locationManager.requestWhenInUseAuthorization();
+    // The one manager of the controller takes the place of the fresh one the
+    // phone makes here: the same delegate, accuracy, level and updates.
+    if (locationManager.locationServicesEnabled()) {
+        locationManager.setDelegate(this);
+        locationManager.setDesiredAccuracy(dev::kLocationAccuracyBest);
+        locationManager.requestAlwaysAuthorization();
+        locationManager.startUpdatingLocation();
     }
 
-    iPadFactor = dev::Device::current().userInterfaceIdiom() == dev::UserInterfaceIdiom::Pad ? 2.0 : 1.0;
+    iPadFactor = services.currentDevice().userInterfaceIdiom() == dev::UserInterfaceIdiom::Pad ? 2.0 : 1.0;
 
     fnd::NotificationCenter& centre = fnd::NotificationCenter::defaultCenter();
     observers_.push_back(centre.addObserver(

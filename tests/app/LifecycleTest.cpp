@@ -78,9 +78,9 @@ TEST_F(LifecycleTest, LocationFollowsTheGpsSetting) {
     for (const bool save : {true, false, true}) {
         defaults.setBool(app::keys::saveGPSCoordinates, save);
         vc.WillEnterForegroundAndStart();
-        EXPECT_EQ(vc.locationManager->isUpdatingLocation(), save);
+        EXPECT_EQ(vc.locationManager.isUpdatingLocation(), save);
         if (save) {
-            EXPECT_EQ(vc.locationManager->desiredAccuracy(), dev::kLocationAccuracyBest);
+            EXPECT_EQ(vc.locationManager.desiredAccuracy(), dev::kLocationAccuracyBest);
         }
     }
 }

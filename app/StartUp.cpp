@@ -41,6 +41,7 @@ void ViewController::viewDidLoad() {
 
     noteServiceCall("checkCameraAuthorizationAndLocation");
     checkCameraAuthorizationAndLocation();
+    captureSession.setSessionPreset(av::SessionPreset::Photo);
     noteServiceCall("discoverCameras");
     discoverCameras();
 
@@ -63,6 +64,7 @@ void ViewController::viewDidLoad() {
         buildCameraScreen();
         noteServiceCall("setupInputOutputDisplayButtons");
         setupInputOutputDisplayButtons();
+        captureSession.startRunning();
         noteServiceCall("loadAppPreferences");
         loadAppPreferences();
 

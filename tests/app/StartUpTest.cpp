@@ -2,6 +2,8 @@
 
 #include "AppFixture.h"
 #include "app/PickerGeometry.h"
+#include "platform/camera/CaptureBackend.h"
+#include "platform/camera/VirtualRig.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
 
@@ -10,12 +12,18 @@ namespace {
 
 class StartUpTest : public AppTest {
 protected:
-    ~StartUpTest() override { dev::Device::current().setUserInterfaceIdiom(dev::UserInterfaceIdiom::Phone); }
+    ~StartUpTest() override {
+        dev::Device::current().setUserInterfaceIdiom(dev::UserInterfaceIdiom::Phone);
+        av::setCaptureBackend(nullptr);
+    }
+    // The four-lens virtual rig, or a machine without a camera.
     app::ViewController& start(bool camera) {
+        av::RigConfiguration rig = av::RigConfiguration::standard(home.path() / "stills", {64, 48});
+        if (!camera) rig.lenses.clear();
+        services.camera = std::make_shared<av::VirtualRig>(rig);
         app::ViewController& vc = controller();
         vc.view->setFrame({0, 0, 390, 844});
         vc.serviceCallObserver = [this](std::string_view name) { calls.emplace_back(name); };
-        vc.thereIsNoCamera = !camera;  // what lens discovery finds
         vc.viewDidLoad();
         return vc;
     }
@@ -46,6 +54,8 @@ TEST_F(StartUpTest, CameraRoadTimeline) {
     EXPECT_EQ(vc.collectionView->frame(), cg::Rect(18, 844, 354, 261));
     EXPECT_EQ(vc.wholeScreenMenuInterpositionButton->alpha(), 0.0);
     EXPECT_DOUBLE_EQ(vc.menusButtonSize, 97.5);
+    EXPECT_FALSE(vc.thereIsNoCamera);
+    EXPECT_TRUE(vc.captureSession.isRunning());
 
     struct Step {
         double at;

@@ -1,0 +1,73 @@
+// Any text as an opened preset link: the import never reads past a table and
+// never ends the program, and what it selected exports to a link that
+// imports back to the same choices and strength.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/OpenedLink.h"
+#include "app/ViewController.h"
+#include "platform/device/Application.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+struct World {
+    fnd::UserDefaults defaults;  // in memory
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    fnd::RunLoop::ScopedMain main{loop};
+    fnd::LogCapture quiet;
+    std::string opened;
+    std::unique_ptr<app::ViewController> controller;
+
+    World() {
+        char pattern[] = "/tmp/vordel-fuzz-link-XXXXXX";
+        const std::string home = mkdtemp(pattern) ? pattern : "/tmp";
+        controller = std::make_unique<app::ViewController>(
+            app::AppEnvironment{defaults, loop, home + "/Documents", home + "/bundle"});
+        dev::Application::shared().setUrlLauncher([this](const std::string& url) {
+            opened = url;
+            return true;
+        });
+    }
+};
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static World world;
+    app::ViewController& vc = *world.controller;
+    world.quiet.clear();
+    if (size == 0) return 0;
+
+    // The first byte sets which outputs are on; the rest is the link.
+    vc.cameraOutputModesState = {std::string(data[0] & 1 ? "on" : "off"), std::string(data[0] & 2 ? "on" : "off")};
+    vc.lastShuffleInsaturatorName = data[0] & 4 ? "dolce" : "";
+    const std::string link(reinterpret_cast<const char*>(data + 1), size - 1);
+    app::openPresetLink(vc, link, std::nullopt);
+    require(inside(vc.currentFilterPresetNumber, vc.insaturatorPresetNames.size()));
+    require(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
+
+    const int row = vc.currentFilterPresetNumber, film = vc.currentFilmulatorIndex;
+    const float strength = vc.variatorSliderValue;
+    world.opened.clear();
+    vc.ExportPresetToURL();
+    world.loop.runFor(0);
+    require(!world.opened.empty());
+    require(app::openPresetLink(vc, world.opened, std::nullopt));
+    const bool shuffled = vc.insaturatorPresetNames[row][0] == "shuffle" && !vc.lastShuffleInsaturatorName.empty();
+    if (!shuffled) require(vc.currentFilterPresetNumber == row);
+    require(vc.currentFilmulatorIndex == film);
+    require(vc.variatorSliderValue == strength);
+    return 0;
+}

@@ -122,11 +122,27 @@ TEST_F(StartUpTest, TwoLoadsGiveTwoPresetApplications) {
     }
 }
 
-TEST_F(StartUpTest, ForegroundNotificationReachesTheController) {
-    start(true);
-    fnd::LogCapture log;
-    fnd::NotificationCenter::defaultCenter().post(fnd::kApplicationWillEnterForeground);
-    EXPECT_TRUE(log.contains("back in app"));
+TEST_F(StartUpTest, ObserversLiveAsLongAsTheController) {
+    fnd::NotificationCenter& centre = fnd::NotificationCenter::defaultCenter();
+    const char* names[] = {fnd::kApplicationWillEnterForeground, fnd::kApplicationWillResignActive,
+                           fnd::kDeviceOrientationDidChange};
+    std::vector<std::size_t> before;
+    for (const char* name : names) before.push_back(centre.observerCount(name));
+    {
+        app::ViewController vc(app::AppEnvironment{defaults, loop, documents(), bundle()});
+        vc.viewDidLoad();
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(centre.observerCount(names[i]), before[i] + 1) << names[i];
+        fnd::LogCapture log;
+        centre.post(fnd::kApplicationWillEnterForeground);
+        EXPECT_TRUE(log.contains("back in app"));
+    }
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(centre.observerCount(names[i]), before[i]) << names[i];
+}
+
+TEST_F(StartUpTest, LocationUpdatesStartedThenStoppedWithoutTheGpsSetting) {
+    app::ViewController& vc = start(true);
+    EXPECT_FALSE(vc.locationManager.isUpdatingLocation()) << "started at the always level, stopped by the check";
+    EXPECT_EQ(vc.locationManager.desiredAccuracy(), dev::kLocationAccuracyBest);
 }
 
 }  // namespace

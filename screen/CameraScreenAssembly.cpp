@@ -160,7 +160,7 @@ void ViewController::buildCameraScreen() {
                                   "vicas/" + skinName + "/viewfinder/" + screen::kFramePieces[i] + ".png");
         viewfinderSkinImage->addSubview(pieces[i]);
     }
-    viewfinderSkinTLC->setFrame(ui::Rect(0, 0, screen::framePieceWidth(iPadFactor), 0));
+    viewfinderSkinTLC->setFrame(ui::Rect(0, 0, screen::framePieceWidthFor(iPadFactor), 0));
     ui::Rect heading = cameraViewfinderTitleOnSkinImage->frame();
     heading.origin.y = viewfinderSkinImage->frame().y() - 50;
     cameraViewfinderTitleOnSkinImage->setFrame(heading);

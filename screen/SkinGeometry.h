@@ -16,7 +16,7 @@ namespace screen {
 inline const std::array<std::string, 8> kFramePieces = {"tlc", "tb", "trc", "rb", "brc", "bb", "blc", "lb"};
 
 // t = Int(20 f).
-inline int framePieceWidth(double f) { return static_cast<int>(20 * f); }
+inline int framePieceWidthFor(double f) { return static_cast<int>(20 * f); }
 
 // The eight frames in the frame view's coordinates, in kFramePieces order.
 // None when a corner picture has no size (the caller keeps the previous layout).

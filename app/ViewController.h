@@ -381,6 +381,8 @@ public:
     void setupVariatorSlider();
     void buildInputLensButtons();
     void buildOutputButtons();
+    // The order badges show the lenses' activation orders (after the orders are loaded).
+    void refreshLensOrderBadges();
     void applyViCaSkin(const std::string& skin);
     void layoutViewfinderSkinBorder();
     void createFrameFilmPanelView();

@@ -87,6 +87,11 @@ void ViewController::buildInputLensButtons() {
     inputSwitchButtonsButton->setBackgroundColor(ui::Color::clear());
 }
 
+void ViewController::refreshLensOrderBadges() {
+    for (std::size_t i = 0; i < inputSwitchButtonOrderNumberTextView.size() && i < cameraLensActivationOrder.size(); ++i)
+        inputSwitchButtonOrderNumberTextView[i]->setText(std::to_string(cameraLensActivationOrder[i] + 1));
+}
+
 void ViewController::buildOutputButtons() {
     const screen::Metrics g = screen::metricsOf(*this);
     outputSwitchButtonsButton->setFrame(ui::Rect(g.W - g.m, g.H - 1.2 * g.W / 3, g.m, g.W / 3));

@@ -112,7 +112,7 @@ void ViewController::updateViewfinderRatioGuides() {
                           teleOnUltrawideInfiniteGuideRatioView, teleOnUltrawideCurrentFocusGuideRatioView})
         v->setAlpha(0);
     const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatDimensions(*this));
-    const int p = currentPreviewCameraNumber.value_or(-1);
+    const int p = currentPreviewCameraNumber.value_or(0);
     if (!band || !at(cameraType, p) || !at(cameraOriginalWidthHeightRatio, p) || !at(cameraCaptureWidthHeightRatio, p)) {
         // A format of 0 x 0 (no preview lens yet) or no preview lens: keep the previous frames.
         fnd::log("no preview format or preview lens: the viewfinder guides are not refreshed");

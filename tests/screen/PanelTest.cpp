@@ -1,0 +1,57 @@
+// The frameskin and filmulator panel's contents and the frameskin buttons' state.
+
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+#include "screen/MarkerText.h"
+
+namespace screentest {
+namespace {
+
+TEST(MarkerText, ValueBetweenTheFirstTwoTags) {
+    EXPECT_EQ(screen::markerValue("#description#Fast film#description#", "description"), "Fast film");
+    EXPECT_EQ(screen::markerValue("#a#1#a#\n#description#x#description#", "description"), "x");
+    EXPECT_EQ(screen::markerValue("#description#open", "description"), std::nullopt);
+    EXPECT_EQ(screen::markerValue("---", "description"), std::nullopt);
+}
+
+TEST_F(ScreenTest, PanelShowsTheFilmulatorsLogoAndDescription) {
+    app::ViewController& c = built(kPhone);
+    EXPECT_EQ(c.filmulatorLogoButton->currentImageName(), "filmulators/monique/logo.jpg");
+    c.currentFilmulatorIndex = 0;  // "KD T32" of the kaddo family
+    c.refreshFilmulatorPanelInfo();
+    EXPECT_EQ(c.filmulatorLogoButton->currentImageName(), "filmulators/kaddo/logo.jpg");
+    EXPECT_EQ(c.filmulatorDescriptionTextView->text().rfind("Teem 3200", 0), 0u);
+    // A film without an info text shows "-".
+    c.outputPresetFilmulatorTypesMatrix[0][0] = "no such film";
+    c.refreshFilmulatorPanelInfo();
+    EXPECT_EQ(c.filmulatorDescriptionTextView->text(), "-");
+}
+
+TEST_F(ScreenTest, FrameskinButtonsFollowTheMultiOutputsBorder) {
+    app::ViewController& c = built(kPhone);
+    struct Case {
+        const char* border;
+        bool selected;
+        const char* symbol;
+    };
+    for (const Case& k : {Case{"simple", true, "squareshape.squareshape.dashed"}, Case{"none", false, nullptr},
+                          Case{"skin", true, "squareshape.dashed.squareshape"},
+                          // A value of no known kind changes nothing.
+                          Case{"double", true, "squareshape.dashed.squareshape"}}) {
+        SCOPED_TRACE(k.border);
+        defaults().setString("multiPhotoBorder_preset1", k.border);
+        c.refreshFrameskinButtons();
+        EXPECT_EQ(c.frameskinButton->isSelected(), k.selected);
+        EXPECT_EQ(c.currentPictureFrameskinButton->isSelected(), k.selected);
+        if (k.symbol) {
+            EXPECT_EQ(c.frameskinButton->currentImageName(), k.symbol);
+        }
+    }
+    defaults().removeObjectForKey("multiPhotoBorder_preset1");
+    c.refreshFrameskinButtons();
+    EXPECT_TRUE(c.frameskinButton->isSelected());
+}
+
+}  // namespace
+}  // namespace screentest

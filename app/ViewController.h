@@ -362,6 +362,8 @@ public:
     void setTorchMode(const std::string& mode);
     void checkPhotoLibraryAuthorization();
     bool fetchOrCreatePhotoAlbum(const std::string& title);
+    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName, const std::string& variant,
+                               int borderSize, const img::Image& photo, const std::string& mode);
 
     // ---- Camera screen ----
     void buildCameraScreen();
@@ -387,6 +389,7 @@ public:
     void layoutViewfinderSkinBorder();
     void createFrameFilmPanelView();
     void refreshFilmulatorPanelInfo();
+    void refreshFrameskinFilmulatorExample();
     void refreshFrameskinButtons();
     void setupInputOutputDisplayButtons();
     void refreshInputDigest();

@@ -76,6 +76,36 @@ void ViewController::createFrameFilmPanelView() {
     screen::bindGestures(*this, close, "closeFrameskinFilmulatorPanelButton");
 }
 
+void ViewController::refreshFrameskinFilmulatorExample() {
+    const std::string& P = currentPresetName();
+    const std::optional<std::string> frameskin = appDefaults.stringForKey("frameFilmSkin_" + P);
+    const std::optional<img::Image> sample = screen::bundlePicture(bundleFolder, "back_wide.jpg");
+    if (!frameskin || !sample) {
+        fnd::log("no frameskin for the preset or no sample photo: the examples are left as they are");
+        return;
+    }
+    // The frameskin render selects the multi output's film, so the second example may differ from the first.
+    auto example = [&] {
+        const bool known = currentFilmulatorIndex >= 0 &&
+                           static_cast<std::size_t>(currentFilmulatorIndex) < outputPresetFilmulatorTypesMatrix.size() &&
+                           !outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex].empty();
+        const std::string code = known ? outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex][0] : "";
+        return renderFrameskin("", *frameskin, "1", 400, filmulateImage(*sample, code, variatorSliderValue), "auto");
+    };
+    frameskinFilmulatorExamplePhotoButton->setImage(example());
+    frameskinFilmulatorPreviewImageView->setImage(example());
+
+    auto isOn = [&](const std::string& kind) {
+        for (std::size_t i = 0; i < cameraOutputFormatButtonStrings.size() && i < cameraOutputModesState.size(); ++i)
+            if (cameraOutputFormatButtonStrings[i] == kind) return cameraOutputModesState[i] == std::optional<std::string>("on");
+        return false;
+    };
+    auto border = [&](const std::string& kind) { return appDefaults.stringForKey(kind + "PhotoBorder_" + P); };
+    const bool shown = (border("multi") == std::optional<std::string>("skin") && isOn("multi")) ||
+                       (border("separate") == std::optional<std::string>("skin") && isOn("separate"));
+    frameskinFilmulatorPreviewImageView->setAlpha(shown ? 1 : 0);
+}
+
 void ViewController::refreshFilmulatorPanelInfo() {
     if (currentFilmulatorIndex < 0 ||
         static_cast<std::size_t>(currentFilmulatorIndex) >= outputPresetFilmulatorTypesMatrix.size() ||

@@ -64,5 +64,10 @@ void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, con
 void ViewController::RedisplayOutputSubmenu() {}
 void ViewController::HideInfoWebView() {}
 void ViewController::MoveEditorToolsToNumber(int) {}
+// Until the frameskin renderer is built, an example shows its photo unframed.
+img::Image ViewController::renderFrameskin(const std::string&, const std::string&, const std::string&, int,
+                                           const img::Image& photo, const std::string&) {
+    return photo;
+}
 
 }  // namespace app

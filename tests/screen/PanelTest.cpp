@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ScreenFixture.h"
+#include <fstream>
+
+#include "platform/image/Image.h"
 #include "screen/MarkerText.h"
 
 namespace screentest {
@@ -51,6 +54,51 @@ TEST_F(ScreenTest, FrameskinButtonsFollowTheMultiOutputsBorder) {
     defaults().removeObjectForKey("multiPhotoBorder_preset1");
     c.refreshFrameskinButtons();
     EXPECT_TRUE(c.frameskinButton->isSelected());
+}
+
+}  // namespace
+}  // namespace screentest
+
+namespace screentest {
+namespace {
+
+// A bundle whose sample photo is a few pixels, so the examples are quick to treat.
+fs::path bundleWithSmallSample(const fs::path& home) {
+    const fs::path bundle = home / "small-bundle";
+    fs::create_directories(bundle);
+    std::optional<std::vector<std::uint8_t>> png = img::encodePNG(img::Image::filled(8, 6, {200, 120, 40, 255}));
+    EXPECT_TRUE(png);
+    std::ofstream(bundle / "back_wide.jpg", std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
+                                                                    static_cast<std::streamsize>(png->size()));
+    return bundle;
+}
+
+TEST_F(ScreenTest, ExamplesUnderTheTriggerShowOnlyForAnOutputOnWithASkinBorder) {
+    app::ViewController& c = built(kPhone, bundleWithSmallSample(home()));
+    defaults().setString("frameFilmSkin_preset1", "paula6");
+    struct Case {
+        const char* name;
+        const char* multiBorder;
+        const char* separateBorder;
+        std::vector<std::optional<std::string>> states;
+        double alpha;
+    };
+    const Case cases[] = {
+        {"multi on with a skin border", "skin", "simple", {"on", "off"}, 1},
+        {"multi off with a skin border", "skin", "simple", {"off", "on"}, 0},
+        {"separate on with a skin border", "simple", "skin", {"off", "on"}, 1},
+        {"no skin border", "simple", "none", {"on", "on"}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        defaults().setString("multiPhotoBorder_preset1", k.multiBorder);
+        defaults().setString("separatePhotoBorder_preset1", k.separateBorder);
+        c.cameraOutputModesState = k.states;
+        c.refreshFrameskinFilmulatorExample();
+        EXPECT_TRUE(c.frameskinFilmulatorExamplePhotoButton->currentImage().hasBitmap());
+        EXPECT_TRUE(c.frameskinFilmulatorPreviewImageView->hasImage());
+        EXPECT_EQ(c.frameskinFilmulatorPreviewImageView->alpha(), k.alpha);
+    }
 }
 
 }  // namespace

@@ -139,6 +139,33 @@ void BM_RootChild(benchmark::State& state) {
 }
 BENCHMARK(BM_RootChild)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
+// Parts of the two costly children, by name.
+const char* const kParts[] = {"viewfinderSkinUnderneathImage", "viewfinderSkinImage",        "cameraTriggerButton",
+                              "inputSwitchButtonsButton",      "outputSwitchButtonsButton",  "variatorSlider",
+                              "inputSubmenuButtonsButton",     "frameskinFilmulatorPanelPreviewView",
+                              "presetPageControl",             "flashToggleButton"};
+
+void BM_Part(benchmark::State& state) {
+    BuiltPhone& p = phone();
+    const char* name = kParts[state.range(0)];
+    ui::View* view = p.c->view->findViewNamed(name);
+    if (!view) {
+        state.SkipWithError("no such view");
+        return;
+    }
+    state.SetLabel(name);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        ui::drawLayerTree(cr, view->layer(), 0);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_Part)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -22,10 +22,13 @@ void ViewController::refreshOutputButtonTitles() {
         const std::string line3 = fnd::localized(border) + " - " + film;
         ui::AttributedString title(line1 + "\n" + line2 + "\n" + line3);
         title.setForegroundColor(ui::Color::white());
+        // The ranges follow from the lengths of the pieces as the text counts them.
+        const std::size_t n1 = ui::AttributedString(line1).length(), n2 = ui::AttributedString(line2).length(),
+                          n3 = ui::AttributedString(line3).length();
         const ui::Font small = ui::Font::systemFont((g.f + 1) * 5.5), large = ui::Font::systemFont((g.f + 1) * 8.5);
-        title.setFont(small, {0, line1.size()});
-        title.setFont(large, {line1.size() + 1, line2.size()});
-        title.setFont(small, {line1.size() + line2.size() + 2, line3.size()});
+        title.setFont(small, {0, n1});
+        title.setFont(large, {n1 + 1, n2});
+        title.setFont(small, {n1 + n2 + 2, n3});
         cameraOutputFormatButton[i]->setAttributedTitle(title);
     }
 }

@@ -91,7 +91,8 @@ void ViewController::setupFrameskinButton() {
     frameskinButton->setFrame(screen::filmulatorButtonFrame(g, T));
     styleEffectButton(*frameskinButton, g);
     setSymbol(*frameskinButton, "squareshape", ui::Color::white(), ui::ControlState::Normal);
-    setSymbol(*frameskinButton, "squareshape.dashed.squareshape", selectedPreviewButtonColor, ui::ControlState::Selected);
+    setSymbol(*frameskinButton, "squareshape.dashed.squareshape", selectedPreviewButtonColor,
+              ui::ControlState::Selected);
     frameskinButton->setTitleColor(ui::Color::black());
     frameskinButton->setCenter(screen::frameskinButtonCentre(T));
     frameskinButton->setTransform(ui::AffineTransform::rotation(screen::kFrameskinButtonTurn));

@@ -56,7 +56,8 @@ void ViewController::buildCameraScreen() {
     if (thereIsNoCamera) {
         cameraNumberForRealOrSimulator = iPadFactor == 2.0 ? 2 : 3;
         if (simulatorLensSeriesFileName.size() > 1)
-            screen::showBundlePicture(*simulatorFalsePreviewFrontWideImage, bundleFolder, simulatorLensSeriesFileName[1]);
+            screen::showBundlePicture(*simulatorFalsePreviewFrontWideImage, bundleFolder,
+                                      simulatorLensSeriesFileName[1]);
         simulatorFalsePreviewFrontWideImage->setContentMode(ui::ContentMode::ScaleAspectFit);
         simulatorFalsePreviewFrontWideImage->setFrame(root);
         simulatorFalsePreviewFrontWideImage->setBackgroundColor(ui::Color::clear());
@@ -173,7 +174,8 @@ void ViewController::buildCameraScreen() {
 }
 
 void ViewController::layoutActivityIndicators() {
-    for (const auto& indicator : {cameraSequenceCaptureProcessActivityIndicator, capturingPhotoProcessActivityIndicator}) {
+    for (const auto& indicator :
+         {cameraSequenceCaptureProcessActivityIndicator, capturingPhotoProcessActivityIndicator}) {
         indicator->setColor(ui::Color::white());
         indicator->setBackgroundColor(ui::Color::black().withAlpha(0.3));
         indicator->layer().setCornerRadius(indicator->frame().width() / 3);

@@ -110,7 +110,8 @@ void ViewController::refreshInputDigest() {
             shape->setStrokeColor(ui::Color::white().withAlpha(0.5));
             shape->setFillColor(ui::Color::clear());
         }
-        if (at(cameraPreviewState, i) && cameraPreviewState[i] == "active") shape->setStrokeColor(inputDigestStrokeSelectedColor);
+        if (at(cameraPreviewState, i) && cameraPreviewState[i] == "active")
+            shape->setStrokeColor(inputDigestStrokeSelectedColor);
         digest.layer().addSublayer(shape);
         if (active) {
             const double ratio = at(cameraCaptureWidthHeightRatio, i) ? cameraCaptureWidthHeightRatio[i] : 0.0;

@@ -31,8 +31,8 @@ void ViewController::layoutDwarfedLensButtons(double shrink) {
         button.setAttributedTitle(title);
     }
     inputSwitchButtonsButton->setFrame(screen::dwarfedColumnFrame(g, inputSwitchButtonsButton->frame()));
-    inputButtonsDisplayButton->setFrame(screen::triangleAboveColumn(g, inputSwitchButtonsButton->frame(),
-                                                                    inputButtonsDisplayButton->frame().size));
+    inputButtonsDisplayButton->setFrame(
+        screen::triangleAboveColumn(g, inputSwitchButtonsButton->frame(), inputButtonsDisplayButton->frame().size));
 }
 
 void ViewController::layoutNormalLensButtons(double length) {
@@ -51,8 +51,8 @@ void ViewController::layoutNormalLensButtons(double length) {
         button.setAttributedTitle(title);
     }
     inputSwitchButtonsButton->setFrame(screen::normalColumnFrame(g, length));
-    inputButtonsDisplayButton->setFrame(screen::triangleAboveColumn(g, inputSwitchButtonsButton->frame(),
-                                                                    inputButtonsDisplayButton->frame().size));
+    inputButtonsDisplayButton->setFrame(
+        screen::triangleAboveColumn(g, inputSwitchButtonsButton->frame(), inputButtonsDisplayButton->frame().size));
 }
 
 void ViewController::dwarfUndwarfOutputs() { fnd::log("dwarfing outputs"); }

@@ -86,9 +86,10 @@ void ViewController::refreshFrameskinFilmulatorExample() {
     }
     // The frameskin render selects the multi output's film, so the second example may differ from the first.
     auto example = [&] {
-        const bool known = currentFilmulatorIndex >= 0 &&
-                           static_cast<std::size_t>(currentFilmulatorIndex) < outputPresetFilmulatorTypesMatrix.size() &&
-                           !outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex].empty();
+        const bool known =
+            currentFilmulatorIndex >= 0 &&
+            static_cast<std::size_t>(currentFilmulatorIndex) < outputPresetFilmulatorTypesMatrix.size() &&
+            !outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex].empty();
         const std::string code = known ? outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex][0] : "";
         return renderFrameskin("", *frameskin, "1", 400, filmulateImage(*sample, code, variatorSliderValue), "auto");
     };
@@ -97,7 +98,8 @@ void ViewController::refreshFrameskinFilmulatorExample() {
 
     auto isOn = [&](const std::string& kind) {
         for (std::size_t i = 0; i < cameraOutputFormatButtonStrings.size() && i < cameraOutputModesState.size(); ++i)
-            if (cameraOutputFormatButtonStrings[i] == kind) return cameraOutputModesState[i] == std::optional<std::string>("on");
+            if (cameraOutputFormatButtonStrings[i] == kind)
+                return cameraOutputModesState[i] == std::optional<std::string>("on");
         return false;
     };
     auto border = [&](const std::string& kind) { return appDefaults.stringForKey(kind + "PhotoBorder_" + P); };

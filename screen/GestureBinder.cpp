@@ -16,7 +16,8 @@ std::shared_ptr<ui::GestureRecognizer> makeRecognizer(const GestureBinding& row,
     switch (row.gesture) {
     case Gesture::Tap: return std::make_shared<ui::TapGestureRecognizer>(std::move(action), row.taps);
     case Gesture::LongPress: return std::make_shared<ui::LongPressGestureRecognizer>(std::move(action));
-    case Gesture::SwipeUp: return std::make_shared<ui::SwipeGestureRecognizer>(std::move(action), ui::SwipeDirection::Up);
+    case Gesture::SwipeUp:
+        return std::make_shared<ui::SwipeGestureRecognizer>(std::move(action), ui::SwipeDirection::Up);
     case Gesture::SwipeDown:
         return std::make_shared<ui::SwipeGestureRecognizer>(std::move(action), ui::SwipeDirection::Down);
     case Gesture::SwipeLeft:

@@ -113,7 +113,8 @@ void ViewController::updateViewfinderRatioGuides() {
         v->setAlpha(0);
     const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatDimensions(*this));
     const int p = currentPreviewCameraNumber.value_or(0);
-    if (!band || !at(cameraType, p) || !at(cameraOriginalWidthHeightRatio, p) || !at(cameraCaptureWidthHeightRatio, p)) {
+    if (!band || !at(cameraType, p) || !at(cameraOriginalWidthHeightRatio, p) ||
+        !at(cameraCaptureWidthHeightRatio, p)) {
         // A format of 0 x 0 (no preview lens yet) or no preview lens: keep the previous frames.
         fnd::log("no preview format or preview lens: the viewfinder guides are not refreshed");
         return;
@@ -126,12 +127,12 @@ void ViewController::updateViewfinderRatioGuides() {
                 !at(cameraSide, i) || !at(cameraSide, p) || cameraSide[i] != cameraSide[p] ||
                 !at(cameraOriginalWidthHeightRatio, i) || !at(cameraCaptureWidthHeightRatio, i))
                 continue;
-            const screen::TeleGuides t = screen::teleGuidesFor(g, *band, cameraOriginalWidthHeightRatio[i],
-                                                               cameraCaptureWidthHeightRatio[i]);
+            const screen::TeleGuides t =
+                screen::teleGuidesFor(g, *band, cameraOriginalWidthHeightRatio[i], cameraCaptureWidthHeightRatio[i]);
             teleOnWideInfiniteGuideRatioView->setFrame(t.infiniteRatio);
             teleOnWideCurrentFocusGuideRatioView->setFrame(t.currentFocus);
-            for (const auto& v : {teleOnWideInfiniteGuideView, teleOnWideInfiniteGuideRatioView,
-                                  teleOnWideCurrentFocusGuideRatioView})
+            for (const auto& v :
+                 {teleOnWideInfiniteGuideView, teleOnWideInfiniteGuideRatioView, teleOnWideCurrentFocusGuideRatioView})
                 v->setAlpha(1);
         }
     }
@@ -168,7 +169,8 @@ void ViewController::updateReferenceOverlayGuide() {
     activeReferenceOverlayGuideMode = mode ? *mode : "";
     screen::removeDrawingSublayers(guide.layer());
     cg::Path path;
-    for (const screen::Segment& s : screen::referenceGuideSegments(activeReferenceOverlayGuideMode, guide.bounds().size)) {
+    for (const screen::Segment& s :
+         screen::referenceGuideSegments(activeReferenceOverlayGuideMode, guide.bounds().size)) {
         path.moveTo(s.from);
         path.lineTo(s.to);
     }

@@ -30,9 +30,9 @@ RatioGuide initialRatioGuide(const Metrics& g, double I, double oR, double cR);
 RatioGuide bandRatioGuide(const Metrics& g, const PreviewBand& band, double oR, double cR);
 
 struct TeleGuides {
-    Rect infinite;      // the tele field at infinity (as built, and where it stays)
-    Rect infiniteRatio; // the same cut to the tele lens's capture ratio
-    Rect currentFocus;  // the two lines' view
+    Rect infinite;                        // the tele field at infinity (as built, and where it stays)
+    Rect infiniteRatio;                   // the same cut to the tele lens's capture ratio
+    Rect currentFocus;                    // the two lines' view
     Rect ultrawideRatio, ultrawideFocus;  // as built; never shown
 };
 TeleGuides teleGuidesAsBuilt(const Metrics& g, const PreviewBand& band);

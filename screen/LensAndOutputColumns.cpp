@@ -88,7 +88,8 @@ void ViewController::buildInputLensButtons() {
 }
 
 void ViewController::refreshLensOrderBadges() {
-    for (std::size_t i = 0; i < inputSwitchButtonOrderNumberTextView.size() && i < cameraLensActivationOrder.size(); ++i)
+    for (std::size_t i = 0; i < inputSwitchButtonOrderNumberTextView.size() && i < cameraLensActivationOrder.size();
+         ++i)
         inputSwitchButtonOrderNumberTextView[i]->setText(std::to_string(cameraLensActivationOrder[i] + 1));
 }
 

@@ -9,7 +9,7 @@
 namespace screen {
 
 struct PanelFrames {
-    Rect panel;       // as built, above the top edge
+    Rect panel;              // as built, above the top edge
     double finalHeight = 0;  // after the logo and close button rows are added
     Rect examplePhoto;
     Rect frameskinText;

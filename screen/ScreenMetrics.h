@@ -19,7 +19,9 @@ struct Metrics {
 // m = W / ((f + 1) x 4 x 0.5): W/4 on a phone, W/6 on a tablet.
 inline double menusButtonSizeFor(double width, double f) { return width / ((f + 1) * 4 * 0.5); }
 
-inline Metrics metricsFor(Size screen, double f) { return {screen.width, screen.height, f, menusButtonSizeFor(screen.width, f)}; }
+inline Metrics metricsFor(Size screen, double f) {
+    return {screen.width, screen.height, f, menusButtonSizeFor(screen.width, f)};
+}
 
 inline Rect centredAt(Point centre, Size size) {
     return Rect(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);

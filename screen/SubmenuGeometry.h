@@ -9,7 +9,9 @@ namespace screen {
 
 inline double outputSubmenuButtonSide(const Metrics& g) { return g.m / g.f; }
 inline Rect inputSubmenuButtonFrame(const Metrics& g, int i) { return columnButtonFrame(g, g.m, i); }
-inline Rect outputSubmenuButtonFrame(const Metrics& g, int i) { return columnButtonFrame(g, outputSubmenuButtonSide(g), i); }
+inline Rect outputSubmenuButtonFrame(const Metrics& g, int i) {
+    return columnButtonFrame(g, outputSubmenuButtonSide(g), i);
+}
 
 // Parked frames for n buttons of side b (the last button's height).
 Rect inputSubmenuColumnFrame(const Metrics& g, double b, int n);

@@ -9,7 +9,7 @@ namespace app {
 namespace {
 
 std::array<ui::ImageView*, 8> framePieceViews(const ViewController& c) {
-    return {c.viewfinderSkinTLC.get(), c.viewfinderSkinTB.get(),  c.viewfinderSkinTRC.get(), c.viewfinderSkinRB.get(),
+    return {c.viewfinderSkinTLC.get(), c.viewfinderSkinTB.get(), c.viewfinderSkinTRC.get(), c.viewfinderSkinRB.get(),
             c.viewfinderSkinBRC.get(), c.viewfinderSkinBB.get(), c.viewfinderSkinBLC.get(), c.viewfinderSkinLB.get()};
 }
 
@@ -53,7 +53,8 @@ void ViewController::applyViCaSkin(const std::string& name) {
     if (name != "none") thumb = screen::bundlePicture(bundleFolder, folder + "lens_selector.png");
     if (thumb) {
         const double side = g.m / 2.5;
-        if (thumb->size().width != side || thumb->size().height != side) thumb = capture::resizedImage(*thumb, side, side);
+        if (thumb->size().width != side || thumb->size().height != side)
+            thumb = capture::resizedImage(*thumb, side, side);
         if (thumb) thumb = capture::rotatedImage(*thumb, static_cast<float>(M_PI / 2));
     }
     variatorSlider->setThumbImage(thumb ? *thumb : img::Image());
@@ -65,8 +66,10 @@ void ViewController::applyViCaSkin(const std::string& name) {
         pictures[i] = screen::bundlePicture(bundleFolder, folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
     auto sizeOf = [&](std::size_t i) { return pictures[i] ? pictureSize(*pictures[i]) : ui::Size{0, 0}; };
     for (std::size_t i = 0; i < 8; ++i) {
-        if (pictures[i]) views[i]->setImage(*pictures[i], folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
-        else views[i]->setImage(img::Image());
+        if (pictures[i])
+            views[i]->setImage(*pictures[i], folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
+        else
+            views[i]->setImage(img::Image());
     }
     screen::showBundlePicture(*viewfinderSkinUnderneathImage, bundleFolder, folder + "underneath.jpg");
 

@@ -39,7 +39,8 @@ struct BuiltPhone {
     int framesDrawn = 0;
 
     BuiltPhone() {
-        c = std::make_unique<app::ViewController>(app::AppEnvironment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR});
+        c = std::make_unique<app::ViewController>(
+            app::AppEnvironment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR});
         rig = std::make_shared<av::VirtualRig>(av::RigConfiguration::standard(VORDEL_BUNDLE_DIR));
         av::setCaptureBackend(rig);
         auto found = av::CaptureDeviceDiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera},
@@ -89,7 +90,8 @@ BENCHMARK(BM_WholeScreen)->Unit(benchmark::kMillisecond);
 
 // The preview layer shows the other picture at every frame.
 void alternatePreview(BuiltPhone& p) {
-    p.c->cameraLivePreviewLayer->setFrameSource([&p] { return std::optional<img::Image>(p.frames[++p.framesDrawn % 2]); });
+    p.c->cameraLivePreviewLayer->setFrameSource(
+        [&p] { return std::optional<img::Image>(p.frames[++p.framesDrawn % 2]); });
 }
 
 void BM_OnlyThePreviewChanged(benchmark::State& state) {
@@ -140,10 +142,16 @@ void BM_RootChild(benchmark::State& state) {
 BENCHMARK(BM_RootChild)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // Parts of the two costly children, by name.
-const char* const kParts[] = {"viewfinderSkinUnderneathImage", "viewfinderSkinImage",        "cameraTriggerButton",
-                              "inputSwitchButtonsButton",      "outputSwitchButtonsButton",  "variatorSlider",
-                              "inputSubmenuButtonsButton",     "frameskinFilmulatorPanelPreviewView",
-                              "presetPageControl",             "flashToggleButton"};
+const char* const kParts[] = {"viewfinderSkinUnderneathImage",
+                              "viewfinderSkinImage",
+                              "cameraTriggerButton",
+                              "inputSwitchButtonsButton",
+                              "outputSwitchButtonsButton",
+                              "variatorSlider",
+                              "inputSubmenuButtonsButton",
+                              "frameskinFilmulatorPanelPreviewView",
+                              "presetPageControl",
+                              "flashToggleButton"};
 
 void BM_Part(benchmark::State& state) {
     BuiltPhone& p = phone();

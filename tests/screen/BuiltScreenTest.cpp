@@ -6,6 +6,7 @@
 #include "ScreenFixture.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Window.h"
 
 namespace screentest {
 namespace {
@@ -273,6 +274,12 @@ TEST_F(ScreenTest, DigestsAreDrawnAndReachedThroughTheFullScreenContainers) {
     // The controls still take their own touches.
     EXPECT_EQ(c.view->hitTest(c.cameraTriggerButton->center())->name(), "cameraTriggerButton");
     EXPECT_EQ(c.view->hitTest(c.appInfoButton->center())->name(), "appInfoButton");
+    // Through the window, a finger on the output digest presses it.
+    ui::Window window(ui::Rect(0, 0, 390, 844), &loop());
+    window.setRootView(c.view);
+    window.touchDown(c.outputDigestButton->convertPoint(c.outputDigestButton->bounds().center(), nullptr));
+    EXPECT_TRUE(c.outputDigestButton->isHighlighted());
+    window.touchCancel();
     // A second refresh binds nothing more.
     c.refreshOutputDigest();
     EXPECT_EQ(c.outputDigestButton->gestureRecognizers().size(), 1u);

@@ -152,6 +152,8 @@ TEST(DigestGeometry, OutputRectanglesForOneTwoAndThreeLenses) {
          {{0, 100 - 12.75, 24.5, 12.75}, {24, 100 - 12.75, 24.5, 12.75}, {50, 89, 22, 11}, {75, 89, 22, 11}}},
         {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 3, 72.75, 97}}},
         {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -0.5, 75, 100.5}}},
+        {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 27.25, 97, 72.75}}},
+        {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 24.625, 100, 75.375}}},
         {"three lenses of 1.5, portrait", {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}}, false,
          {{0, 74.25, 47 * third, 25.75}, {15.5 - third, 74.25, 47 * third, 25.75},
           {31 - 2 * third, 74.25, 47 * third, 25.75}, {50, 79.5, 41 * third, 20.5},

@@ -449,7 +449,7 @@ public:
     void SwitchFrameskinState();
     void SwitchInsaturatorState();
     void ToggleFlash();
-    void ToggleTorchWithGesture(ui::GestureRecognizer& sender);
+    void ToggleTorchWithGesture(const ui::GestureRecognizer& recognizer);
     void TriggerButtonDoubleTap();
     void TriggerButtonDownGesture();
     void TriggerButtonLeftGesture();

@@ -49,7 +49,7 @@ void ViewController::SwitchFilmulatorState() {}
 void ViewController::SwitchFrameskinState() {}
 void ViewController::SwitchInsaturatorState() {}
 void ViewController::ToggleFlash() {}
-void ViewController::ToggleTorchWithGesture(ui::GestureRecognizer&) {}
+void ViewController::ToggleTorchWithGesture(const ui::GestureRecognizer&) {}
 void ViewController::TriggerButtonDoubleTap() {}
 void ViewController::TriggerButtonDownGesture() {}
 void ViewController::TriggerButtonLeftGesture() {}

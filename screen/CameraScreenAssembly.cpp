@@ -8,7 +8,6 @@
 #include "screen/ControllerMetrics.h"
 #include "screen/ControlsGeometry.h"
 #include "screen/GestureBinder.h"
-#include "screen/PreviewFormat.h"
 #include "screen/SkinGeometry.h"
 
 namespace app {
@@ -142,7 +141,7 @@ void ViewController::buildCameraScreen() {
 
     // The frame view covers exactly the aspect-fit portrait picture. A format
     // without a size leaves it over the whole preview layer.
-    if (std::optional<ui::Rect> picture = screen::previewPictureFrame(g, screen::previewFormatDimensions(*this))) {
+    if (std::optional<ui::Rect> picture = screen::previewPictureFrame(g, screen::previewFormatOf(*this))) {
         viewfinderSkinImage->setFrame(
             ui::Rect(previewFrame.x(), picture->y(), previewFrame.width(), picture->height()));
     } else {

@@ -3,7 +3,6 @@
 #include "screen/ControllerMetrics.h"
 #include "screen/Drawing.h"
 #include "screen/GuidesGeometry.h"
-#include "screen/PreviewFormat.h"
 
 namespace app {
 namespace {
@@ -33,7 +32,7 @@ void ViewController::buildTeleFieldGuides() {
     viewfinderGuidesView->setBackgroundColor(ui::Color::clear());
     // Without a format size the guides are laid out over the whole screen until one is known.
     const screen::PreviewBand band =
-        screen::previewBand(g, screen::previewFormatDimensions(*this)).value_or(screen::PreviewBand{g.H, 0});
+        screen::previewBand(g, screen::previewFormatOf(*this)).value_or(screen::PreviewBand{g.H, 0});
     const screen::TeleGuides t = screen::teleGuidesAsBuilt(g, band);
     struct Guide {
         std::shared_ptr<ui::View> view;
@@ -77,9 +76,9 @@ void ViewController::buildImageRatioGuide() {
     imageRatioCacheGuideView->setBackgroundColor(ui::Color::clear());
     imageRatioGuideView->setBackgroundColor(ui::Color::clear());
     const int p = currentPreviewCameraNumber.value_or(0);
-    const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatDimensions(*this));
+    const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatOf(*this));
     if (band && at(cameraOriginalWidthHeightRatio, p) && at(cameraCaptureWidthHeightRatio, p)) {
-        const cg::Size format = screen::previewFormatDimensions(*this);
+        const cg::Size format = screen::previewFormatOf(*this);
         cameraOriginalWidthHeightRatio[p] = format.width / format.height;
         const screen::RatioGuide guide =
             screen::initialRatioGuide(g, band->I, cameraOriginalWidthHeightRatio[p], cameraCaptureWidthHeightRatio[p]);
@@ -111,7 +110,7 @@ void ViewController::updateViewfinderRatioGuides() {
                           teleOnWideCurrentFocusGuideRatioView, teleOnUltrawideInfiniteGuideView,
                           teleOnUltrawideInfiniteGuideRatioView, teleOnUltrawideCurrentFocusGuideRatioView})
         v->setAlpha(0);
-    const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatDimensions(*this));
+    const std::optional<screen::PreviewBand> band = screen::previewBand(g, screen::previewFormatOf(*this));
     const int p = currentPreviewCameraNumber.value_or(0);
     if (!band || !at(cameraType, p) || !at(cameraOriginalWidthHeightRatio, p) ||
         !at(cameraCaptureWidthHeightRatio, p)) {

@@ -48,8 +48,6 @@ void ViewController::SetFilterTo9() {}
 void ViewController::SwitchFilmulatorState() {}
 void ViewController::SwitchFrameskinState() {}
 void ViewController::SwitchInsaturatorState() {}
-void ViewController::ToggleFlash() {}
-void ViewController::ToggleTorchWithGesture(const ui::GestureRecognizer&) {}
 void ViewController::TriggerButtonDoubleTap() {}
 void ViewController::TriggerButtonDownGesture() {}
 void ViewController::TriggerButtonLeftGesture() {}
@@ -57,7 +55,6 @@ void ViewController::TriggerButtonRightGesture() {}
 void ViewController::TriggerButtonTripleTap() {}
 void ViewController::TriggerButtonUpGesture() {}
 void ViewController::TriggerLongPressGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::TriggerPhotoCapture() {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.

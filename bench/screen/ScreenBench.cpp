@@ -1,10 +1,15 @@
 // Drawing the whole built camera screen of the phone (390 x 844, a skin
-// applied) at scale 2 (780 x 1688): every frame in full, a frame where only
-// the preview's picture changed, and each part of the screen on its own to
-// show where the time goes. Run on one core: taskset -c 0 bench_screen.
+// applied, the virtual rig's preview running) at scale 2 (780 x 1688), on the
+// committing, caching renderer:
+//   FirstFrame          a fresh renderer draws the committed screen whole
+//   FullFrame           the kept renderer draws every pixel again
+//   PreviewFrame        the preview shows the other picture: commit, then the frame
+//   PreviewCommit       the main loop's share of that frame
+//   FirstCommit         every layer's picture drawn (the screen's first commit)
+//   FullFrameWithout/i  FullFrame with one part hidden: what each part costs
+// Run on one core: taskset -c 0 bench_screen.
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +17,11 @@
 
 #include "app/ViewController.h"
 #include "capture/ImageHelpers.h"
-#include "platform/camera/CaptureDevice.h"
 #include "platform/camera/VirtualRig.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/LayerSnapshot.h"
 #include "platform/ui/Render.h"
 #include "screen/ScreenMetrics.h"
 
@@ -28,7 +33,9 @@ namespace fs = std::filesystem;
 // running, dressed in a skin. For the frames where the preview changes, the
 // preview layer alternates two pictures of the rig's preview size.
 struct BuiltPhone {
-    fs::path home = fs::temp_directory_path() / ("vordel-bench-screen-" + std::to_string(::getpid()));
+    static inline int made = 0;
+    fs::path home = fs::temp_directory_path() /
+                    ("vordel-bench-screen-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
     fnd::UserDefaults defaults{};
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain main{loop};
@@ -39,22 +46,13 @@ struct BuiltPhone {
     int framesDrawn = 0;
 
     BuiltPhone() {
-        c = std::make_unique<app::ViewController>(
-            app::AppEnvironment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR});
         rig = std::make_shared<av::VirtualRig>(av::RigConfiguration::standard(VORDEL_BUNDLE_DIR));
-        av::setCaptureBackend(rig);
-        auto found = av::CaptureDeviceDiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera},
-                                                                         av::MediaType::Video, av::Position::Back);
-        if (!found.devices().empty()) {
-            c->captureSession.addInput(av::CaptureDeviceInput::deviceInputWithDevice(found.devices()[0]));
-            c->captureSession.startRunning();
-        }
-        c->thereIsNoCamera = false;
-        c->cameraType = {"wide"};
-        c->cameraSide = {"back"};
-        c->cameraCaptureState = {"active"};
-        c->cameraPreviewState = {"active"};
-        c->currentPreviewCameraNumber = 0;
+        app::AppEnvironment environment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR};
+        environment.services.camera = rig;
+        c = std::make_unique<app::ViewController>(environment);
+        c->discoverCameras();
+        c->attachPreviewCameraToSession();
+        c->captureSession.startRunning();
         c->screenSize = {390, 844};
         c->iPadFactor = 1;
         c->menusButtonSize = screen::menusButtonSizeFor(390, 1);
@@ -82,97 +80,110 @@ BuiltPhone& phone() {
     return built;
 }
 
-void BM_WholeScreen(benchmark::State& state) {
-    BuiltPhone& p = phone();
-    for (auto _ : state) benchmark::DoNotOptimize(ui::renderView(*p.c->view, 2.0));
+std::shared_ptr<const ui::LayerTreeSnapshot> commit(BuiltPhone& p) {
+    return ui::commitLayerTree(p.c->view->layer(), 2.0, p.loop.now());
 }
-BENCHMARK(BM_WholeScreen)->Unit(benchmark::kMillisecond);
 
-// The preview layer shows the other picture at every frame.
+// The preview layer shows the other picture at every commit.
 void alternatePreview(BuiltPhone& p) {
     p.c->cameraLivePreviewLayer->setFrameSource(
         [&p] { return std::optional<img::Image>(p.frames[++p.framesDrawn % 2]); });
 }
 
-void BM_OnlyThePreviewChanged(benchmark::State& state) {
+void BM_FirstFrame(benchmark::State& state) {
+    BuiltPhone& p = phone();
+    auto tree = commit(p);
+    for (auto _ : state) {
+        ui::Renderer renderer;
+        renderer.renderFrame(*tree, 0, 2.0);
+        benchmark::DoNotOptimize(renderer.frame());
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FullFrame(benchmark::State& state) {
+    BuiltPhone& p = phone();
+    auto tree = commit(p);
+    ui::Renderer renderer;
+    renderer.renderFrame(*tree, 0, 2.0);
+    for (auto _ : state) {
+        renderer.invalidate();
+        renderer.renderFrame(*tree, 0, 2.0);
+        benchmark::DoNotOptimize(renderer.frame());
+    }
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewFrame(benchmark::State& state) {
     BuiltPhone& p = phone();
     alternatePreview(p);
+    ui::Renderer renderer;
+    renderer.renderFrame(*commit(p), 0, 2.0);
+    long pixels = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ui::renderView(*p.c->view, 2.0));
+        renderer.renderFrame(*commit(p), 0, 2.0);
+        pixels = 0;
+        for (const ui::PixelRect& r : renderer.lastDamage()) pixels += r.area();
     }
+    state.counters["damaged_pixels"] = static_cast<double>(pixels);
 }
-BENCHMARK(BM_OnlyThePreviewChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond);
 
-// What redrawing the preview layer alone costs: the least a frame whose only change is the preview needs.
-void BM_PreviewLayerAlone(benchmark::State& state) {
+void BM_PreviewCommit(benchmark::State& state) {
     BuiltPhone& p = phone();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
     alternatePreview(p);
-    for (auto _ : state) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        ui::drawLayerTree(cr, *p.c->cameraLivePreviewLayer, 0);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-    }
-    cairo_surface_destroy(surface);
+    for (auto _ : state) benchmark::DoNotOptimize(commit(p));
 }
-BENCHMARK(BM_PreviewLayerAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewCommit)->Unit(benchmark::kMillisecond);
 
-// Each child of the root view drawn alone at scale 2, in stacking order.
-void BM_RootChild(benchmark::State& state) {
-    BuiltPhone& p = phone();
-    const auto& children = p.c->view->subviews();
-    const std::size_t i = static_cast<std::size_t>(state.range(0));
-    if (i >= children.size()) {
-        state.SkipWithError("no such child");
-        return;
-    }
-    state.SetLabel(children[i]->name());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
+// A screen built afresh for each run (not timed), then its first commit.
+void BM_FirstCommit(benchmark::State& state) {
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        ui::drawLayerTree(cr, children[i]->layer(), 0);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        state.PauseTiming();
+        auto fresh = std::make_unique<BuiltPhone>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(commit(*fresh));
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
     }
-    cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_RootChild)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Parts of the two costly children, by name.
-const char* const kParts[] = {"viewfinderSkinUnderneathImage",
-                              "viewfinderSkinImage",
-                              "cameraTriggerButton",
+// The root's children, then the larger pieces of the controls.
+const char* const kParts[] = {"cameraViewfinderSkinImage",
+                              "cameraViewfinderTitleOnSkinImage",
+                              "cameraViewfinderView",
+                              "viewfinderGuidesView",
+                              "cameraControlsView",
+                              "overlayPageView",
+                              "cameraTimerDisplayOverlayTextView",
                               "inputSwitchButtonsButton",
                               "outputSwitchButtonsButton",
+                              "cameraTriggerButton",
+                              "cameraFilterButton",
                               "variatorSlider",
-                              "inputSubmenuButtonsButton",
-                              "frameskinFilmulatorPanelPreviewView",
-                              "presetPageControl",
-                              "flashToggleButton"};
+                              "inputButtonsDisplayButton"};
 
-void BM_Part(benchmark::State& state) {
+void BM_FullFrameWithout(benchmark::State& state) {
     BuiltPhone& p = phone();
-    const char* name = kParts[state.range(0)];
-    ui::View* view = p.c->view->findViewNamed(name);
-    if (!view) {
+    ui::View* part = p.c->view->findViewNamed(kParts[state.range(0)]);
+    if (!part) {
         state.SkipWithError("no such view");
         return;
     }
-    state.SetLabel(name);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 780, 1688);
+    state.SetLabel(std::string("without ") + kParts[state.range(0)]);
+    part->setHidden(true);
+    auto tree = commit(p);
+    part->setHidden(false);
+    ui::Renderer renderer;
+    renderer.renderFrame(*tree, 0, 2.0);
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        ui::drawLayerTree(cr, view->layer(), 0);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        renderer.invalidate();
+        renderer.renderFrame(*tree, 0, 2.0);
     }
-    cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_Part)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrameWithout)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,17 +19,19 @@ public:
     void setImage(img::Image image) {
         image_ = std::move(image);
         imageName_.clear();
+        setNeedsDisplay();
     }
     bool hasImage() const { return image_.hasBitmap(); }
     // Where the image came from (a bundle name), for descriptions; empty when unnamed.
     void setImage(img::Image image, std::string name) {
         image_ = std::move(image);
         imageName_ = std::move(name);
+        setNeedsDisplay();
     }
     const std::string& imageName() const { return imageName_; }
 
     Size sizeThatFits(Size size) const override;
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
 private:
     img::Image image_;

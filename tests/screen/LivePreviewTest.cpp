@@ -15,23 +15,17 @@ class LivePreviewTest : public ScreenTest {
 protected:
     ~LivePreviewTest() override { av::setCaptureBackend(nullptr); }
 
-    // The standard rig over the bundle's stills, its back wide lens running in the session.
-    void runBackWide(app::ViewController& c) {
+    // The standard rig over the bundle's stills: discovered, the preview lens attached, the session running.
+    app::ViewController& withRig() {
         rig_ = std::make_shared<av::VirtualRig>(av::RigConfiguration::standard(VORDEL_BUNDLE_DIR));
-        av::setCaptureBackend(rig_);
-        auto found = av::CaptureDeviceDiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera},
-                                                                         av::MediaType::Video, av::Position::Back);
-        ASSERT_FALSE(found.devices().empty());
-        auto input = av::CaptureDeviceInput::deviceInputWithDevice(found.devices()[0]);
-        ASSERT_TRUE(input);
-        ASSERT_TRUE(c.captureSession.addInput(input));
+        app::DeviceServices services;
+        services.camera = rig_;
+        setServices(services);
+        app::ViewController& c = controller(kPhone);
+        c.discoverCameras();
+        c.attachPreviewCameraToSession();
         c.captureSession.startRunning();
-        c.thereIsNoCamera = false;
-        c.cameraType = {"wide"};
-        c.cameraSide = {"back"};
-        c.cameraCaptureState = {"active"};
-        c.cameraPreviewState = {"active"};
-        c.currentPreviewCameraNumber = 0;
+        return c;
     }
 
 private:
@@ -39,14 +33,15 @@ private:
 };
 
 TEST_F(LivePreviewTest, TheViewfinderFollowsTheFormatAndShowsTheRigsFrames) {
-    app::ViewController& c = controller(kPhone);
-    runBackWide(c);
+    app::ViewController& c = withRig();
+    ASSERT_FALSE(c.thereIsNoCamera);
     built(kPhone);
     // A 4032 x 3024 format on 390 x 844: the frame 520 high from y 162, the heading at 112.
     EXPECT_TRUE(sameRect(c.viewfinderSkinImage->frame(), {0, 162, 390, 520}));
     EXPECT_DOUBLE_EQ(c.cameraViewfinderTitleOnSkinImage->frame().y(), 112);
-    EXPECT_DOUBLE_EQ(c.cameraOriginalWidthHeightRatio[0], 4032.0 / 3024);
-    EXPECT_EQ(c.cameraLensActivationButton.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.cameraOriginalWidthHeightRatio[*c.currentPreviewCameraNumber], 4032.0 / 3024);
+    EXPECT_EQ(c.cameraLensActivationButton.size(), c.allCameras.size());
+    EXPECT_EQ(c.cameraLensActivationButton.size(), 4u);
 
     c.applyViCaSkin("vordel");
     const img::Image frame = c.cameraLivePreviewLayer->currentFrame();

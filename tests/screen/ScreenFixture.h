@@ -46,8 +46,9 @@ protected:
     // The controller as start-up leaves it before the screen is built.
     app::ViewController& controller(const Device& device = kPhone, fs::path bundle = VORDEL_BUNDLE_DIR) {
         if (!controller_) {
-            controller_ = std::make_unique<app::ViewController>(
-                app::AppEnvironment{defaults_, loop_, home_ / "Documents", std::move(bundle)});
+            app::AppEnvironment environment{defaults_, loop_, home_ / "Documents", std::move(bundle)};
+            environment.services = services_;
+            controller_ = std::make_unique<app::ViewController>(environment);
             controller_->screenSize = {device.W, device.H};
             controller_->iPadFactor = device.f;
             controller_->menusButtonSize = screen::menusButtonSizeFor(device.W, device.f);
@@ -64,6 +65,9 @@ protected:
         return c;
     }
 
+    // The devices of the next controller made (a virtual rig for the camera).
+    void setServices(app::DeviceServices services) { services_ = std::move(services); }
+
     nlohmann::json tree() { return ui::describeViewTree(*controller_->view); }
 
     const fs::path& home() const { return home_; }
@@ -75,6 +79,7 @@ private:
     fnd::UserDefaults defaults_{home_ / "settings.json"};
     fnd::RunLoop loop_{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain mainLoop_{loop_};
+    app::DeviceServices services_;
     std::unique_ptr<app::ViewController> controller_;
 };
 

@@ -8,15 +8,6 @@ namespace app {
 // Photo library (capture/).
 void ViewController::fetchOrCreatePhotoAlbum(const std::string&) {}
 
-// Camera screen (screen/).
-void ViewController::buildCameraScreen() {}
-void ViewController::setupInputOutputDisplayButtons() {}
-void ViewController::refreshOutputButtonTitles() {}
-void ViewController::refreshInputDigest() {}
-void ViewController::refreshFrameskinButtons() {}
-void ViewController::applyViCaSkin(const std::string&) {}
-void ViewController::DeviceChangedOrientation() {}
-
 // Gestures, menus and panels (interaction/).
 void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
 void ViewController::HideInputs() {}
@@ -31,7 +22,6 @@ void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).
 void ViewController::setupLastPicturePreviewButton() {}
-void ViewController::MoveEditorToolsToNumber(int) {}
 
 // Info pages (infopages/).
 void ViewController::RevealInfoWebView() {}

@@ -2,8 +2,10 @@
 #include "app/PresetRules.h"
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumberText.h"
+#include "platform/ui/Animation.h"
 
 namespace app {
 
@@ -12,6 +14,13 @@ namespace {
 template <class T>
 void growTo(std::vector<T>& list, std::size_t size) {
     if (list.size() < size) list.resize(size);
+}
+
+// The entry at `index` when the list has one: views and lens facts the
+// screen or discovery has not made read as absent.
+template <class T>
+const T* at(const std::vector<T>& list, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[index] : nullptr;
 }
 
 }  // namespace
@@ -34,13 +43,34 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     growTo(cameraCaptureState, lensCount);
     growTo(cameraCaptureWidthHeightRatio, lensCount);
     growTo(cameraLensActivationOrder, lensCount);
+    const double f = iPadFactor;
     for (int i = 0; i < lensCount; ++i) {
+        const std::string* side = at(cameraSide, i);
+        const std::string* type = at(cameraType, i);
+        const std::shared_ptr<ui::Button>* button = at(cameraLensActivationButton, i);
         cameraCaptureState[i] = states[i];
+        if (button) {
+            (*button)->setBackgroundColor(lensButtonColor(states[i], side ? *side : "", activeCaptureButtonColor,
+                                                          inactiveCaptureButtonColor));
+        }
         cameraCaptureWidthHeightRatio[i] = ratioValue(ratios[i]);
         fnd::log("rr " + ratios[i] + " " + fnd::numberText(cameraCaptureWidthHeightRatio[i]));
+        if (button) {
+            const LensTitle text = lensButtonTitle(cameraCaptureWidthHeightRatio[i], fnd::localized(side ? *side : ""),
+                                                   fnd::localized(type ? *type : ""), thereIsNoCamera);
+            ui::AttributedString title(text.text);
+            title.setForegroundColor(ui::Color::white());
+            title.setFont(ui::Font::systemFont((f + 1) * 17 * 0.5));
+            title.setFont(ui::Font::systemFont((f + 1) * 12 * 0.5), {0, text.ratioLength});
+            title.setAlignment(ui::TextAlignment::Center);
+            (*button)->setAttributedTitle(title);
+            (*button)->setContentHorizontalAlignment(ui::ContentAlignment::Center);
+        }
         const std::string orderKey = cameraLensActivationOrderKey(i, preset);
         if (appDefaults.hasKey(orderKey)) {
             cameraLensActivationOrder[i] = static_cast<int>(appDefaults.integerForKey(orderKey));
+            if (const auto* badge = at(inputSwitchButtonOrderNumberTextView, i))
+                (*badge)->setText(std::to_string(static_cast<long long>(cameraLensActivationOrder[i]) + 1));
             fnd::log("prints order number");
         }
     }
@@ -49,6 +79,11 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     const auto outputs = entriesPerSlot(splitStoredList(stored(presetKey(keys::outputStates, preset))),
                                         static_cast<int>(cameraOutputFormatButtonStrings.size()), "off");
     cameraOutputModesState.assign(outputs.begin(), outputs.end());
+    for (int k = 0; k < static_cast<int>(outputs.size()); ++k) {
+        if (const auto* button = at(cameraOutputFormatButton, k))
+            (*button)->setBackgroundColor(outputs[k] == "on" ? activeCaptureButtonColor.withAlpha(0.5)
+                                                              : cg::Color::black().withAlpha(0.5));
+    }
 
     noteServiceCall("refreshOutputButtonTitles");
     refreshOutputButtonTitles();
@@ -78,6 +113,13 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     activeReferenceOverlayGuideModeCurrentIndex =
         indexOrFirst(activeReferenceOverlayGuideModesNames, stored(presetKey(keys::referenceOverlayGuide, preset)));
     fnd::log("reference guides index = " + std::to_string(activeReferenceOverlayGuideModeCurrentIndex));
+    if (referenceOverlayGuideView) {
+        if (stored(referenceOverlayGuideVisibilityKey(preset)) == "visible") {
+            ui::animate(0.5, [this] { referenceOverlayGuideView->setAlpha(1.0); });
+        } else {
+            referenceOverlayGuideView->setAlpha(0.0);
+        }
+    }
 
     noteServiceCall("updateViewfinderRatioGuides");
     updateViewfinderRatioGuides();
@@ -85,10 +127,14 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     noteServiceCall("selectPreviewCamera");
     selectPreviewCamera(lensNumberOrFirst(previewLens, lensCount), false);
     fnd::log("..");
-    noteServiceCall("refreshOutputDigest");
-    refreshOutputDigest();
-    noteServiceCall("refreshInputDigest");
-    refreshInputDigest();
+    if (outputSwitchButtonsButton && outputSwitchButtonsButton->alpha() == 0) {
+        noteServiceCall("refreshOutputDigest");
+        refreshOutputDigest();
+    }
+    if (inputSwitchButtonsButton && inputSwitchButtonsButton->alpha() == 0) {
+        noteServiceCall("refreshInputDigest");
+        refreshInputDigest();
+    }
 
     const long long row = appDefaults.integerForKey(presetNumberKey(keys::insaturator, currentCameraPresetNumber));
     const bool knownRow = row >= 0 && static_cast<std::size_t>(row) < insaturatorPresetNames.size();
@@ -108,6 +154,11 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     applyViCaSkin(stored(presetNumberKey(keys::currentUISkin, currentCameraPresetNumber)).value_or("none"));
     fnd::log("refresh frameskin - " + stored(presetKey(keys::separatePhotoBorder, preset)).value_or("") + " - " +
              stored(presetKey(keys::frameskinButtonStateForPreset, preset)).value_or(""));
+    if (frameskinButton) {
+        const bool on = stored(presetKey(keys::frameskinButtonStateForPreset, preset)) == "on";
+        frameskinButton->setSelected(on);
+        frameskinButton->setBackgroundColor(on ? cg::Color::blue().withAlpha(0.2) : cg::Color::white().withAlpha(0.2));
+    }
 
     // The raw captures of the last sequence live only until here.
     noteServiceCall("removeAllCachedFiles");

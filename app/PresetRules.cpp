@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/foundation/NumberText.h"
+
 namespace app {
 
 StoredList splitStoredList(const std::optional<std::string>& text) {
@@ -51,6 +53,13 @@ cg::Color lensButtonColor(const std::optional<std::string>& state, std::string_v
     const bool isActive = state == "active";
     if (side == "front") return cg::Color::orange().withAlpha(isActive ? 0.7 : 0.2);
     return isActive ? active.withAlpha(0.5) : inactive.withAlpha(0.2);
+}
+
+LensTitle lensButtonTitle(double ratio, const std::string& localizedSide, const std::string& localizedType,
+                          bool thereIsNoCamera) {
+    if (thereIsNoCamera) return {"1.33\nback wide", 4};
+    const std::string ratioText = fnd::numberText(ratio);
+    return {ratioText + "\n" + localizedSide + " " + localizedType, ratioText.size()};
 }
 
 int indexOrFirst(const StringList& names, const std::optional<std::string>& name) {

@@ -34,6 +34,16 @@ double ratioValue(std::string_view text);
 cg::Color lensButtonColor(const std::optional<std::string>& state, std::string_view side, const cg::Color& active,
                           const cg::Color& inactive);
 
+// The lens button's title and the length of its first part (the ratio):
+// the ratio in its shortest form, a line break, the localised side and type;
+// without a camera the fixed "1.33" and "back wide".
+struct LensTitle {
+    std::string text;
+    std::size_t ratioLength = 0;
+};
+LensTitle lensButtonTitle(double ratio, const std::string& localizedSide, const std::string& localizedType,
+                          bool thereIsNoCamera);
+
 // The index of the first entry equal to `name`, else 0.
 int indexOrFirst(const StringList& names, const std::optional<std::string>& name);
 // The row of the ratio table named `name`, else `current`.

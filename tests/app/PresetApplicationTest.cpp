@@ -57,6 +57,8 @@ protected:
 
 TEST_F(PresetApplication, CallOrder) {
     app::ViewController& vc = withLenses(4);
+    vc.outputSwitchButtonsButton->setAlpha(0);  // both columns transparent: both digests refreshed
+    vc.inputSwitchButtonsButton->setAlpha(0);
     vc.loadAppPreferences();
     std::vector<std::string> calls;
     vc.serviceCallObserver = [&](std::string_view name) { calls.emplace_back(name); };
@@ -124,6 +126,36 @@ TEST_F(PresetApplication, ActivationOrderOfTheAppliedPreset) {
     vc.currentCameraPresetNumber = 0;
     vc.DoThingsOnceAppPreferencesAreLoaded();
     EXPECT_EQ(vc.cameraLensActivationOrder, (std::vector<int>{1, 0}));
+}
+
+TEST_F(PresetApplication, LensAndOutputButtons) {
+    app::ViewController& vc = withLenses(3);
+    vc.cameraSide = {"front", "front", "back"};
+    for (int i = 0; i < 3; ++i) {
+        vc.cameraLensActivationButton.push_back(std::make_shared<ui::Button>());
+        vc.inputSwitchButtonOrderNumberTextView.push_back(std::make_shared<ui::TextView>());
+    }
+    vc.cameraOutputFormatButton = {std::make_shared<ui::Button>()};  // fewer buttons than output kinds
+    vc.thereIsNoCamera = false;
+    defaults.setString("inputStates_preset1", "active,inactive,active");
+    defaults.setString("cameraCaptureWidthHeightRatio_preset1", "1.0,abc,1.5");
+    defaults.setInteger("cameraLensActivationOrder2_preset1", 0);
+    defaults.setString("frameskinButtonStateForPreset_preset1", "on");
+    defaults.setString("outputStates_preset1", "on");
+    vc.DoThingsOnceAppPreferencesAreLoaded();
+    const cg::Color colours[] = {cg::Color::orange().withAlpha(0.7), cg::Color::orange().withAlpha(0.2),
+                                 vc.activeCaptureButtonColor.withAlpha(0.5)};
+    const char* titles[] = {"1.0\n", "0.0\n", "1.5\n"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(vc.cameraLensActivationButton[i]->backgroundColor(), colours[i]) << i;
+        const auto title = vc.cameraLensActivationButton[i]->attributedTitle(ui::ControlState::Normal);
+        ASSERT_TRUE(title) << i;
+        EXPECT_EQ(title->string().rfind(titles[i], 0), 0u) << title->string();
+    }
+    EXPECT_EQ(vc.inputSwitchButtonOrderNumberTextView[2]->text(), "1") << "the badge counts from 1";
+    EXPECT_EQ(vc.cameraOutputFormatButton[0]->backgroundColor(), vc.activeCaptureButtonColor.withAlpha(0.5));
+    EXPECT_TRUE(vc.frameskinButton->isSelected());
+    EXPECT_EQ(vc.referenceOverlayGuideView->alpha(), 0.0) << "no visibility stored: transparent at once";
 }
 
 TEST_F(PresetApplication, RawCapturesAreEmptiedOnEveryRun) {

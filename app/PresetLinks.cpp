@@ -66,7 +66,10 @@ void ViewController::LoadPresetFromURLParametersWithPresetValues(const std::vect
         applyInsaturatorPreset(*row);
     }
     // The one strength of the system; "frm" changes nothing further.
-    if (link.insaturatorStrength) variatorSliderValue = *link.insaturatorStrength;
+    if (link.insaturatorStrength) {
+        variatorSliderValue = *link.insaturatorStrength;
+        if (variatorSlider) variatorSlider->setValue(*link.insaturatorStrength);  // shows the nearest value of its range
+    }
 
     if (link.filmulator == "none") {
         appDefaults.setString(presetKey(keys::separatePhotoFilmulatorState, preset), "off");

@@ -128,10 +128,12 @@ TEST_F(PresetLinkTest, ImportTable) {
             defaults.setString(key, "off");
         app::ViewController vc(app::AppEnvironment{defaults, loop, documents(), bundle()});
         vc.cameraOutputModesState = {std::string(c.multi), std::string(c.separate)};
+        vc.variatorSlider->setValue(vc.variatorSliderValue);
         ASSERT_TRUE(app::openPresetLink(vc, c.link, "test")) << c.link;
         EXPECT_EQ(vc.insaturatorPresetNames[vc.currentFilterPresetNumber][0], c.ir) << c.link;
         EXPECT_EQ(vc.inputSaturatorBypass, c.bypass) << c.link;
         EXPECT_EQ(vc.variatorSliderValue, c.strength) << c.link;
+        EXPECT_EQ(vc.variatorSlider->value(), std::min(c.strength, vc.variatorSlider->maximumValue())) << c.link;
         const bool filmChanged = std::string(c.film) != "no";
         EXPECT_EQ(vc.outputPresetFilmulatorTypesMatrix[vc.currentFilmulatorIndex][0],
                   filmChanged ? c.film : vc.outputPresetFilmulatorTypesMatrix[0][0])

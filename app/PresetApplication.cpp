@@ -49,10 +49,7 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
         const std::string* type = at(cameraType, i);
         const std::shared_ptr<ui::Button>* button = at(cameraLensActivationButton, i);
         cameraCaptureState[i] = states[i];
-        if (button) {
-            (*button)->setBackgroundColor(lensButtonColor(states[i], side ? *side : "", activeCaptureButtonColor,
-                                                          inactiveCaptureButtonColor));
-        }
+        paintLensButtonCaptureState(i);
         cameraCaptureWidthHeightRatio[i] = ratioValue(ratios[i]);
         fnd::log("rr " + ratios[i] + " " + fnd::numberText(cameraCaptureWidthHeightRatio[i]));
         if (button) {

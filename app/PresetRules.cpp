@@ -48,13 +48,6 @@ double ratioValue(std::string_view text) {
     return value;
 }
 
-cg::Color lensButtonColor(const std::optional<std::string>& state, std::string_view side, const cg::Color& active,
-                          const cg::Color& inactive) {
-    const bool isActive = state == "active";
-    if (side == "front") return cg::Color::orange().withAlpha(isActive ? 0.7 : 0.2);
-    return isActive ? active.withAlpha(0.5) : inactive.withAlpha(0.2);
-}
-
 LensTitle lensButtonTitle(double ratio, const std::string& localizedSide, const std::string& localizedType,
                           bool thereIsNoCamera) {
     if (thereIsNoCamera) return {"1.33\nback wide", 4};

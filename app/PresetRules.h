@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/VocabularyTables.h"
-#include "platform/graphics/Color.h"
 
 namespace app {
 
@@ -28,11 +27,6 @@ std::vector<std::optional<std::string>> entriesPerSlot(const StoredList& stored,
 std::vector<std::string> lensRatioTexts(const StoredList& stored, int lensCount);
 // A stored ratio text read as a number; text that is no number reads as 0.0.
 double ratioValue(std::string_view text);
-
-// The lens button's background: front lenses orange, the others the two
-// capture colours; only "active" counts as active.
-cg::Color lensButtonColor(const std::optional<std::string>& state, std::string_view side, const cg::Color& active,
-                          const cg::Color& inactive);
 
 // The lens button's title and the length of its first part (the ratio):
 // the ratio in its shortest form, a line break, the localised side and type;

@@ -36,14 +36,6 @@ TEST(PresetRules, DamagedListsReadAsDefaults) {
     EXPECT_EQ(app::ratioRowOrCurrent(rows, std::string("9:1"), 1), 1) << "no row keeps the earlier number";
 }
 
-TEST(PresetRules, LensButtonColours) {
-    const cg::Color active = cg::Color::blue(), inactive = cg::Color::black();
-    EXPECT_EQ(app::lensButtonColor(std::string("active"), "front", active, inactive), cg::Color::orange().withAlpha(0.7));
-    EXPECT_EQ(app::lensButtonColor(std::string("inactive"), "front", active, inactive), cg::Color::orange().withAlpha(0.2));
-    EXPECT_EQ(app::lensButtonColor(std::string("active"), "back", active, inactive), active.withAlpha(0.5));
-    EXPECT_EQ(app::lensButtonColor(std::nullopt, "back", active, inactive), inactive.withAlpha(0.2));
-}
-
 class PresetApplication : public AppTest {
 protected:
     app::ViewController& withLenses(int count) {

@@ -6,12 +6,14 @@
 namespace app {
 
 ViewController::~ViewController() {
-    for (fnd::NotificationCenter::Token token : observers_) fnd::NotificationCenter::defaultCenter().removeObserver(token);
+    for (fnd::NotificationCenter::Token token : observers_)
+        fnd::NotificationCenter::defaultCenter().removeObserver(token);
     locationManager.setDelegate(nullptr);
 }
 
 void ViewController::checkCameraAuthorizationAndLocation() {
-    if (av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video) == av::AuthorizationStatus::Authorized) {
+    if (av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video) ==
+        av::AuthorizationStatus::Authorized) {
         photoCameraAuthorized = true;
     } else {
         photoCameraAuthorized = false;

@@ -2,9 +2,7 @@
 
 namespace app {
 
-double menusButtonSizeFor(double screenWidth, double iPadFactor) {
-    return screenWidth / ((iPadFactor + 1) * 4 * 0.5);
-}
+double menusButtonSizeFor(double screenWidth, double iPadFactor) { return screenWidth / ((iPadFactor + 1) * 4 * 0.5); }
 
 cg::Rect bottomPickerFrame(double screenWidth, double iPadFactor, double y) {
     const double width = screenWidth - 36 * iPadFactor;

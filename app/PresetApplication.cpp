@@ -38,8 +38,10 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
 
     // Lenses: state, ratio and place in the capture order.
     const int lensCount = std::max(cameraNumberForRealOrSimulator, 0);
-    const auto states = entriesPerSlot(splitStoredList(stored(presetKey(keys::inputStates, preset))), lensCount, "inactive");
-    const auto ratios = lensRatioTexts(splitStoredList(stored(presetKey(keys::cameraCaptureWidthHeightRatio, preset))), lensCount);
+    const auto states =
+        entriesPerSlot(splitStoredList(stored(presetKey(keys::inputStates, preset))), lensCount, "inactive");
+    const auto ratios =
+        lensRatioTexts(splitStoredList(stored(presetKey(keys::cameraCaptureWidthHeightRatio, preset))), lensCount);
     growTo(cameraCaptureState, lensCount);
     growTo(cameraCaptureWidthHeightRatio, lensCount);
     growTo(cameraLensActivationOrder, lensCount);
@@ -79,7 +81,7 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
     for (int k = 0; k < static_cast<int>(outputs.size()); ++k) {
         if (const auto* button = at(cameraOutputFormatButton, k))
             (*button)->setBackgroundColor(outputs[k] == "on" ? activeCaptureButtonColor.withAlpha(0.5)
-                                                              : cg::Color::black().withAlpha(0.5));
+                                                             : cg::Color::black().withAlpha(0.5));
     }
 
     noteServiceCall("refreshOutputButtonTitles");
@@ -101,12 +103,12 @@ void ViewController::DoThingsOnceAppPreferencesAreLoaded() {
         RevealOutputs();
     }
 
-    currentPresetSeparateOutputRatioNumber =
-        ratioRowOrCurrent(outputPresetSeparateOutputMinMaxAspectRatios,
-                          stored(presetKey(keys::separatePhotoFileRatio, preset)), currentPresetSeparateOutputRatioNumber);
-    currentPresetMultiOutputRatioNumber =
-        ratioRowOrCurrent(outputPresetMultiOutputMinMaxAspectRatios, stored(presetKey(keys::multiPhotoFileRatio, preset)),
-                          currentPresetMultiOutputRatioNumber);
+    currentPresetSeparateOutputRatioNumber = ratioRowOrCurrent(outputPresetSeparateOutputMinMaxAspectRatios,
+                                                               stored(presetKey(keys::separatePhotoFileRatio, preset)),
+                                                               currentPresetSeparateOutputRatioNumber);
+    currentPresetMultiOutputRatioNumber = ratioRowOrCurrent(outputPresetMultiOutputMinMaxAspectRatios,
+                                                            stored(presetKey(keys::multiPhotoFileRatio, preset)),
+                                                            currentPresetMultiOutputRatioNumber);
     activeReferenceOverlayGuideModeCurrentIndex =
         indexOrFirst(activeReferenceOverlayGuideModesNames, stored(presetKey(keys::referenceOverlayGuide, preset)));
     fnd::log("reference guides index = " + std::to_string(activeReferenceOverlayGuideModeCurrentIndex));

@@ -28,10 +28,10 @@ std::string exportedTreatmentName(const std::string& rowName, const std::string&
 // The first value of each of the four keys (exact names); later items of
 // the same name do not count. A strength that is no finite number is absent.
 struct PresetLinkValues {
-    std::optional<std::string> insaturator;  // "ir"
+    std::optional<std::string> insaturator;    // "ir"
     std::optional<float> insaturatorStrength;  // "irm"
-    std::optional<std::string> filmulator;  // "fr"
-    std::optional<float> filmulatorStrength;  // "frm"
+    std::optional<std::string> filmulator;     // "fr"
+    std::optional<float> filmulatorStrength;   // "frm"
 };
 PresetLinkValues readPresetLinkItems(const std::vector<fnd::QueryItem>& items);
 

@@ -38,16 +38,15 @@ std::string itemsText(const std::vector<fnd::QueryItem>& items) {
 
 void ViewController::ExportPresetToURL() {
     fnd::log("exporting");
-    const std::string ir = exportedTreatmentName(rowName(insaturatorPresetNames, currentFilterPresetNumber),
-                                                 lastShuffleInsaturatorName);
+    const std::string ir =
+        exportedTreatmentName(rowName(insaturatorPresetNames, currentFilterPresetNumber), lastShuffleInsaturatorName);
     const std::string fr = exportedTreatmentName(rowName(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex),
                                                  lastShuffleFilmulatorName);
     const std::string host = appDefaults.stringForKey(keys::presetLinkHost).value_or(kDefaultPresetLinkHost);
     const std::optional<fnd::Url> address = fnd::Url::parse(presetLinkText(host, ir, variatorSliderValue, fr));
     if (!address || !dev::Application::shared().canOpenURL(*address)) return;
-    dev::Application::shared().openURL(*address, {}, [](bool opened) {
-        fnd::log(std::string("Open url : ") + (opened ? "true" : "false"));
-    });
+    dev::Application::shared().openURL(
+        *address, {}, [](bool opened) { fnd::log(std::string("Open url : ") + (opened ? "true" : "false")); });
 }
 
 void ViewController::LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items) {
@@ -68,7 +67,8 @@ void ViewController::LoadPresetFromURLParametersWithPresetValues(const std::vect
     // The one strength of the system; "frm" changes nothing further.
     if (link.insaturatorStrength) {
         variatorSliderValue = *link.insaturatorStrength;
-        if (variatorSlider) variatorSlider->setValue(*link.insaturatorStrength);  // shows the nearest value of its range
+        if (variatorSlider)
+            variatorSlider->setValue(*link.insaturatorStrength);  // shows the nearest value of its range
     }
 
     if (link.filmulator == "none") {

@@ -20,7 +20,8 @@ StoredList splitStoredList(const std::optional<std::string>& text) {
     return entries;
 }
 
-std::vector<std::optional<std::string>> entriesPerSlot(const StoredList& stored, int count, const std::string& missing) {
+std::vector<std::optional<std::string>> entriesPerSlot(const StoredList& stored, int count,
+                                                       const std::string& missing) {
     std::vector<std::optional<std::string>> entries;
     for (int i = 0; i < count; ++i) {
         if (!stored) entries.emplace_back(std::nullopt);

@@ -24,12 +24,13 @@ void ViewController::viewDidLoad() {
 
     fnd::NotificationCenter& centre = fnd::NotificationCenter::defaultCenter();
     observers_.push_back(centre.addObserver(
-        fnd::kApplicationWillEnterForeground, [run = whileAlive([this] { WillEnterForegroundAndStart(); })](
-                                                  const fnd::Notification&) mutable { run(); }));
-    observers_.push_back(centre.addObserver(fnd::kApplicationWillResignActive,
-                                            [this, alive = std::weak_ptr<const void>(lifetime_)](const fnd::Notification& n) {
-                                                if (alive.lock()) ApplicationWillResignActiveWithNotification(n);
-                                            }));
+        fnd::kApplicationWillEnterForeground,
+        [run = whileAlive([this] { WillEnterForegroundAndStart(); })](const fnd::Notification&) mutable { run(); }));
+    observers_.push_back(
+        centre.addObserver(fnd::kApplicationWillResignActive,
+                           [this, alive = std::weak_ptr<const void>(lifetime_)](const fnd::Notification& n) {
+                               if (alive.lock()) ApplicationWillResignActiveWithNotification(n);
+                           }));
     observers_.push_back(centre.addObserver(
         fnd::kDeviceOrientationDidChange,
         [run = whileAlive([this] { DeviceChangedOrientation(); })](const fnd::Notification&) mutable { run(); }));
@@ -92,8 +93,9 @@ void ViewController::viewDidLoad() {
         applyInsaturatorPreset(currentFilterPresetNumber);
 
         if (appDefaults.stringForKey(presetKey(keys::inputButtonsVisible, currentPresetName())) != "hidden") {
-            lastTouchedTimerForDwarf = runLoop.schedule(static_cast<double>(quiescentUITimerDuration), false,
-                                                        whileAlive([this] { dwarfUndwarfInputsWithForceUndwarf(false, false); }));
+            lastTouchedTimerForDwarf =
+                runLoop.schedule(static_cast<double>(quiescentUITimerDuration), false,
+                                 whileAlive([this] { dwarfUndwarfInputsWithForceUndwarf(false, false); }));
         }
         outputPresetFilmulatorCodes = outputPresetFilmulatorStateStrings;
     }
@@ -105,7 +107,13 @@ void ViewController::viewDidLoad() {
     layout.minimumInteritemSpacing = 3 * f;
     layout.itemSize = {frame.size.width / 5, frame.size.width / 5};
     collectionView = std::make_shared<ui::CollectionView>(cg::Rect(), layout);
-    view->addSubview(collectionView);
+    // Both go just above the editor button once the editor has placed it.
+    const bool editorPlaced = wholeScreenEditorViewButton && wholeScreenEditorViewButton->superview() == view.get();
+    if (editorPlaced) {
+        view->insertSubviewAbove(collectionView, wholeScreenEditorViewButton);
+    } else {
+        view->addSubview(collectionView);
+    }
     collectionView->setFrame(bottomPickerFrame(screenSize.width, f, 0));
     collectionView->setContentInset({12 * f, 12 * f, 0, 12 * f});
     cg::Rect below = collectionView->frame();
@@ -118,9 +126,14 @@ void ViewController::viewDidLoad() {
     wholeScreenMenuInterpositionButton->setFrame({{0, 0}, screenSize});
     wholeScreenMenuInterpositionButton->setBackgroundColor(cg::Color::black().withAlpha(0.1));
     wholeScreenMenuInterpositionButton->setAlpha(0);
-    wholeScreenMenuInterpositionButton->addTarget(ui::ControlEvents::TouchUpInside,
-                                                  [run = whileAlive([this] { HideFilterCollectionView(); })](ui::Control&) mutable { run(); });
-    view->insertSubviewBelow(wholeScreenMenuInterpositionButton, collectionView);
+    wholeScreenMenuInterpositionButton->addTarget(
+        ui::ControlEvents::TouchUpInside,
+        [run = whileAlive([this] { HideFilterCollectionView(); })](ui::Control&) mutable { run(); });
+    if (editorPlaced) {
+        view->insertSubviewAbove(wholeScreenMenuInterpositionButton, wholeScreenEditorViewButton);
+    } else {
+        view->insertSubviewBelow(wholeScreenMenuInterpositionButton, collectionView);
+    }
 }
 
 }  // namespace app

@@ -55,13 +55,26 @@ TEST_F(PresetApplication, CallOrder) {
     std::vector<std::string> calls;
     vc.serviceCallObserver = [&](std::string_view name) { calls.emplace_back(name); };
     loop.runFor(0.25);
-    const std::vector<std::string> expected = {
-        "refreshOutputButtonTitles", "RevealInputs", "RevealOutputs", "updateViewfinderRatioGuides",
-        "selectPreviewCamera", "refreshOutputDigest", "refreshInputDigest", "applyInsaturatorPreset",
-        "refreshInsaturatorBypassButton", "refreshFilmulatorButtonState", "refreshFrameskinButtons",
-        "refreshVariatorSliderColors", "checkPhotoLibraryAuthorization", "applyViCaSkin", "removeAllCachedFiles",
-        "fetchOrCreatePhotoAlbum", "fetchOrCreatePhotoAlbum", "fetchOrCreatePhotoAlbum", "fetchOrCreatePhotoAlbum",
-        "MoveEditorToolsToNumber"};
+    const std::vector<std::string> expected = {"refreshOutputButtonTitles",
+                                               "RevealInputs",
+                                               "RevealOutputs",
+                                               "updateViewfinderRatioGuides",
+                                               "selectPreviewCamera",
+                                               "refreshOutputDigest",
+                                               "refreshInputDigest",
+                                               "applyInsaturatorPreset",
+                                               "refreshInsaturatorBypassButton",
+                                               "refreshFilmulatorButtonState",
+                                               "refreshFrameskinButtons",
+                                               "refreshVariatorSliderColors",
+                                               "checkPhotoLibraryAuthorization",
+                                               "applyViCaSkin",
+                                               "removeAllCachedFiles",
+                                               "fetchOrCreatePhotoAlbum",
+                                               "fetchOrCreatePhotoAlbum",
+                                               "fetchOrCreatePhotoAlbum",
+                                               "fetchOrCreatePhotoAlbum",
+                                               "MoveEditorToolsToNumber"};
     EXPECT_EQ(calls, expected);
     using States = std::vector<std::optional<std::string>>;
     EXPECT_EQ(vc.cameraCaptureState, (States{"active", "inactive", "inactive", "inactive"}));
@@ -78,12 +91,21 @@ TEST_F(PresetApplication, DamagedStoreTable) {
     using States = std::vector<std::optional<std::string>>;
     const Case cases[] = {
         {"inputStates_preset1", "active",
-         [](const auto& vc) { EXPECT_EQ(vc.cameraCaptureState, (States{"active", "inactive", "inactive"})); }},
-        {"outputStates_preset1", "on", [](const auto& vc) { EXPECT_EQ(vc.cameraOutputModesState, (States{"on", "off"})); }},
+         [](const auto& vc) {
+             EXPECT_EQ(vc.cameraCaptureState, (States{"active", "inactive", "inactive"}));
+         }},
+        {"outputStates_preset1", "on",
+         [](const auto& vc) {
+             EXPECT_EQ(vc.cameraOutputModesState, (States{"on", "off"}));
+         }},
         {"cameraCaptureWidthHeightRatio_preset1", "1.33,1.5",
-         [](const auto& vc) { EXPECT_EQ(vc.cameraCaptureWidthHeightRatio, (std::vector<double>{1.33, 1.5, 1.33})); }},
+         [](const auto& vc) {
+             EXPECT_EQ(vc.cameraCaptureWidthHeightRatio, (std::vector<double>{1.33, 1.5, 1.33}));
+         }},
         {"cameraCaptureWidthHeightRatio_preset1", "wide,1.5,",
-         [](const auto& vc) { EXPECT_EQ(vc.cameraCaptureWidthHeightRatio, (std::vector<double>{0.0, 1.5, 0.0})); }},
+         [](const auto& vc) {
+             EXPECT_EQ(vc.cameraCaptureWidthHeightRatio, (std::vector<double>{0.0, 1.5, 0.0}));
+         }},
         {"referenceOverlayGuide_preset1", "no such guide",
          [](const auto& vc) { EXPECT_EQ(vc.activeReferenceOverlayGuideModeCurrentIndex, 0); }},
         {"separatePhotoFileRatio_preset1", "9:1",

@@ -51,7 +51,9 @@ TEST(PresetLinkItems, FirstValueOfEachNameAndFiniteStrengths) {
 class PresetLinkTest : public AppTest {
 protected:
     ~PresetLinkTest() override { dev::Application::shared().reset(); }
-    int insaturatorRow(const char* name) { return *app::indexOfNamedPresetRow(controller().insaturatorPresetNames, name); }
+    int insaturatorRow(const char* name) {
+        return *app::indexOfNamedPresetRow(controller().insaturatorPresetNames, name);
+    }
     int filmRow(const char* name) {
         return *app::indexOfNamedPresetRow(controller().outputPresetFilmulatorTypesMatrix, name);
     }

@@ -40,11 +40,17 @@ TEST(PickerGeometry, PhoneAndTablet) {
 TEST_F(StartUpTest, CameraRoadTimeline) {
     defaults.setString("auto_hide_inputs_preference", "dwarf");
     app::ViewController& vc = start(true);
-    const std::vector<std::string> order = {"checkCameraAuthorizationAndLocation", "discoverCameras",
-                                            "attachPreviewCameraToSession", "buildCameraScreen",
-                                            "setupInputOutputDisplayButtons", "loadAppPreferences", "displayAlert",
-                                            "refreshOutputButtonTitles", "startMotionManager",
-                                            "setupLastPicturePreviewButton", "applyInsaturatorPreset"};
+    const std::vector<std::string> order = {"checkCameraAuthorizationAndLocation",
+                                            "discoverCameras",
+                                            "attachPreviewCameraToSession",
+                                            "buildCameraScreen",
+                                            "setupInputOutputDisplayButtons",
+                                            "loadAppPreferences",
+                                            "displayAlert",
+                                            "refreshOutputButtonTitles",
+                                            "startMotionManager",
+                                            "setupLastPicturePreviewButton",
+                                            "applyInsaturatorPreset"};
     EXPECT_EQ(calls, order);
     EXPECT_EQ(vc.alertTextDisplayUITextView->alpha(), 1.0) << "first launch: the new-version alert";
     EXPECT_EQ(defaults.stringForKey("appVersion"), vc.appVersion);
@@ -53,6 +59,12 @@ TEST_F(StartUpTest, CameraRoadTimeline) {
     EXPECT_EQ(vc.outputPresetSeparateOutputRatioStrings.size(), vc.outputPresetSeparateOutputMinMaxAspectRatios.size());
     EXPECT_EQ(vc.collectionView->frame(), cg::Rect(18, 844, 354, 261));
     EXPECT_EQ(vc.wholeScreenMenuInterpositionButton->alpha(), 0.0);
+    const auto& children = vc.view->subviews();
+    const auto place = [&](const std::shared_ptr<ui::View>& v) {
+        return std::find(children.begin(), children.end(), v) - children.begin();
+    };
+    EXPECT_EQ(place(vc.wholeScreenMenuInterpositionButton) + 1, place(vc.collectionView))
+        << "the interposition lies just below the picker";
     EXPECT_DOUBLE_EQ(vc.menusButtonSize, 97.5);
     EXPECT_FALSE(vc.thereIsNoCamera);
     EXPECT_TRUE(vc.captureSession.isRunning());
@@ -65,7 +77,7 @@ TEST_F(StartUpTest, CameraRoadTimeline) {
         bool dwarfTimerValid;
     };
     const Step steps[] = {
-        {0.19, 0, 1, true, true}, {0.21, 1, 1, true, true}, {0.51, 1, 1, false, true},
+        {0.19, 0, 1, true, true},  {0.21, 1, 1, true, true},   {0.51, 1, 1, false, true},
         {2.01, 1, 0, false, true}, {3.01, 1, 0, false, false},
     };
     for (const Step& s : steps) {

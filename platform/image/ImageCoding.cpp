@@ -54,6 +54,7 @@ Format sniff(std::span<const std::uint8_t> bytes) {
 }
 
 // Opens the data lazily: only the header is read until pixels are asked for.
+// Any warning of missing or corrupt data fails the load.
 VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     ensureVips();
     VipsRef image;
@@ -62,11 +63,11 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     switch (sniff(bytes)) {
     case Format::Jpeg:
         failed = vips_jpegload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                      "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                      "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
         break;
     case Format::Png:
         failed = vips_pngload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                     "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                     "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
         break;
     case Format::None:
         fnd::log("image data is neither JPEG nor PNG");
@@ -77,6 +78,59 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
         return {};
     }
     return image;
+}
+
+// Reads every pixel of a freshly opened image once, top to bottom, on the
+// calling thread, into memory. The loaders report damage only to the thread
+// that runs them, so a failure here is this picture's own; and the buffer
+// grows with the rows actually decoded, so a header promising more than the
+// data holds costs no more than the data.
+VipsRef loadIntoMemory(VipsRef lazy) {
+    VipsImage* in = lazy.get();
+    const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+    const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(in);
+    VipsRegion* region = vips_region_new(in);
+    if (!region) {
+        logVipsError("image pixels could not be decoded");
+        return {};
+    }
+    auto* pixels = new std::vector<std::uint8_t>();
+    constexpr int kRowsAtOnce = 16;
+    bool ok = true;
+    for (int y = 0; y < height; y += kRowsAtOnce) {
+        VipsRect rows{0, y, width, std::min(kRowsAtOnce, height - y)};
+        if (vips_region_prepare(region, &rows) != 0) {
+            ok = false;
+            break;
+        }
+        for (int r = y; r < y + rows.height; ++r) {
+            const auto* from = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region, 0, r));
+            pixels->insert(pixels->end(), from, from + rowBytes);
+        }
+    }
+    g_object_unref(region);
+    if (!ok) {
+        delete pixels;
+        logVipsError("image pixels could not be decoded");
+        return {};
+    }
+    VipsRef memory(vips_image_new_from_memory(pixels->data(), pixels->size(), width, height,
+                                              vips_image_get_bands(in), vips_image_get_format(in)));
+    if (!memory) {
+        delete pixels;
+        logVipsError("image pixels could not be kept");
+        return {};
+    }
+    g_signal_connect(memory.get(), "postclose",
+                     G_CALLBACK(+[](VipsImage*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }),
+                     pixels);
+    memory.get()->Type = vips_image_get_interpretation(in);
+    const void* icc = nullptr;
+    std::size_t iccLength = 0;
+    if (vips_image_get_typeof(in, VIPS_META_ICC_NAME) &&
+        vips_image_get_blob(in, VIPS_META_ICC_NAME, &icc, &iccLength) == 0)
+        vips_image_set_blob_copy(memory.get(), VIPS_META_ICC_NAME, icc, iccLength);
+    return memory;
 }
 
 // Any band layout, depth or colour space to 8-bit sRGB, three or four bands.
@@ -199,7 +253,9 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
         vips_error_clear();
         exif = 1;
     }
-    VipsRef rgba = toSRGBA(std::move(image));
+    VipsRef loaded = loadIntoMemory(std::move(image));
+    if (!loaded) return std::nullopt;
+    VipsRef rgba = toSRGBA(std::move(loaded));
     if (!rgba) return std::nullopt;
     std::optional<Bitmap> bitmap = readPixels(rgba.get());
     if (!bitmap) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -400,6 +401,38 @@ TEST_F(PhotoLibraryTest, DamagedPagesOfTheIndexMakeTheLibraryUnavailableAndTouch
         EXPECT_EQ(filesIn(assets), filesBefore);
     }
     open();
+}
+
+// Damage that appears after the check at open: a read that meets it reports
+// no rows rather than the rows before it, and the library becomes unavailable.
+TEST_F(PhotoLibraryTest, DamageFoundByAReadMakesTheLibraryUnavailable) {
+    ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAssetCollectionWithTitle("Vordel separate"); }).success);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    library.reset();
+    const fs::path index = folder / "library.sqlite";
+    const IndexLayout layout = layoutOf(index);
+    open();
+    ASSERT_TRUE(library->isAvailable());
+
+    std::string bytes = *fnd::readFile(index);
+    const std::size_t at = static_cast<std::size_t>(layout.rootPage.at("assets") - 1) * layout.pageSize;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + layout.pageSize), 0);
+    {
+        std::FILE* file = std::fopen(index.c_str(), "r+b");  // in place, under the open library
+        ASSERT_TRUE(file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    const auto filesBefore = filesIn(assetsFolder());
+    fnd::LogCapture log;
+    EXPECT_THAT(library->assets(), IsEmpty());
+    EXPECT_FALSE(library->isAvailable());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(album("Vordel separate")) << "nothing more is read";
+    EXPECT_FALSE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    EXPECT_EQ(filesIn(assetsFolder()), filesBefore);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(PhotoLibraryTest, KeepsItsIndexInWalModeWithFullSync) {

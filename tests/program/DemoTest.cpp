@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "ProgramFixture.h"
+#include "platform/foundation/Paths.h"
+#include "platform/image/Image.h"
+
+namespace vordel {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error
+    double seconds = 0;
+};
+
+// The program as its own process, in `folder`, with extra environment entries.
+ProgramRun runProgram(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const auto log = folder / "output.txt";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(VORDEL_PROGRAM)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(VORDEL_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ProgramRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = fnd::readFile(log).value_or("");
+    return run;
+}
+
+std::optional<img::Image> decodeFile(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = fnd::readFile(path);
+    if (!bytes) return std::nullopt;
+    return img::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
+TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
+    TemporaryFolder folder;
+    const ProgramRun run = runProgram(folder.path(), {"--headless", "--home", "home", "--sensor", "64x48", "--script",
+                                               std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* shot : {"camera.png", "after-link.png", "back.png"}) {
+        const std::optional<img::Image> picture = decodeFile(folder.path() / "demo" / shot);
+        ASSERT_TRUE(picture) << shot;
+        EXPECT_EQ(picture->pixelWidth(), 780) << shot;
+        EXPECT_EQ(picture->pixelHeight(), 1688) << shot;
+    }
+    const nlohmann::json settings = nlohmann::json::parse(fnd::readFile(folder.path() / "demo/settings.json").value());
+    EXPECT_EQ(settings.value("currentPreset", ""), "preset1");
+    // What the run left in the store is what the settings command wrote.
+    EXPECT_EQ(nlohmann::json::parse(fnd::readFile(folder.path() / "home/settings.json").value()), settings);
+    EXPECT_TRUE(nlohmann::json::parse(fnd::readFile(folder.path() / "demo/camera.json").value()).is_object());
+    EXPECT_NE(run.output.find("items - [ir=dolce, irm=0.7, fr=KD T32, frm=0.7]"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Documents"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Library"));
+}
+
+TEST(Demo, ABadLineStopsTheRunWithItsNumber) {
+    TemporaryFolder folder;
+    { std::ofstream(folder.path() / "bad.vscript") << "wait 1\n# fine\nscreenshot shot.jpg\nwait 1\n"; }
+    ProgramRun run = runProgram(folder.path(), {"--headless", "--home", "home", "--script", "bad.vscript"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "vordel: bad.vscript: line 3: screenshot: expected FILE.png\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "home"));  // nothing ran
+
+    { std::ofstream(folder.path() / "name.vscript") << "wait 1\ntap noSuchButton\n"; }
+    run = runProgram(folder.path(), {"--headless", "--home", "home", "--script", "name.vscript"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("vordel: name.vscript: line 2: no view is named noSuchButton"), std::string::npos);
+
+    run = runProgram(folder.path(), {"--size", "big"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "vordel: --size needs WIDTHxHEIGHT, such as 390x844\nTry 'vordel --help'.\n");
+    run = runProgram(folder.path(), {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("usage: vordel"), std::string::npos);
+}
+
+TEST(Demo, WindowModeDrawsFramesUnderTheOffscreenDriver) {
+    TemporaryFolder folder;
+    const ProgramRun run = runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "3",
+                                               "--time-to-first-frame"},
+                               {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("first frame after "), std::string::npos) << run.output;
+    // The running window listened for links, and stopped listening when it closed.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "vordel" / "link"));
+}
+
+}  // namespace
+}  // namespace vordel

@@ -1,5 +1,5 @@
 #pragma once
-// PENDING: the controller's screen, start-up, import and settings page are
+// PENDING: the controller's screen and start-up, and the toolkit's view names, are
 // being built in other folders. Until each lands, the program reaches it
 // through these checks, which call the operation as soon as the controller
 // declares it; once all are in, the calls become direct and this file goes.
@@ -33,15 +33,6 @@ void runStartUp(Controller& controller) {
         controller.loadAppPreferences();
     } else {
         controller.loadAppPreferences();
-    }
-}
-
-template <class Controller>
-void openApplicationSettingsPage(Controller& controller) {
-    if constexpr (requires { controller.openApplicationSettingsPage(); }) {
-        controller.openApplicationSettingsPage();
-    } else {
-        fnd::log("the settings page is not built yet");
     }
 }
 

@@ -89,7 +89,7 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
 
     controller_ = std::make_unique<app::ViewController>(
         app::AppEnvironment{*defaults_, *loop_, fnd::Paths::documents(), setup_.bundle});
-    application.setSettingsPageHandler([this] { bridge::openApplicationSettingsPage(*controller_); });
+    application.setSettingsPageHandler([this] { controller_->openApplicationSettingsPage(); });
 }
 
 Program::~Program() {
@@ -111,6 +111,8 @@ void Program::start() {
     delegate_.setWindow(std::move(window));
     delegate_.setRootViewController(controller_.get());
     bridge::runStartUp(*controller_);
+    // The settings page lies above the screen, hidden until it is opened.
+    root->addSubview(controller_->applicationSettingsPageView());
 }
 
 ui::View* Program::findControl(const std::string& name) {

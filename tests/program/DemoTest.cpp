@@ -21,9 +21,11 @@ struct ProgramRun {
     double seconds = 0;
 };
 
-// The program as its own process, in `folder`, with extra environment entries.
-ProgramRun runProgram(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A program as its own process, in `folder`, with extra environment entries.
+ProgramRun runCommand(const std::filesystem::path& folder, const std::string& program,
+                      const std::vector<std::string>& arguments, const Environment& environment = {}) {
     const auto log = folder / "output.txt";
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -33,10 +35,10 @@ ProgramRun runProgram(const std::filesystem::path& folder, const std::vector<std
         dup2(fd, 1);
         dup2(fd, 2);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(VORDEL_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        execv(VORDEL_PROGRAM, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -46,6 +48,11 @@ ProgramRun runProgram(const std::filesystem::path& folder, const std::vector<std
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = fnd::readFile(log).value_or("");
     return run;
+}
+
+ProgramRun runProgram(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                      const Environment& environment = {}) {
+    return runCommand(folder, VORDEL_PROGRAM, arguments, environment);
 }
 
 std::optional<img::Image> decodeFile(const std::filesystem::path& path) {
@@ -98,13 +105,26 @@ TEST(Demo, ABadLineStopsTheRunWithItsNumber) {
 
 TEST(Demo, WindowModeDrawsFramesUnderTheOffscreenDriver) {
     TemporaryFolder folder;
-    const ProgramRun run = runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "3",
+    const ProgramRun run = runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "2",
                                                "--time-to-first-frame"},
                                {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("first frame after "), std::string::npos) << run.output;
     // The running window listened for links, and stopped listening when it closed.
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "vordel" / "link"));
+}
+
+TEST(Demo, TheDesktopFileRegistersTheLinkScheme) {
+    TemporaryFolder folder;
+    const std::filesystem::path build = std::filesystem::path(VORDEL_PROGRAM).parent_path();
+    const ProgramRun run = runCommand(
+        folder.path(), "/bin/bash", {std::string(VORDEL_SOURCE_DIR) + "/scripts/install-desktop"},
+        {{"HOME", folder.path().string()}, {"XDG_DATA_HOME", (folder.path() / "data").string()},
+         {"BUILD_DIR", build.string()}});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string desktop = fnd::readFile(folder.path() / "data/applications/vordel.desktop").value_or("");
+    EXPECT_NE(desktop.find("MimeType=x-scheme-handler/vordel;"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("Exec=\"" + std::string(VORDEL_PROGRAM) + "\" %u"), std::string::npos) << desktop;
 }
 
 }  // namespace

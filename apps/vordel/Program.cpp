@@ -7,6 +7,8 @@
 #include "platform/camera/VirtualRig.h"
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
+#include "platform/device/Location.h"
+#include "platform/device/Motion.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -66,6 +68,9 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
     dev::Screen::main().setSize(cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
     dev::Screen::main().setScale(setup_.screenScale);
+    // A desktop: location services on without a position, the phone held still and upright.
+    dev::LocationSimulation::shared().reset();
+    dev::MotionSimulation::shared().reset();
 
     // A desktop has no camera the program can drive yet: the virtual rig
     // stands in, without lenses for a device without a camera.

@@ -30,8 +30,7 @@ ProgramSetup setupOfOptions(const ProgramOptions& options) {
     if (options.bundle) {
         setup.bundle = fs::absolute(*options.bundle);
     } else {
-        fnd::Paths::setBundle({});
-        setup.bundle = fnd::Paths::bundle();
+        setup.bundle = fnd::Paths::defaultBundle();
     }
     setup.noCamera = options.noCamera;
     setup.tablet = options.tablet;
@@ -54,7 +53,6 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     mainLoop_ = std::make_unique<fnd::RunLoop::ScopedMain>(*loop_);
 
     fnd::Paths::setHome(setup_.home);
-    fnd::Paths::setBundle(setup_.bundle);
     std::error_code ignored;
     fs::create_directories(fnd::Paths::documents(), ignored);
     defaults_ = std::make_unique<fnd::UserDefaults>(fnd::Paths::settingsFile());

@@ -66,6 +66,7 @@ struct Load {
 
 struct WebView::State {
     WebView* owner = nullptr;
+    std::filesystem::path bundle;
     WebViewDelegate* delegate = nullptr;
     std::string html;
     std::optional<fnd::Url> pageURL;
@@ -95,7 +96,7 @@ struct WebView::State {
         }
         if (!load.request.url) return;
         const fnd::Url& url = *load.request.url;
-        if (!isFileInside(url, fnd::Paths::bundle())) {
+        if (!isFileInside(url, bundle)) {
             fail("refusing to load " + url.absoluteString() + ": only files of the bundle load");
             return;
         }
@@ -127,7 +128,10 @@ void schedule(const std::shared_ptr<WebView::State>& state, Load load) {
 
 }  // namespace
 
-WebView::WebView() : state_(std::make_shared<State>()) { state_->owner = this; }
+WebView::WebView(std::filesystem::path bundle) : state_(std::make_shared<State>()) {
+    state_->owner = this;
+    state_->bundle = std::move(bundle);
+}
 WebView::~WebView() = default;
 
 void WebView::setDelegate(WebViewDelegate* delegate) { state_->delegate = delegate; }

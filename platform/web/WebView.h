@@ -2,7 +2,8 @@
 // The web view: it loads an HTML text with a base address, or a request for
 // a file of the bundle, on a later turn of the main loop, asking its delegate
 // before each load. It lists the page's links and lets the window (or a
-// test) click one. No script ever runs, and only files inside the bundle load.
+// test) click one. No script ever runs, and only files inside the bundle it
+// is given load.
 // Not a view of the toolkit yet: it keeps the view state the program reads
 // (alpha, hidden, frame, ...) until the toolkit draws it.
 
@@ -47,7 +48,8 @@ public:
 
 class WebView {
 public:
-    WebView();
+    // Only files below `bundle` load.
+    explicit WebView(std::filesystem::path bundle);
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
@@ -59,7 +61,7 @@ public:
     // The text becomes the page; its links resolve against the base. The
     // delegate is asked with the base address ("about:blank" without one).
     void loadHTMLString(std::string html, std::optional<fnd::Url> baseURL);
-    // Only a file inside the bundle (fnd::Paths::bundle()) loads; any other
+    // Only a file inside the view's bundle loads; any other
     // address is logged and fails. The file's text must be UTF-8, else the page is empty.
     void loadRequest(UrlRequest request);
     // Loads the current page again, asked as a reload.

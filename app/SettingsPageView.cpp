@@ -55,12 +55,14 @@ SettingsPageView::SettingsPageView(fnd::UserDefaults& defaults, SettingsPageDefi
             row.plus = makeButton(entry.key + "[plus]");
             row.minus->setTitle("-");
             row.plus->setTitle("+");
-            row.minus->addTarget(ui::ControlEvents::TouchUpInside, [this, &entry](ui::Control&) { changed(entry, -1); });
+            row.minus->addTarget(ui::ControlEvents::TouchUpInside,
+                                 [this, &entry](ui::Control&) { changed(entry, -1); });
             row.plus->addTarget(ui::ControlEvents::TouchUpInside, [this, &entry](ui::Control&) { changed(entry, +1); });
             addSubview(row.minus);
             addSubview(row.plus);
         } else {
-            row.value->addTarget(ui::ControlEvents::TouchUpInside, [this, &entry](ui::Control&) { changed(entry, +1); });
+            row.value->addTarget(ui::ControlEvents::TouchUpInside,
+                                 [this, &entry](ui::Control&) { changed(entry, +1); });
         }
         rows_.push_back(std::move(row));
     }
@@ -95,30 +97,24 @@ void SettingsPageView::refresh() {
     for (Row& row : rows_) {
         const SettingsPageEntry& entry = *row.entry;
         switch (entry.kind) {
-            case SettingsPageEntry::Kind::Choice:
-                row.value->setTitle(choiceTitle(entry, storedText(defaults_, entry)));
-                break;
-            case SettingsPageEntry::Kind::Toggle:
-                row.value->setTitle(storedToggle(defaults_, entry) ? "On" : "Off");
-                break;
-            case SettingsPageEntry::Kind::Number:
-                row.value->setTitle(storedText(defaults_, entry));
-                break;
+        case SettingsPageEntry::Kind::Choice:
+            row.value->setTitle(choiceTitle(entry, storedText(defaults_, entry)));
+            break;
+        case SettingsPageEntry::Kind::Toggle: row.value->setTitle(storedToggle(defaults_, entry) ? "On" : "Off"); break;
+        case SettingsPageEntry::Kind::Number: row.value->setTitle(storedText(defaults_, entry)); break;
         }
     }
 }
 
 void SettingsPageView::changed(const SettingsPageEntry& entry, int direction) {
     switch (entry.kind) {
-        case SettingsPageEntry::Kind::Choice:
-            defaults_.setString(entry.key, nextChoice(entry, storedText(defaults_, entry)));
-            break;
-        case SettingsPageEntry::Kind::Toggle:
-            defaults_.setBool(entry.key, !storedToggle(defaults_, entry));
-            break;
-        case SettingsPageEntry::Kind::Number:
-            defaults_.setString(entry.key, steppedNumber(entry, storedText(defaults_, entry), direction));
-            break;
+    case SettingsPageEntry::Kind::Choice:
+        defaults_.setString(entry.key, nextChoice(entry, storedText(defaults_, entry)));
+        break;
+    case SettingsPageEntry::Kind::Toggle: defaults_.setBool(entry.key, !storedToggle(defaults_, entry)); break;
+    case SettingsPageEntry::Kind::Number:
+        defaults_.setString(entry.key, steppedNumber(entry, storedText(defaults_, entry), direction));
+        break;
     }
     defaults_.synchronize();
     refresh();

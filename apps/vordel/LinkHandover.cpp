@@ -168,7 +168,8 @@ void LinkListener::takeOne(int connection) {
     std::string link;
     char buffer[1024];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{connection, POLLIN, 0};
         if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) != 1) {
             fnd::log("link socket: the peer sent no link in time");

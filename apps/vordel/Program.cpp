@@ -62,7 +62,7 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     fnd::Localization::shared().load(setup_.bundle, fnd::Locale::languageCode());
 
     dev::Device::current().setUserInterfaceIdiom(setup_.tablet ? dev::UserInterfaceIdiom::Pad
-                                                                : dev::UserInterfaceIdiom::Phone);
+                                                               : dev::UserInterfaceIdiom::Phone);
     dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
     dev::Screen::main().setSize(cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
     dev::Screen::main().setScale(setup_.screenScale);
@@ -74,8 +74,7 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     // stands in, without lenses for a device without a camera.
     av::RigConfiguration rig;
     if (!setup_.noCamera) {
-        const PixelSize sensor =
-            setup_.sensor.value_or(PixelSize{av::kRigSensorSize.width, av::kRigSensorSize.height});
+        const PixelSize sensor = setup_.sensor.value_or(PixelSize{av::kRigSensorSize.width, av::kRigSensorSize.height});
         rig = av::RigConfiguration::standard(setup_.bundle, av::VideoDimensions{sensor.width, sensor.height});
     }
     av::setCaptureBackend(std::make_shared<av::VirtualRig>(std::move(rig)));

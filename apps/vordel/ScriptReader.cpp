@@ -133,8 +133,9 @@ ScriptReading readScript(std::string_view text) {
         };
 
         if (verb == "tap" || verb == "doubletap" || verb == "tripletap") {
-            command.action = verb == "tap" ? ScriptAction::Tap
-                             : verb == "doubletap" ? ScriptAction::DoubleTap : ScriptAction::TripleTap;
+            command.action = verb == "tap"         ? ScriptAction::Tap
+                             : verb == "doubletap" ? ScriptAction::DoubleTap
+                                                   : ScriptAction::TripleTap;
             std::optional<ScriptTarget> target = reader.target(1, w.size());
             if (!target) return bad(reader.error);
             command.target = *target;
@@ -149,7 +150,8 @@ ScriptReading readScript(std::string_view text) {
             command.seconds = *seconds;
         } else if (verb == "swipe") {
             command.action = ScriptAction::Swipe;
-            if (w.size() < 3 || !isOneOf(w[1], kDirections)) return bad("expected up, down, left or right and NAME or X Y");
+            if (w.size() < 3 || !isOneOf(w[1], kDirections))
+                return bad("expected up, down, left or right and NAME or X Y");
             std::optional<ScriptTarget> target = reader.target(2, w.size());
             if (!target) return bad(reader.error);
             command.word = w[1];
@@ -178,7 +180,8 @@ ScriptReading readScript(std::string_view text) {
                 w[1].compare(w[1].size() - std::string_view(suffix).size(), std::string::npos, suffix) != 0)
                 return bad(std::string("expected FILE") + suffix);
             command.action = verb == "screenshot" ? ScriptAction::Screenshot
-                             : verb == "dump" ? ScriptAction::Dump : ScriptAction::Settings;
+                             : verb == "dump"     ? ScriptAction::Dump
+                                                  : ScriptAction::Settings;
             command.word = w[1];
         } else {
             return ScriptError{number, "unknown command: " + verb};

@@ -22,7 +22,19 @@ struct ScriptTarget {
 };
 
 enum class ScriptAction {
-    Tap, DoubleTap, TripleTap, LongPress, Swipe, Wait, Rotate, Resign, Activate, Link, Screenshot, Dump, Settings,
+    Tap,
+    DoubleTap,
+    TripleTap,
+    LongPress,
+    Swipe,
+    Wait,
+    Rotate,
+    Resign,
+    Activate,
+    Link,
+    Screenshot,
+    Dump,
+    Settings,
 };
 
 struct ScriptCommand {

@@ -31,47 +31,26 @@ std::optional<ScriptFailure> runScript(Program& program, const std::vector<Scrip
         }
 
         switch (command.action) {
-            case ScriptAction::Tap:
-                touches.tap(point, 1);
-                break;
-            case ScriptAction::DoubleTap:
-                touches.tap(point, 2);
-                break;
-            case ScriptAction::TripleTap:
-                touches.tap(point, 3);
-                break;
-            case ScriptAction::LongPress:
-                touches.longPress(point, command.seconds);
-                break;
-            case ScriptAction::Swipe:
-                touches.swipe(point, *directionNamed(command.word));
-                break;
-            case ScriptAction::Wait:
-                touches.wait(command.seconds);
-                break;
-            case ScriptAction::Rotate:
-                program.rotate(command.word);
-                break;
-            case ScriptAction::Resign:
-                program.resignActive();
-                break;
-            case ScriptAction::Activate:
-                program.becomeActive();
-                break;
-            case ScriptAction::Link:
-                program.openLink(command.word);
-                break;
-            case ScriptAction::Screenshot:
-                if (!program.writeScreenshot(command.word)) return fail("cannot write " + command.word, 1);
-                break;
-            case ScriptAction::Dump:
-                if (!writeJsonFile(command.word, program.describeScreen()))
-                    return fail("cannot write " + command.word, 1);
-                break;
-            case ScriptAction::Settings:
-                if (!writeJsonFile(command.word, program.describeSettings()))
-                    return fail("cannot write " + command.word, 1);
-                break;
+        case ScriptAction::Tap: touches.tap(point, 1); break;
+        case ScriptAction::DoubleTap: touches.tap(point, 2); break;
+        case ScriptAction::TripleTap: touches.tap(point, 3); break;
+        case ScriptAction::LongPress: touches.longPress(point, command.seconds); break;
+        case ScriptAction::Swipe: touches.swipe(point, *directionNamed(command.word)); break;
+        case ScriptAction::Wait: touches.wait(command.seconds); break;
+        case ScriptAction::Rotate: program.rotate(command.word); break;
+        case ScriptAction::Resign: program.resignActive(); break;
+        case ScriptAction::Activate: program.becomeActive(); break;
+        case ScriptAction::Link: program.openLink(command.word); break;
+        case ScriptAction::Screenshot:
+            if (!program.writeScreenshot(command.word)) return fail("cannot write " + command.word, 1);
+            break;
+        case ScriptAction::Dump:
+            if (!writeJsonFile(command.word, program.describeScreen())) return fail("cannot write " + command.word, 1);
+            break;
+        case ScriptAction::Settings:
+            if (!writeJsonFile(command.word, program.describeSettings()))
+                return fail("cannot write " + command.word, 1);
+            break;
         }
         // What the commands started on other threads (library writes, frames) comes back now.
         program.runLoop().runPending();

@@ -61,16 +61,16 @@ private:
 
 KeyAction keyActionOf(int key) {
     switch (key) {
-        case SDLK_1: return KeyAction::Portrait;
-        case SDLK_2: return KeyAction::LandscapeLeft;
-        case SDLK_3: return KeyAction::LandscapeRight;
-        case SDLK_4: return KeyAction::UpsideDown;
-        case SDLK_r: return KeyAction::Resign;
-        case SDLK_a: return KeyAction::Activate;
-        case SDLK_s: return KeyAction::Screenshot;
-        case SDLK_q:
-        case SDLK_ESCAPE: return KeyAction::Quit;
-        default: return KeyAction::None;
+    case SDLK_1: return KeyAction::Portrait;
+    case SDLK_2: return KeyAction::LandscapeLeft;
+    case SDLK_3: return KeyAction::LandscapeRight;
+    case SDLK_4: return KeyAction::UpsideDown;
+    case SDLK_r: return KeyAction::Resign;
+    case SDLK_a: return KeyAction::Activate;
+    case SDLK_s: return KeyAction::Screenshot;
+    case SDLK_q:
+    case SDLK_ESCAPE: return KeyAction::Quit;
+    default: return KeyAction::None;
     }
 }
 
@@ -115,37 +115,34 @@ int runWindow(Program& program, const WindowRun& run) {
             changed = true;
             const ui::Point at{double(event.button.x), double(event.button.y)};
             switch (event.type) {
-                case SDL_QUIT:
-                    running = false;
+            case SDL_QUIT: running = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) screen.touchDown(at);
+                break;
+            case SDL_MOUSEMOTION:
+                if (screen.isTouching()) screen.touchMove({double(event.motion.x), double(event.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && screen.isTouching()) screen.touchUp(at);
+                break;
+            case SDL_KEYDOWN:
+                switch (keyActionOf(event.key.keysym.sym)) {
+                case KeyAction::Portrait: program.rotate("portrait"); break;
+                case KeyAction::LandscapeLeft: program.rotate("landscape-left"); break;
+                case KeyAction::LandscapeRight: program.rotate("landscape-right"); break;
+                case KeyAction::UpsideDown: program.rotate("upside-down"); break;
+                case KeyAction::Resign: program.resignActive(); break;
+                case KeyAction::Activate: program.becomeActive(); break;
+                case KeyAction::Screenshot: {
+                    const std::string name = screenshotName();
+                    if (program.writeScreenshot(name)) std::printf("screenshot: %s\n", name.c_str());
                     break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT) screen.touchDown(at);
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (screen.isTouching()) screen.touchMove({double(event.motion.x), double(event.motion.y)});
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (event.button.button == SDL_BUTTON_LEFT && screen.isTouching()) screen.touchUp(at);
-                    break;
-                case SDL_KEYDOWN:
-                    switch (keyActionOf(event.key.keysym.sym)) {
-                        case KeyAction::Portrait: program.rotate("portrait"); break;
-                        case KeyAction::LandscapeLeft: program.rotate("landscape-left"); break;
-                        case KeyAction::LandscapeRight: program.rotate("landscape-right"); break;
-                        case KeyAction::UpsideDown: program.rotate("upside-down"); break;
-                        case KeyAction::Resign: program.resignActive(); break;
-                        case KeyAction::Activate: program.becomeActive(); break;
-                        case KeyAction::Screenshot: {
-                            const std::string name = screenshotName();
-                            if (program.writeScreenshot(name)) std::printf("screenshot: %s\n", name.c_str());
-                            break;
-                        }
-                        case KeyAction::Quit: running = false; break;
-                        case KeyAction::None: break;
-                    }
-                    break;
-                default:
-                    break;
+                }
+                case KeyAction::Quit: running = false; break;
+                case KeyAction::None: break;
+                }
+                break;
+            default: break;
             }
         }
         if (!running) break;

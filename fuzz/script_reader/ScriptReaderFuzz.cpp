@@ -10,12 +10,12 @@
 
 #include "apps/vordel/ScriptReader.h"
 
-#define SCRIPT_CHECK(condition)                                                  \
-    do {                                                                         \
-        if (!(condition)) {                                                      \
+#define SCRIPT_CHECK(condition)                                                                 \
+    do {                                                                                        \
+        if (!(condition)) {                                                                     \
             std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                        \
-        }                                                                        \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

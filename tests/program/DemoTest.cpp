@@ -64,7 +64,7 @@ std::optional<img::Image> decodeFile(const std::filesystem::path& path) {
 TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     TemporaryFolder folder;
     const ProgramRun run = runProgram(folder.path(), {"--headless", "--home", "home", "--sensor", "64x48", "--script",
-                                               std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
+                                                      std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* shot : {"camera.png", "after-link.png", "back.png"}) {
         const std::optional<img::Image> picture = decodeFile(folder.path() / "demo" / shot);
@@ -105,9 +105,9 @@ TEST(Demo, ABadLineStopsTheRunWithItsNumber) {
 
 TEST(Demo, WindowModeDrawsFramesUnderTheOffscreenDriver) {
     TemporaryFolder folder;
-    const ProgramRun run = runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "2",
-                                               "--time-to-first-frame"},
-                               {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}});
+    const ProgramRun run = runProgram(folder.path(),
+                                      {"--home", "home", "--sensor", "64x48", "--frames", "2", "--time-to-first-frame"},
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("first frame after "), std::string::npos) << run.output;
     // The running window listened for links, and stopped listening when it closed.
@@ -117,10 +117,11 @@ TEST(Demo, WindowModeDrawsFramesUnderTheOffscreenDriver) {
 TEST(Demo, TheDesktopFileRegistersTheLinkScheme) {
     TemporaryFolder folder;
     const std::filesystem::path build = std::filesystem::path(VORDEL_PROGRAM).parent_path();
-    const ProgramRun run = runCommand(
-        folder.path(), "/bin/bash", {std::string(VORDEL_SOURCE_DIR) + "/scripts/install-desktop"},
-        {{"HOME", folder.path().string()}, {"XDG_DATA_HOME", (folder.path() / "data").string()},
-         {"BUILD_DIR", build.string()}});
+    const ProgramRun run = runCommand(folder.path(), "/bin/bash",
+                                      {std::string(VORDEL_SOURCE_DIR) + "/scripts/install-desktop"},
+                                      {{"HOME", folder.path().string()},
+                                       {"XDG_DATA_HOME", (folder.path() / "data").string()},
+                                       {"BUILD_DIR", build.string()}});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string desktop = fnd::readFile(folder.path() / "data/applications/vordel.desktop").value_or("");
     EXPECT_NE(desktop.find("MimeType=x-scheme-handler/vordel;"), std::string::npos) << desktop;

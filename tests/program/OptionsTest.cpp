@@ -28,10 +28,10 @@ TEST(ProgramOptions, GoodArguments) {
     everything.headless = true;
     everything.script = "demo.vscript";
     everything.link = "vordel://pst?ir=dolce&irm=0.5";
-    EXPECT_EQ(parsed({"--home", "/tmp/h", "--bundle", "b", "--no-camera", "--tablet", "--lang", "fr", "--size",
-                      "390x844", "--sensor=64x48", "--headless", "--script", "demo.vscript",
-                      "vordel://pst?ir=dolce&irm=0.5"}),
-              everything);
+    EXPECT_EQ(
+        parsed({"--home", "/tmp/h", "--bundle", "b", "--no-camera", "--tablet", "--lang", "fr", "--size", "390x844",
+                "--sensor=64x48", "--headless", "--script", "demo.vscript", "vordel://pst?ir=dolce&irm=0.5"}),
+        everything);
 
     EXPECT_TRUE(parsed({"--help"}).help);
     EXPECT_TRUE(parsed({"-h"}).help);

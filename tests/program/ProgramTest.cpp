@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "ProgramFixture.h"
+#include "app/AppDelegate.h"
 #include "apps/vordel/ScriptRunner.h"
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
@@ -74,10 +74,16 @@ TEST_F(ProgramTest, TouchesAndTurnsReachTheWindow) {
     Program program(testSetup(home.path()));
     program.start();
     std::vector<std::pair<char, ui::Point>> seen;
-    program.window().setControllerTouchHandlers(
-        {[&](const ui::Touch& t, const ui::Event&) { seen.push_back({'b', t.location}); },
-         [&](const ui::Touch& t, const ui::Event&) { seen.push_back({'m', t.location}); },
-         [&](const ui::Touch& t, const ui::Event&) { seen.push_back({'e', t.location}); }, {}});
+    program.window().setControllerTouchHandlers({[&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'b', t.location});
+                                                 },
+                                                 [&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'m', t.location});
+                                                 },
+                                                 [&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'e', t.location});
+                                                 },
+                                                 {}});
     EXPECT_FALSE(runScript(program, script("tap 100 200\nrotate landscape-left\n")));
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.front().first, 'b');

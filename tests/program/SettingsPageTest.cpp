@@ -55,7 +55,8 @@ TEST(SettingsPage, ReadsEntriesInThePageLanguageAndLeavesOutBrokenOnes) {
 }
 
 TEST(SettingsPage, TheBundlesDefinitionReadsWhole) {
-    const std::optional<std::string> text = fnd::readFile(std::filesystem::path(VORDEL_BUNDLE_DIR) / "settings_page.json");
+    const std::optional<std::string> text =
+        fnd::readFile(std::filesystem::path(VORDEL_BUNDLE_DIR) / "settings_page.json");
     ASSERT_TRUE(text);
     fnd::LogCapture log;
     const std::optional<SettingsPageDefinition> page = readSettingsPageDefinition(*text, "fr");
@@ -82,8 +83,8 @@ TEST(SettingsPage, ValueRules) {
         std::string result;
     };
     for (const Step& s : {Step{"24", +1, "25"}, Step{"24", -1, "23"}, Step{"1", -1, "1"}, Step{"99", +1, "100"},
-                          Step{"100", +1, "200"}, Step{"100", -1, "99"}, Step{"3000", -1, "2900"},
-                          Step{"x", +1, "25"}, Step{"-5", +1, "2"}, Step{"1000000", +1, "1000000"}})
+                          Step{"100", +1, "200"}, Step{"100", -1, "99"}, Step{"3000", -1, "2900"}, Step{"x", +1, "25"},
+                          Step{"-5", +1, "2"}, Step{"1000000", +1, "1000000"}})
         EXPECT_EQ(steppedNumber(number, s.current, s.direction), s.result) << s.current << " " << s.direction;
 }
 

@@ -32,10 +32,16 @@ TEST(WindowShell, DrawsFramesAndTurnsTheMouseIntoOneFinger) {
     EXPECT_FALSE(program.runLoop().clock().isVirtual());
 
     std::vector<std::pair<char, ui::Point>> seen;
-    program.window().setControllerTouchHandlers(
-        {[&](const ui::Touch& t, const ui::Event&) { seen.push_back({'b', t.location}); },
-         [&](const ui::Touch& t, const ui::Event&) { seen.push_back({'m', t.location}); },
-         [&](const ui::Touch& t, const ui::Event&) { seen.push_back({'e', t.location}); }, {}});
+    program.window().setControllerTouchHandlers({[&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'b', t.location});
+                                                 },
+                                                 [&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'m', t.location});
+                                                 },
+                                                 [&](const ui::Touch& t, const ui::Event&) {
+                                                     seen.push_back({'e', t.location});
+                                                 },
+                                                 {}});
 
     WindowRun run;
     run.frames = 4;

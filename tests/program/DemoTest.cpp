@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "platform/foundation/Paths.h"
@@ -112,6 +113,31 @@ TEST(Demo, WindowModeDrawsFramesUnderTheOffscreenDriver) {
     EXPECT_NE(run.output.find("first frame after "), std::string::npos) << run.output;
     // The running window listened for links, and stopped listening when it closed.
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "vordel" / "link"));
+}
+
+TEST(Demo, ALinkGivenToASecondStartReachesTheRunningWindow) {
+    TemporaryFolder folder;
+    const Environment environment{{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}};
+    const auto socket = folder.path() / "vordel" / "link";
+    const std::string link = "vordel://pst?ir=bomber%20baba&irm=0.5&fr=KD%20T32&frm=0.5";
+    ProgramRun second;
+    std::thread sender([&] {
+        // Once the window listens, a second start hands it the link and ends.
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::filesystem::create_directories(folder.path() / "second");
+        // (--frames: should the window be gone already, the start that opens its own ends soon too.)
+        second = runCommand(folder.path() / "second", VORDEL_PROGRAM, {"--home", "home", "--frames", "1", link},
+                            environment);
+    });
+    const ProgramRun first =
+        runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "3"}, environment);
+    sender.join();
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output, "vordel: the running program took the link\n");
+    EXPECT_NE(first.output.find("items - [ir=bomber baba, irm=0.5, fr=KD T32, frm=0.5]"), std::string::npos)
+        << first.output;
 }
 
 TEST(Demo, TheDesktopFileRegistersTheLinkScheme) {

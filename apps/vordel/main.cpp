@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    vordel::Program program(vordel::setupOfOptions(options));
+    const vordel::ProgramSetup setup = vordel::setupOfOptions(options);
+    std::error_code ignored;
+    if (setup.bundle.empty() || !std::filesystem::is_directory(setup.bundle, ignored))
+        return usageError(options.bundle ? "no bundle at " + options.bundle->string()
+                                         : std::string("no bundle next to the program; give --bundle DIR"));
+    vordel::Program program(setup);
     return options.headless ? runHeadless(program, options, commands) : runWithWindow(program, options, launched);
 }

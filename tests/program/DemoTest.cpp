@@ -99,6 +99,9 @@ TEST(Demo, ABadLineStopsTheRunWithItsNumber) {
     run = runProgram(folder.path(), {"--size", "big"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "vordel: --size needs WIDTHxHEIGHT, such as 390x844\nTry 'vordel --help'.\n");
+    run = runProgram(folder.path(), {"--headless", "--bundle", "missing"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "vordel: no bundle at missing\nTry 'vordel --help'.\n");
     run = runProgram(folder.path(), {"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("usage: vordel"), std::string::npos);

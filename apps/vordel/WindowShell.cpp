@@ -126,6 +126,7 @@ int runWindow(Program& program, const WindowRun& run) {
                 if (event.button.button == SDL_BUTTON_LEFT && screen.isTouching()) screen.touchUp(at);
                 break;
             case SDL_KEYDOWN:
+                if (event.key.repeat) break;  // a held key acts once
                 switch (keyActionOf(event.key.keysym.sym)) {
                 case KeyAction::Portrait: program.rotate("portrait"); break;
                 case KeyAction::LandscapeLeft: program.rotate("landscape-left"); break;

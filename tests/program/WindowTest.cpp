@@ -6,6 +6,8 @@
 
 #include "ProgramFixture.h"
 #include "apps/vordel/WindowShell.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace vordel {
 namespace {
@@ -59,6 +61,34 @@ TEST(WindowShell, DrawsFramesAndTurnsTheMouseIntoOneFinger) {
     EXPECT_EQ(seen[0], (std::pair<char, ui::Point>{'b', {100, 200}}));
     EXPECT_EQ(seen[1], (std::pair<char, ui::Point>{'m', {120, 210}}));
     EXPECT_EQ(seen[2], (std::pair<char, ui::Point>{'e', {120, 210}}));
+}
+
+TEST(WindowShell, KeysTurnTheDeviceAndSendTheApplicationAway) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TemporaryFolder home;
+    Program program(testSetup(home.path(), /*headless=*/false));
+    program.start();
+    int resigned = 0;
+    auto& centre = fnd::NotificationCenter::defaultCenter();
+    const auto token =
+        centre.addObserver(fnd::kApplicationWillResignActive, [&](const fnd::Notification&) { ++resigned; });
+    WindowRun run;
+    run.frames = 2;
+    bool pushed = false;
+    run.beforeTurn = [&](int) {
+        if (pushed) return;
+        pushed = true;
+        for (SDL_Keycode key : {SDLK_3, SDLK_r}) {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        }
+    };
+    ASSERT_EQ(runWindow(program, run), 0);
+    centre.removeObserver(token);
+    EXPECT_EQ(dev::Device::current().orientation(), dev::DeviceOrientation::LandscapeRight);
+    EXPECT_EQ(resigned, 1);
 }
 
 TEST(WindowShell, KeysOfTheDevice) {

@@ -28,7 +28,7 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::string> link;  // a preset link to open
     bool help = false;
-    // Hidden, for tests and measurements: stop the window after this many frames;
+    // Hidden, for tests and measurements: stop the window this many turns after its first frame;
     // print the wall time from launch to the first drawn frame.
     std::optional<int> frames;
     bool timeToFirstFrame = false;

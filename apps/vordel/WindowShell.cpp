@@ -2,23 +2,21 @@
 
 #include <SDL.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <mutex>
+#include <vector>
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/Render.h"
 
 namespace vordel {
 
 namespace {
-
-bool isAnimating(const ui::Layer& layer, fnd::Seconds now) {
-    for (const ui::PropertyAnimation& animation : layer.animations())
-        if (!animation.isFinishedAt(now)) return true;
-    for (const auto& sublayer : layer.sublayers())
-        if (sublayer && isAnimating(*sublayer, now)) return true;
-    return false;
-}
 
 std::string screenshotName() {
     char stamp[32];
@@ -29,32 +27,90 @@ std::string screenshotName() {
     return std::string("vordel-") + stamp + ".png";
 }
 
-// Draws the window's tree into the streaming texture. The one place frames
-// are made: the toolkit's render thread, drawing from a committed snapshot,
-// takes its place when it lands.
+// Between the window's render thread and the SDL window: the render thread
+// hands over each frame it drew with the pixels that changed; the main
+// thread uploads only those into the texture and shows it.
 class FramePresenter {
 public:
-    FramePresenter(SDL_Renderer* renderer, int width, int height) : renderer_(renderer) {
-        texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
+    FramePresenter(SDL_Renderer* renderer, fnd::RunLoop& loop) : renderer_(renderer), loop_(loop) {}
     ~FramePresenter() {
         if (texture_) SDL_DestroyTexture(texture_);
     }
-    bool isReady() const { return texture_ != nullptr; }
 
-    void present(ui::Window& window, double scale) {
-        const img::Image frame = window.render(scale);
-        if (!frame.hasBitmap()) return;
-        const img::Bitmap& bitmap = *frame.bitmap();
-        SDL_UpdateTexture(texture_, nullptr, bitmap.rgba.data(), bitmap.width * 4);
+    // Render thread.
+    void take(cairo_surface_t* frame, const std::vector<ui::PixelRect>& damage) {
+        cairo_surface_flush(frame);
+        const int width = cairo_image_surface_get_width(frame);
+        const int height = cairo_image_surface_get_height(frame);
+        const int stride = cairo_image_surface_get_stride(frame);
+        const unsigned char* data = cairo_image_surface_get_data(frame);
+        if (!data || width <= 0 || height <= 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            const bool whole = width != width_ || height != height_;
+            if (whole) {
+                width_ = width;
+                height_ = height;
+                stride_ = stride;
+                pixels_.assign(data, data + std::size_t(stride) * height);
+                dirty_ = ui::PixelRect{0, 0, width, height};
+            } else {
+                for (const ui::PixelRect& area : damage) {
+                    const ui::PixelRect r{std::max(0, area.x0), std::max(0, area.y0), std::min(width, area.x1),
+                                          std::min(height, area.y1)};
+                    if (r.isEmpty()) continue;
+                    for (int y = r.y0; y < r.y1; ++y)
+                        std::memcpy(&pixels_[std::size_t(y) * stride_ + r.x0 * 4],
+                                    data + std::size_t(y) * stride + r.x0 * 4, std::size_t(r.x1 - r.x0) * 4);
+                    dirty_ = dirty_.isEmpty() ? r
+                                              : ui::PixelRect{std::min(dirty_.x0, r.x0), std::min(dirty_.y0, r.y0),
+                                                              std::max(dirty_.x1, r.x1), std::max(dirty_.y1, r.y1)};
+                }
+            }
+            fresh_ = true;
+        }
+        loop_.post([] {});  // wakes the main loop to show it
+    }
+
+    // Main thread: shows the newest frame; false when there was none.
+    bool showNewest() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!fresh_) return false;
+            fresh_ = false;
+            if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
+                if (texture_) SDL_DestroyTexture(texture_);
+                // cairo's ARGB32 is SDL's ARGB8888: native-endian 32-bit pixels.
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_,
+                                             height_);
+                textureWidth_ = width_;
+                textureHeight_ = height_;
+                dirty_ = ui::PixelRect{0, 0, width_, height_};
+                if (!texture_) return false;
+            }
+            if (!dirty_.isEmpty()) {
+                const SDL_Rect rect{dirty_.x0, dirty_.y0, dirty_.x1 - dirty_.x0, dirty_.y1 - dirty_.y0};
+                SDL_UpdateTexture(texture_, &rect, &pixels_[std::size_t(dirty_.y0) * stride_ + dirty_.x0 * 4], stride_);
+                dirty_ = {};
+            }
+        }
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        return true;
     }
 
 private:
     SDL_Renderer* renderer_;
+    fnd::RunLoop& loop_;
     SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+
+    std::mutex mutex_;
+    std::vector<unsigned char> pixels_;
+    int width_ = 0, height_ = 0, stride_ = 0;
+    ui::PixelRect dirty_;
+    bool fresh_ = false;
 };
 
 }  // namespace
@@ -93,26 +149,20 @@ int runWindow(Program& program, const WindowRun& run) {
     int drawableWidth = points.width, drawableHeight = points.height;
     SDL_GetRendererOutputSize(renderer, &drawableWidth, &drawableHeight);
     const double scale = std::max(1.0, double(drawableWidth) / points.width);
-    FramePresenter presenter(renderer, int(points.width * scale + 0.5), int(points.height * scale + 0.5));
-    if (!presenter.isReady()) {
-        std::fprintf(stderr, "vordel: cannot draw into the window: %s\n", SDL_GetError());
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 1;
-    }
-
     ui::Window& screen = program.window();
     fnd::RunLoop& loop = program.runLoop();
+    FramePresenter presenter(renderer, loop);
+    screen.startRendering(scale, [&presenter](cairo_surface_t* frame, const std::vector<ui::PixelRect>& damage) {
+        presenter.take(frame, damage);
+    });
+
     bool running = true;
-    bool changed = true;  // the first frame
-    int drawn = 0;
-    double lastDrawn = -1;
-    for (int turn = 0; running; ++turn) {
-        if (run.beforeTurn) run.beforeTurn(drawn);
+    int shown = 0;
+    int turnsSinceFirst = 0;
+    while (running) {
+        if (run.beforeTurn) run.beforeTurn(turnsSinceFirst);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            changed = true;
             const ui::Point at{double(event.button.x), double(event.button.y)};
             switch (event.type) {
             case SDL_QUIT: running = false; break;
@@ -148,22 +198,14 @@ int runWindow(Program& program, const WindowRun& run) {
         }
         if (!running) break;
 
-        fnd::Seconds due = 0;
-        if (loop.nextDue(due) && due <= loop.now()) changed = true;
-        const fnd::Seconds now = loop.now();
-        const bool animating = isAnimating(screen.layer(), now);
-        if (changed || animating || now - lastDrawn > 1.0) {
-            presenter.present(screen, scale);
-            lastDrawn = now;
-            changed = false;
-            if (++drawn == 1 && run.timeToFirstFrame)
-                std::printf("first frame after %.3f s\n", fnd::SteadyClock().now() - run.launched);
-            if (run.frames && drawn >= *run.frames) break;
-        }
-        // About 60 turns a second while something moves, otherwise the loop's own wait.
-        loop.runOnce(animating ? 1.0 / 60 : 1.0 / 30);
+        if (presenter.showNewest() && ++shown == 1 && run.timeToFirstFrame)
+            std::printf("first frame after %.3f s\n", fnd::SteadyClock().now() - run.launched);
+        if (shown > 0 && run.frames && ++turnsSinceFirst > *run.frames) break;
+        // The loop's own wait: its next timer, a post (a frame drawn wakes it) or a short poll for events.
+        loop.runOnce(1.0 / 60);
     }
 
+    screen.stopRendering();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "ProgramFixture.h"
@@ -122,25 +124,42 @@ TEST(Demo, ALinkGivenToASecondStartReachesTheRunningWindow) {
     TemporaryFolder folder;
     const Environment environment{{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_RUNTIME_DIR", folder.path().string()}};
     const auto socket = folder.path() / "vordel" / "link";
+    const auto firstOutput = folder.path() / "first.txt";
+    const pid_t first = fork();
+    if (first == 0) {
+        const int fd = open(firstOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        execl(VORDEL_PROGRAM, VORDEL_PROGRAM, "--home", "home", "--sensor", "64x48", "--frames", "100000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
+
+    // A second start hands the link over and ends (--frames: should it open a window of its own, it ends soon too).
     const std::string link = "vordel://pst?ir=bomber%20baba&irm=0.5&fr=KD%20T32&frm=0.5";
-    ProgramRun second;
-    std::thread sender([&] {
-        // Once the window listens, a second start hands it the link and ends.
-        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::filesystem::create_directories(folder.path() / "second");
-        // (--frames: should the window be gone already, the start that opens its own ends soon too.)
-        second = runCommand(folder.path() / "second", VORDEL_PROGRAM, {"--home", "home", "--frames", "1", link},
-                            environment);
-    });
-    const ProgramRun first =
-        runProgram(folder.path(), {"--home", "home", "--sensor", "64x48", "--frames", "3"}, environment);
-    sender.join();
-    ASSERT_EQ(first.status, 0) << first.output;
+    std::filesystem::create_directories(folder.path() / "second");
+    const ProgramRun second =
+        runCommand(folder.path() / "second", VORDEL_PROGRAM, {"--home", "home", "--frames", "1", link}, environment);
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output, "vordel: the running program took the link\n");
-    EXPECT_NE(first.output.find("items - [ir=bomber baba, irm=0.5, fr=KD T32, frm=0.5]"), std::string::npos)
-        << first.output;
+    EXPECT_TRUE(waitUntil([&] {
+        return fnd::readFile(firstOutput).value_or("").find("items - [ir=bomber baba, irm=0.5, fr=KD T32, frm=0.5]") !=
+               std::string::npos;
+    })) << fnd::readFile(firstOutput).value_or("");
+
+    // Asked to end, the window closes as from its close button and stops listening.
+    kill(first, SIGTERM);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fnd::readFile(firstOutput).value_or("");
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 TEST(Demo, TheDesktopFileRegistersTheLinkScheme) {

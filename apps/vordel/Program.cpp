@@ -77,7 +77,8 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
         const PixelSize sensor = setup_.sensor.value_or(PixelSize{av::kRigSensorSize.width, av::kRigSensorSize.height});
         rig = av::RigConfiguration::standard(setup_.bundle, av::VideoDimensions{sensor.width, sensor.height});
     }
-    av::setCaptureBackend(std::make_shared<av::VirtualRig>(std::move(rig)));
+    auto camera = std::make_shared<av::VirtualRig>(std::move(rig));
+    av::setCaptureBackend(camera);
 
     dev::Application& application = dev::Application::shared();
     application.reset();
@@ -89,8 +90,9 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
         });
     }
 
-    controller_ = std::make_unique<app::ViewController>(
-        app::AppEnvironment{*defaults_, *loop_, fnd::Paths::documents(), setup_.bundle});
+    app::AppEnvironment environment{*defaults_, *loop_, fnd::Paths::documents(), setup_.bundle};
+    environment.services.camera = camera;
+    controller_ = std::make_unique<app::ViewController>(environment);
     application.setSettingsPageHandler([this] { controller_->openApplicationSettingsPage(); });
 }
 

@@ -115,6 +115,12 @@ void Program::start() {
     delegate_.setWindow(std::move(window));
     delegate_.setRootViewController(controller_.get());
     bridge::runStartUp(*controller_);
+    // A main view made by the start-up itself takes the window over.
+    if (std::shared_ptr<ui::View> made = bridge::controllerView(*controller_); made && made != root) {
+        made->setFrame(bounds);
+        delegate_.window()->setRootView(made);
+        root = made;
+    }
     // The settings page lies above the screen, hidden until it is opened.
     root->addSubview(controller_->applicationSettingsPageView());
 }

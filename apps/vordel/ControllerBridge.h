@@ -10,6 +10,7 @@
 #include "app/ViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/View.h"
+#include "screen/ScreenMetrics.h"
 
 namespace vordel::bridge {
 
@@ -23,16 +24,28 @@ std::shared_ptr<ui::View> controllerView(Controller& controller) {
     }
 }
 
-// The view-loaded hook, else what builds the screen and loads the settings.
+// The view-loaded hook, else the camera road of the start-up as far as its
+// operations exist: the screen metrics, the lenses, the screen, the session
+// and the settings.
 template <class Controller>
-void runStartUp(Controller& controller) {
+void runStartUp(Controller& controller, bool tablet) {
     if constexpr (requires { controller.viewDidLoad(); }) {
         controller.viewDidLoad();
-    } else if constexpr (requires { controller.buildCameraScreen(); }) {
-        controller.buildCameraScreen();
-        controller.loadAppPreferences();
     } else {
-        controller.loadAppPreferences();
+        if (const std::shared_ptr<ui::View> view = controllerView(controller)) {
+            controller.screenSize = view->frame().size;
+            controller.iPadFactor = tablet ? 2.0 : 1.0;
+            controller.menusButtonSize = screen::menusButtonSizeFor(controller.screenSize.width, controller.iPadFactor);
+        }
+        controller.discoverCameras();
+        if (!controller.thereIsNoCamera) controller.attachPreviewCameraToSession();
+        controller.buildCameraScreen();
+        controller.setupInputOutputDisplayButtons();
+        if (!controller.thereIsNoCamera) {
+            controller.captureSession.startRunning();
+            controller.loadAppPreferences();
+            controller.refreshOutputButtonTitles();
+        }
     }
 }
 

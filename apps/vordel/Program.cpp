@@ -114,7 +114,7 @@ void Program::start() {
     window->setRootView(root);
     delegate_.setWindow(std::move(window));
     delegate_.setRootViewController(controller_.get());
-    bridge::runStartUp(*controller_);
+    bridge::runStartUp(*controller_, setup_.tablet);
     // A main view made by the start-up itself takes the window over.
     if (std::shared_ptr<ui::View> made = bridge::controllerView(*controller_); made && made != root) {
         made->setFrame(bounds);

@@ -125,6 +125,7 @@ TEST(SettingsPage, TheSettingsAddressOpensThePageOverTheScreen) {
     program.start();
     const std::shared_ptr<SettingsPageView>& page = program.controller().applicationSettingsPageView();
     EXPECT_EQ(page->superview(), program.window().rootView().get());
+    EXPECT_GE(page->definition().entries.size(), 9u);  // the bundle's definition
     EXPECT_TRUE(page->isHidden());
     EXPECT_TRUE(dev::Application::shared().openURL(*fnd::Url::parse(dev::kOpenSettingsURLString)));
     EXPECT_FALSE(page->isHidden());

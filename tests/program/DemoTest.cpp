@@ -69,7 +69,7 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     const ProgramRun run = runProgram(folder.path(), {"--headless", "--home", "home", "--sensor", "64x48", "--script",
                                                       std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* shot : {"camera.png", "after-link.png", "back.png"}) {
+    for (const char* shot : {"camera.png", "second-lens.png", "after-link.png", "back.png"}) {
         const std::optional<img::Image> picture = decodeFile(folder.path() / "demo" / shot);
         ASSERT_TRUE(picture) << shot;
         EXPECT_EQ(picture->pixelWidth(), 780) << shot;
@@ -79,7 +79,11 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     EXPECT_EQ(settings.value("currentPreset", ""), "preset1");
     // What the run left in the store is what the settings command wrote.
     EXPECT_EQ(nlohmann::json::parse(fnd::readFile(folder.path() / "home/settings.json").value()), settings);
-    EXPECT_TRUE(nlohmann::json::parse(fnd::readFile(folder.path() / "demo/camera.json").value()).is_object());
+    // The tree of the camera screen, with its controls by name.
+    const std::string tree = fnd::readFile(folder.path() / "demo/camera.json").value();
+    EXPECT_TRUE(nlohmann::json::parse(tree).is_object());
+    for (const char* name : {"cameraTriggerButton", "cameraLensActivationButton[1]"})
+        EXPECT_NE(tree.find(std::string("\"") + name + "\""), std::string::npos) << name;
     EXPECT_NE(run.output.find("items - [ir=dolce, irm=0.7, fr=KD T32, frm=0.7]"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Documents"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Library"));

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -36,16 +37,17 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const fs::path home = freshFolder();  // a first launch each time
         {
+            // Up to the first frame only: ending the program waits for the rig's full-size renders.
+            const auto started = std::chrono::steady_clock::now();
             vordel::Program program(setupIn(home, /*headless=*/false));
             program.start();
             benchmark::DoNotOptimize(program.window().render(2.0));
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         }
-        state.PauseTiming();
         fs::remove_all(home);
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_HeadlessDemoFullSensor(benchmark::State& state) {
     const std::string text = fnd::readFile(fs::path(VORDEL_SOURCE_DIR) / "scripts/demo.vscript").value();

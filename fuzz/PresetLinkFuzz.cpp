@@ -9,6 +9,7 @@
 
 #include "app/OpenedLink.h"
 #include "app/ViewController.h"
+#include "fuzz/FuzzCheck.h"
 #include "platform/device/Application.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -36,10 +37,6 @@ struct World {
     }
 };
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
 bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
 }  // namespace
@@ -55,19 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vc.lastShuffleInsaturatorName = data[0] & 4 ? "dolce" : "";
     const std::string link(reinterpret_cast<const char*>(data + 1), size - 1);
     app::openPresetLink(vc, link, std::nullopt);
-    require(inside(vc.currentFilterPresetNumber, vc.insaturatorPresetNames.size()));
-    require(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
+    FUZZ_CHECK(inside(vc.currentFilterPresetNumber, vc.insaturatorPresetNames.size()));
+    FUZZ_CHECK(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
 
     const int row = vc.currentFilterPresetNumber, film = vc.currentFilmulatorIndex;
     const float strength = vc.variatorSliderValue;
     world.opened.clear();
     vc.ExportPresetToURL();
     world.loop.runFor(0);
-    require(!world.opened.empty());
-    require(app::openPresetLink(vc, world.opened, std::nullopt));
+    FUZZ_CHECK(!world.opened.empty());
+    FUZZ_CHECK(app::openPresetLink(vc, world.opened, std::nullopt));
     const bool shuffled = vc.insaturatorPresetNames[row][0] == "shuffle" && !vc.lastShuffleInsaturatorName.empty();
-    if (!shuffled) require(vc.currentFilterPresetNumber == row);
-    require(vc.currentFilmulatorIndex == film);
-    require(vc.variatorSliderValue == strength);
+    if (!shuffled) FUZZ_CHECK(vc.currentFilterPresetNumber == row);
+    FUZZ_CHECK(vc.currentFilmulatorIndex == film);
+    FUZZ_CHECK(vc.variatorSliderValue == strength);
     return 0;
 }

@@ -10,15 +10,12 @@
 #include <string>
 
 #include "app/ViewController.h"
+#include "fuzz/FuzzCheck.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
@@ -58,16 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     vc.loadAppPreferences();
     loop.runFor(0.25);
-    require(vc.presetApplicationRuns == 1);
-    require(vc.cameraCaptureState.size() >= static_cast<std::size_t>(lensCount));
-    require(vc.cameraCaptureWidthHeightRatio.size() >= static_cast<std::size_t>(lensCount));
-    require(vc.cameraLensActivationOrder.size() >= static_cast<std::size_t>(lensCount));
-    require(vc.cameraOutputModesState.size() == vc.cameraOutputFormatButtonStrings.size());
-    require(inside(vc.activeReferenceOverlayGuideModeCurrentIndex, vc.activeReferenceOverlayGuideModesNames.size()));
-    require(inside(vc.currentPresetSeparateOutputRatioNumber, vc.outputPresetSeparateOutputMinMaxAspectRatios.size()));
-    require(inside(vc.currentPresetMultiOutputRatioNumber, vc.outputPresetMultiOutputMinMaxAspectRatios.size()));
-    require(inside(vc.currentFrameskinSelectionNumber, vc.cameraFrameskinMatrix.size()));
-    require(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
+    FUZZ_CHECK(vc.presetApplicationRuns == 1);
+    FUZZ_CHECK(vc.cameraCaptureState.size() >= static_cast<std::size_t>(lensCount));
+    FUZZ_CHECK(vc.cameraCaptureWidthHeightRatio.size() >= static_cast<std::size_t>(lensCount));
+    FUZZ_CHECK(vc.cameraLensActivationOrder.size() >= static_cast<std::size_t>(lensCount));
+    FUZZ_CHECK(vc.cameraOutputModesState.size() == vc.cameraOutputFormatButtonStrings.size());
+    FUZZ_CHECK(inside(vc.activeReferenceOverlayGuideModeCurrentIndex, vc.activeReferenceOverlayGuideModesNames.size()));
+    FUZZ_CHECK(
+        inside(vc.currentPresetSeparateOutputRatioNumber, vc.outputPresetSeparateOutputMinMaxAspectRatios.size()));
+    FUZZ_CHECK(inside(vc.currentPresetMultiOutputRatioNumber, vc.outputPresetMultiOutputMinMaxAspectRatios.size()));
+    FUZZ_CHECK(inside(vc.currentFrameskinSelectionNumber, vc.cameraFrameskinMatrix.size()));
+    FUZZ_CHECK(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(home.path, ignored))
         if (entry.path().filename().string().rfind("settings.json", 0) == 0 && entry.path() != file)

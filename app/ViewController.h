@@ -26,6 +26,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/ui/PassThroughUIView.h"
+#include "platform/web/WebView.h"
 
 namespace app {
 
@@ -52,8 +54,17 @@ public:
     fnd::RunLoop& runLoop;
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
-    // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
+    // The single info window, created empty with the controller; styled and
+    // first filled once while the camera screen is built.
+    std::shared_ptr<web::WebView> infoWindowWebView = std::make_shared<web::WebView>();
+    // Answers the web view's questions with webViewShouldStartLoadWithRequest;
+    // set when the info web view is created.
+    std::shared_ptr<web::WebViewDelegate> infoWebViewDelegate;
+    // The address of the page last loaded by request or by name (none when
+    // its file is missing); the welcome page until then.
     std::optional<fnd::Url> theInfoWebViewURL;
+    // Full-screen, transparent to touches where none of its visible children lies.
+    std::shared_ptr<ui::PassThroughUIView> overlayPageView = std::make_shared<ui::PassThroughUIView>();
 
     // ---- Screen metrics ----
     cg::Size screenSize{0, 0};
@@ -208,7 +219,6 @@ public:
     //            camera screen, the panel, the picker and the editor
     //            (overlayPageView as a PassThroughUIView, collectionView and
     //            cameraLivePreviewLayer absent until built);
-    //   web:     infoWindowWebView;
     //   camera:  captureSession, photoOutput, currentPreviewCamera, allCameras;
     //   photos:  assetCollection, fetchOptions;
     //   device:  locationManager, motionManager, imagePicker.
@@ -304,7 +314,29 @@ public:
     void MoveEditorToolsToNumber(int page);
 
     // ---- Info pages ----
+    // Makes the controller the info web view's delegate, styles the view,
+    // loads the welcome page raw into it (hidden) and adds it to the overlay page view.
+    void createInfoWebView();
+    // Fades the info window in over 0.5 s and shows the welcome page.
     void RevealInfoWebView();
+    // Fades it out over 0.5 s; the page stays loaded.
+    void HideInfoWebView();
+    // Loads "html/" + name (its French file for French) as text; fades in when `reveal`.
+    void LoadHTMLPageWithPageFileNameEN(const std::string& name, bool reveal);
+    // The two ways a page reaches the web view, by its resource path without
+    // extension ("html/04_vicas_fr"): read and expanded as text, or requested raw.
+    // A page missing from the bundle logs one line and the page shown stays.
+    void loadInfoPageAsText(const std::string& path);
+    void loadInfoPageByRequest(const std::string& path);
+    // The page markers, with the device language and the bundle's notes read anew.
+    std::string expandInAppIncludes(const std::string& text) const;
+    std::string expandNamedIncludes(const std::string& text) const;
+    // Opens the program's own page of the settings application.
+    void StartAppPreferences();
+    // The link protocol, asked by the info web view before each load: true
+    // lets it load; every link click with an address runs its key's action and is refused.
+    bool webViewShouldStartLoadWithRequest(web::WebView& webView, const web::UrlRequest& request,
+                                           web::NavigationType navigationType);
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

@@ -195,7 +195,8 @@ std::optional<fs::path> PageContainer::allowedFile(const std::string& reference,
         if (auto b = resolveReference(base_, base)) from = b;
     auto url = resolveReference(from, reference);
     if (!url || !isFileInside(*url, allowedRoot_)) {
-        fnd::log("web view: not loading " + reference + ": only files of the bundle load");
+        if (refused_.insert(reference).second)
+            fnd::log("web view: not loading " + reference + ": only files of the bundle load");
         return std::nullopt;
     }
     return fs::path(url->path());

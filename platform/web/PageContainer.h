@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ private:
         litehtml::border_radiuses radius;
     };
     std::vector<Clip> clips_;
+    mutable std::set<std::string> refused_;  // logged once each
     int viewportWidth_ = 0, viewportHeight_ = 0;
     std::optional<std::string> clickedHref_;
 };

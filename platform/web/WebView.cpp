@@ -1,6 +1,7 @@
 #include "platform/web/WebView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/CairoImage.h"
 #include "platform/web/UrlResolution.h"
 
 namespace web {
@@ -79,6 +81,17 @@ struct WebView::State : std::enable_shared_from_this<WebView::State> {
     mutable std::mutex pageMutex;
     std::shared_ptr<PageDocument> page;
     double zoom = 1.0;  // below 1 when a wide page is shrunk to fit
+    // The whole page drawn once at the pixel scale last asked for, so that a
+    // frame of scrolling copies pixels instead of setting text again.
+    struct Picture {
+        cg::Surface surface;
+        double scale = 0;
+        double zoom = 0;
+        double width = 0;
+        int generation = -1;
+    };
+    Picture picture;
+    int generation = 0;  // counts the pages shown
 
     void show(std::string text, std::optional<fnd::Url> url, Load load) {
         html = std::move(text);
@@ -89,6 +102,7 @@ struct WebView::State : std::enable_shared_from_this<WebView::State> {
             auto document = std::make_shared<PageDocument>(html, pageURL, fnd::Paths::bundle());
             std::lock_guard lock(pageMutex);
             page = std::move(document);
+            ++generation;
         }
         owner->layoutPage();
         owner->setContentOffset(owner->minimumContentOffset());  // a new page starts at its top
@@ -257,16 +271,56 @@ void WebView::layoutPage() {
     setContentSize(size);
 }
 
+namespace {
+
+// The pixels a point covers when the context only scales and moves; none when it turns or skews.
+std::optional<double> uniformScale(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || !(m.xx > 0)) return std::nullopt;
+    return m.xx;
+}
+
+// Large pages are drawn straight into the context rather than kept.
+constexpr double kLargestKeptPixels = 4096.0 * 8192.0;
+
+}  // namespace
+
 void WebView::draw(cairo_t* cr, const ui::Rect& bounds) const {
     std::lock_guard lock(state_->pageMutex);
     if (!state_->page || !cr) return;
-    const double zoom = state_->zoom;
+    State& s = *state_;
+    const double zoom = s.zoom;
+    const ui::Rect visible(bounds.origin.x / zoom, bounds.origin.y / zoom, bounds.size.width / zoom,
+                           bounds.size.height / zoom);
     cairo_save(cr);
     cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
     cairo_clip(cr);
-    cairo_scale(cr, zoom, zoom);
-    state_->page->draw(cr, ui::Rect(bounds.origin.x / zoom, bounds.origin.y / zoom, bounds.size.width / zoom,
-                                    bounds.size.height / zoom));
+
+    const ui::Size size = s.page->size();
+    const auto scale = uniformScale(cr);
+    const double pixels = scale ? size.width * zoom * *scale * size.height * zoom * *scale : 0;
+    if (scale && pixels >= 1 && pixels <= kLargestKeptPixels) {
+        State::Picture& picture = s.picture;
+        if (!picture.surface || picture.generation != s.generation || picture.scale != *scale || picture.zoom != zoom ||
+            picture.width != s.page->layoutWidth()) {
+            const int w = static_cast<int>(std::ceil(size.width * zoom * *scale));
+            const int h = static_cast<int>(std::ceil(size.height * zoom * *scale));
+            picture.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+            cairo_t* pc = cairo_create(picture.surface.get());
+            cairo_scale(pc, *scale * zoom, *scale * zoom);
+            s.page->draw(pc, ui::Rect(0, 0, size.width, size.height));
+            cairo_destroy(pc);
+            picture = {std::move(picture.surface), *scale, zoom, s.page->layoutWidth(), s.generation};
+        }
+        cairo_scale(cr, 1 / *scale, 1 / *scale);
+        cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
+        cairo_paint(cr);
+    } else {
+        cairo_scale(cr, zoom, zoom);
+        s.page->draw(cr, visible);
+    }
     cairo_restore(cr);
 }
 

@@ -142,7 +142,6 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     const double baseline = pos.bottom() - font->descent;
     const double layoutBaseline = pango_layout_get_baseline(font->layout) / double(PANGO_SCALE);
     cairo_move_to(cr, pos.x, baseline - layoutBaseline);
-    pango_cairo_update_context(cr, pango_);
     pango_cairo_show_layout(cr, font->layout);
     if (font->decoration != 0) {
         const double thickness = std::max(1.0, (font->ascent + font->descent) / 16.0);

@@ -12,6 +12,8 @@
 #include "infopages/SkinFolders.h"
 #include "platform/device/Application.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Render.h"
 #include "platform/web/UrlResolution.h"
 #include "tests/app/AppFixture.h"
 
@@ -102,6 +104,35 @@ TEST_F(BundleLintTest, EverySkinCanBeSelectedFromTheVicasPage) {
             EXPECT_TRUE(fs::is_directory(bundle / "vicas" / skin)) << skin;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The vicas page as the window draws it: its select-skin snippets are links
+// with rectangles, and a click on one selects that skin.
+TEST_F(BundleLintTest, ADrawnSelectSkinLinkSelectsItsSkin) {
+    fnd::LogCapture log;
+    view().setAlpha(1);
+    controller.loadInfoPageAsText("html/04_vicas");
+    loop.runPending();
+    EXPECT_GT(view().contentSize().height, view().bounds().height()) << "the page scrolls";
+    std::vector<web::LinkBox> selects;
+    for (const auto& link : view().linkBoxes())
+        if (link.href.starts_with("selectskin.")) selects.push_back(link);
+    ASSERT_EQ(selects.size(), infopages::kSelectableSkins.size());
+    const web::LinkBox& last = selects.back();
+    EXPECT_EQ(last.href, "selectskin.oldlymp_ksa");
+    ASSERT_FALSE(last.rects.empty());
+    const cg::Rect r = last.rects.front();
+    view().setContentOffset({view().contentOffset().x, std::min(r.y() - 100, view().maximumContentOffset().y)});
+    const img::Image frame = ui::renderView(view(), 2.0);
+    if (const char* save = std::getenv("VORDEL_TEST_SAVE")) ui::writePNG(frame, save);
+    ASSERT_TRUE(frame.hasBitmap());
+    log.clear();
+    EXPECT_FALSE(view().clickAt({r.midX(), r.midY()}));
+    EXPECT_TRUE(log.contains("selecting skin"));
 }
 
 }  // namespace

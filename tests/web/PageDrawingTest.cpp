@@ -178,5 +178,25 @@ TEST_F(PageDrawingTest, ATapOnTheScreenReachesTheDelegateAndADragScrolls) {
     EXPECT_TRUE(clicks.asked.empty()) << "a drag is no click";
 }
 
+TEST_F(PageDrawingTest, AWidePageIsShrunkToTheViewOnlyWhenAsked) {
+    view->loadHTMLString("<body style='margin:0'><div style='width:564px;height:100px;background:#ff0000'>"
+                         "<a href='welcome'>w</a></div></body>",
+                         std::nullopt);
+    loop.runPending();
+    EXPECT_EQ(view->pageSize().width, 564) << "laid out wider than the view";
+    const double plainHeight = view->pageSize().height;
+    view->setScalesPageToFit(true);
+    EXPECT_EQ(view->pageSize().width, 282);
+    EXPECT_EQ(view->pageSize().height, plainHeight / 2);
+    const ui::Rect link = view->linkBoxes()[0].rects[0];
+    EXPECT_LT(link.maxX(), 20);
+    clicks.asked.clear();
+    view->clickAt({link.midX(), link.midY()});
+    ASSERT_EQ(clicks.asked.size(), 1u) << "the click is found on the shrunk page";
+    const img::Image image = ui::renderView(*view, 2.0);
+    EXPECT_THAT(at(image, 270, 40), IsColour(255, 0, 0)) << "the block's right part is on the screen";
+    EXPECT_THAT(at(image, 140, 60), IsColour(255, 255, 255)) << "below the shrunk block";
+}
+
 }  // namespace
 }  // namespace web

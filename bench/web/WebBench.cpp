@@ -51,14 +51,35 @@ void BM_LayOutAndDrawLongestPage(benchmark::State& state) {
 BENCHMARK(BM_LayOutAndDrawLongestPage)->Unit(benchmark::kMillisecond);
 
 // The info window of a phone: 18-point margins, a 9-point content inset.
-void BM_ScrollDrawnPage(benchmark::State& state) {
-    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
-    fnd::RunLoop::ScopedMain scoped{loop};
-    fnd::Paths::setBundle(kBundle);
+std::shared_ptr<web::WebView> infoWindow() {
     auto view = std::make_shared<web::WebView>(cg::Rect(0, 0, kPhoneWidth - 36, kPhoneHeight - 36));
     view->setContentInset({9, 9, 9, 9});
     view->setScalesPageToFit(true);
     view->setBackgroundColor(cg::Color::white(1.0, 0.2));
+    return view;
+}
+
+// A load as the window sees it: the file read, parsed, laid out, and its first frame drawn.
+void BM_LoadAndShowFirstFrame(benchmark::State& state) {
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    fnd::RunLoop::ScopedMain scoped{loop};
+    fnd::Paths::setBundle(kBundle);
+    auto view = infoWindow();
+    const auto page = fnd::Url::fileUrl(longestPage().string());
+    for (auto _ : state) {
+        view->loadRequest(web::UrlRequest::requestWithURL(page));
+        loop.runPending();
+        img::Image frame = ui::renderView(*view, kScale);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_LoadAndShowFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollDrawnPage(benchmark::State& state) {
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    fnd::RunLoop::ScopedMain scoped{loop};
+    fnd::Paths::setBundle(kBundle);
+    auto view = infoWindow();
     view->loadRequest(web::UrlRequest::requestWithURL(fnd::Url::fileUrl(longestPage().string())));
     loop.runPending();
     if (const char* save = std::getenv("VORDEL_BENCH_SAVE")) ui::writePNG(ui::renderView(*view, kScale), save);

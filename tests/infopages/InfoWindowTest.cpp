@@ -120,6 +120,17 @@ TEST_F(InfoWindowTest, RevealFadesInAndShowsTheWelcomePageExpandedEachTime) {
     EXPECT_THAT(view().html(), testing::HasSubstr("page 00_welcome_fr")) << "hiding unloads nothing";
 }
 
+TEST_F(InfoWindowTest, TouchesPassThroughTheHiddenWindowOnly) {
+    controller().overlayPageView->setFrame(cg::Rect(0, 0, 390, 844));
+    controller().createInfoWebView();
+    loop.runPending();
+    EXPECT_EQ(controller().overlayPageView->hitTest({200, 400}), nullptr);
+    controller().RevealInfoWebView();
+    loop.runPending();
+    EXPECT_EQ(controller().overlayPageView->hitTest({200, 400}), controller().infoWindowWebView);
+    EXPECT_EQ(controller().overlayPageView->hitTest({5, 400}), nullptr) << "outside the window's margin";
+}
+
 TEST_F(InfoWindowTest, LoadByNameRevealsOnlyWhenAsked) {
     controller().createInfoWebView();
     controller().LoadHTMLPageWithPageFileNameEN("03_frameskins", false);

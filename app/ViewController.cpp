@@ -6,7 +6,8 @@ ViewController::ViewController(const AppEnvironment& environment)
     : appDefaults(environment.defaults),
       runLoop(environment.runLoop),
       documentsFolder(environment.documents),
-      bundleFolder(environment.bundle) {
+      bundleFolder(environment.bundle),
+      randomSource(environment.random) {
     const VocabularyTables& tables = vocabularyTables();
     insaturatorPresetNames = tables.insaturatorPresetNames;
     outputPresetFilmulatorTypesMatrix = tables.outputPresetFilmulatorTypesMatrix;

@@ -1,7 +1,8 @@
 #pragma once
 // The one controller of the application: the whole run-time state lives in
 // its fields, and every subsystem's operations are its members. Each
-// operation is defined in the folder of its subsystem.
+// operation is defined in the folder of its subsystem, and that subsystem
+// declares it here when it defines it: no declaration waits for its body.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/device/Location.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -32,13 +34,15 @@
 namespace app {
 
 // What the controller is given instead of finding it: the settings store, the
-// run loop its timers run on, and the two folders it reads and writes. Tests
-// hand in a temporary home and a loop on a virtual clock.
+// run loop its timers run on, the two folders it reads and writes, and the
+// source of its random draws. Tests hand in a temporary home, a loop on a
+// virtual clock and, where a draw matters, a scripted source.
 struct AppEnvironment {
     fnd::UserDefaults& defaults;
     fnd::RunLoop& runLoop;
     std::filesystem::path documents;  // every file the program writes lives below it
-    std::filesystem::path bundle;     // read-only resources
+    std::filesystem::path bundle;     // read-only resources; the one place the program finds its bundle
+    fnd::RandomSource& random = fnd::systemRandomSource();
 };
 
 class ViewController {
@@ -54,9 +58,10 @@ public:
     fnd::RunLoop& runLoop;
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
+    fnd::RandomSource& randomSource;  // every draw of the treatments
     // The single info window, created empty with the controller; styled and
     // first filled once while the camera screen is built.
-    std::shared_ptr<web::WebView> infoWindowWebView = std::make_shared<web::WebView>();
+    std::shared_ptr<web::WebView> infoWindowWebView = std::make_shared<web::WebView>(bundleFolder);
     // Answers the web view's questions with webViewShouldStartLoadWithRequest;
     // set when the info web view is created.
     std::shared_ptr<web::WebViewDelegate> infoWebViewDelegate;
@@ -234,13 +239,6 @@ public:
     // pending from an earlier call is not cancelled.
     void loadAppPreferences();
     void DoThingsOnceAppPreferencesAreLoaded();
-    void viewDidLoad();
-    void checkCameraAuthorizationAndLocation();
-    void WillEnterForegroundAndStart();
-    void displayAlert(const std::string& text);
-    void DisplayAlertMakeTransparent();
-    void ExportPresetToURL();
-    void LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items);
 
     // Documents, cache and bundle files (the free functions, on this controller's folders).
     bool cachedFileExistsAndNotEmpty(std::string_view name, std::string_view folder) const {
@@ -276,44 +274,9 @@ public:
     img::Image applyInsaturator(const std::string& name, const img::Image& image, float modulation);
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
 
-    // ---- Capture and output pipeline ----
-    void discoverCameras();
-    void attachPreviewCameraToSession();
-    void startMotionManager();
-    void selectPreviewCamera(int lensNumber, bool activateIfInactive);
-    void setTorchMode(const std::string& mode);
-    void checkPhotoLibraryAuthorization();
-    bool fetchOrCreatePhotoAlbum(const std::string& title);
-
-    // ---- Camera screen ----
-    void buildCameraScreen();
-    void setupInputOutputDisplayButtons();
-    void refreshOutputButtonTitles();
-    void updateViewfinderRatioGuides();
-    void refreshInputDigest();
-    void refreshOutputDigest();
-    void refreshFrameskinButtons();
-    void applyViCaSkin(const std::string& skin);
-    void DeviceChangedOrientation();
-
-    // ---- Gestures, menus and panels ----
-    void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
-    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
-    void HideFilterCollectionView();
-
-    // ---- Picture editor ----
-    void setupLastPicturePreviewButton();
-    void MoveEditorToolsToNumber(int page);
-
     // ---- Info pages ----
+    // Applies a vica skin (the camera screen's); it ends by hiding the info window.
+    void applyViCaSkin(const std::string& skin);
     // Makes the controller the info web view's delegate, styles the view,
     // loads the welcome page raw into it (hidden) and adds it to the overlay page view.
     void createInfoWebView();

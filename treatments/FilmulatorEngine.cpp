@@ -13,7 +13,7 @@
 namespace treatments {
 
 FilmulatorEngine::FilmulatorEngine(const app::NameTable& filmulatorTable, std::filesystem::path bundle,
-                                   RandomSource& random, TextureCache& textures)
+                                   fnd::RandomSource& random, TextureCache& textures)
     : table_(filmulatorTable), bundle_(std::move(bundle)), random_(random), textures_(textures) {}
 
 img::Image FilmulatorEngine::filmulate(const img::Image& image, std::string_view code, float modulation) {

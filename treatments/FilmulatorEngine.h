@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/VocabularyTables.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/FilmulatorInterpreter.h"
-#include "treatments/RandomSource.h"
 #include "treatments/TextureCache.h"
 
 namespace treatments {
@@ -23,7 +23,7 @@ inline constexpr int kMaxShuffleDraws = 64;
 class FilmulatorEngine {
 public:
     // The table is read by "shuffle" only; table, source and cache must outlive the engine.
-    FilmulatorEngine(const app::NameTable& filmulatorTable, std::filesystem::path bundle, RandomSource& random,
+    FilmulatorEngine(const app::NameTable& filmulatorTable, std::filesystem::path bundle, fnd::RandomSource& random,
                      TextureCache& textures = sharedTextureCache());
 
     // Optional: every filter step reports its filter and listed parameters,
@@ -47,7 +47,7 @@ private:
 
     const app::NameTable& table_;
     std::filesystem::path bundle_;
-    RandomSource& random_;
+    fnd::RandomSource& random_;
     TextureCache& textures_;
     FilterObserver filterObserver_;
     TextureObserver textureObserver_;

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/FilmulatorSteps.h"
 #include "treatments/InsaturatorSteps.h"
-#include "treatments/RandomSource.h"
 #include "treatments/TextureCache.h"
 
 namespace treatments {
@@ -22,7 +22,7 @@ using TextureObserver = std::function<void(const std::string& path)>;
 
 struct FilmServices {
     std::filesystem::path bundle;
-    RandomSource& random;
+    fnd::RandomSource& random;
     TextureCache& textures;
     const FilterObserver* filterObserver = nullptr;
     const TextureObserver* textureObserver = nullptr;

@@ -62,7 +62,7 @@ const DispatchEntry* findEntry(std::string_view name) {
 
 std::span<const DispatchEntry> insaturatorDispatchTable() { return kDispatchTable; }
 
-InsaturatorEngine::InsaturatorEngine(const app::NameTable& presetNames, RandomSource& random)
+InsaturatorEngine::InsaturatorEngine(const app::NameTable& presetNames, fnd::RandomSource& random)
     : presetNames_(presetNames), random_(random) {}
 
 img::Image InsaturatorEngine::apply(std::string_view name, const img::Image& image, float modulation) {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/VocabularyTables.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorSteps.h"
-#include "treatments/RandomSource.h"
 
 namespace treatments {
 
@@ -29,7 +29,7 @@ std::span<const DispatchEntry> insaturatorDispatchTable();
 class InsaturatorEngine {
 public:
     // The table is read by "shuffle" only; both must outlive the engine.
-    InsaturatorEngine(const app::NameTable& presetNames, RandomSource& random);
+    InsaturatorEngine(const app::NameTable& presetNames, fnd::RandomSource& random);
 
     // Optional: every filter step reports its filter and listed parameters.
     void setFilterObserver(FilterObserver observer) { observer_ = std::move(observer); }
@@ -48,7 +48,7 @@ private:
     img::Image shuffle(const img::Image& U);
 
     const app::NameTable& presetNames_;
-    RandomSource& random_;
+    fnd::RandomSource& random_;
     FilterObserver observer_;
     std::optional<std::string> lastShuffleName_;
 };

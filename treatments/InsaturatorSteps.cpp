@@ -53,7 +53,7 @@ std::string imageDescription(const img::Image& image) {
            std::string(orientationName(image.orientation())) + ">";
 }
 
-RecipeRun::RecipeRun(std::string recipeName, img::Image S, img::Image U, float m, RandomSource& random,
+RecipeRun::RecipeRun(std::string recipeName, img::Image S, img::Image U, float m, fnd::RandomSource& random,
                      const FilterObserver* observer)
     : recipeName_(std::move(recipeName)), S_(std::move(S)), U_(std::move(U)), m_(m), random_(random),
       observer_(observer) {

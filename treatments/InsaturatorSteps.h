@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "platform/coreimage/Filter.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/graphics/BlendMode.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
-#include "treatments/RandomSource.h"
 
 namespace treatments {
 
@@ -94,7 +94,7 @@ std::string imageDescription(const img::Image& image);
 // One call of one recipe: S, U and m, the random source, and the step forms.
 class RecipeRun {
 public:
-    RecipeRun(std::string recipeName, img::Image S, img::Image U, float m, RandomSource& random,
+    RecipeRun(std::string recipeName, img::Image S, img::Image U, float m, fnd::RandomSource& random,
               const FilterObserver* observer = nullptr);
 
     const std::string& recipeName() const { return recipeName_; }
@@ -192,7 +192,7 @@ private:
     img::Image S_, U_;
     float m_ = 0;
     double w_ = 0, h_ = 0, s_ = 1;
-    RandomSource& random_;
+    fnd::RandomSource& random_;
     const FilterObserver* observer_ = nullptr;
     std::optional<std::string> failedStep_;
 };

@@ -4,7 +4,7 @@
 namespace app {
 
 img::Image ViewController::applyInsaturator(const std::string& name, const img::Image& image, float modulation) {
-    treatments::InsaturatorEngine engine(insaturatorPresetNames, treatments::systemRandomSource());
+    treatments::InsaturatorEngine engine(insaturatorPresetNames, randomSource);
     img::Image result = engine.apply(name, image, modulation);
     if (engine.lastShuffleName()) lastShuffleInsaturatorName = *engine.lastShuffleName();
     return result;

@@ -174,7 +174,7 @@ BENCHMARK(BM_PlainRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SoftLightBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianBlur)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianBlur)->Arg(3)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DiscBlur12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorCube)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallRender)->Unit(benchmark::kMillisecond)->UseRealTime();

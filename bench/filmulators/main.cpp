@@ -23,10 +23,10 @@
 #include "app/VocabularyTables.h"
 #include "platform/foundation/Log.h"
 #include "bench/TreatmentBench.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/FilmulatorEngine.h"
 #include "treatments/FilmulatorFilms.h"
-#include "treatments/RandomSource.h"
 #include "treatments/TextureCache.h"
 
 namespace {
@@ -39,7 +39,7 @@ double peakMemoryMB() { return bench::statusMB("VmHWM:"); }
 
 void runFilm(benchmark::State& state, std::string code, bool cached) {
     const img::Image& picture = benchPicture();
-    treatments::ScriptedRandomSource firstFile;  // dry: every draw gives file 1
+    fnd::ScriptedRandomSource firstFile;  // dry: every draw gives file 1
     treatments::TextureCache textures;
     treatments::FilmulatorEngine engine(app::vocabularyTables().outputPresetFilmulatorTypesMatrix, bundleFolder,
                                         firstFile, textures);

@@ -35,9 +35,9 @@
 #include "app/VocabularyTables.h"
 #include "platform/foundation/Log.h"
 #include "bench/TreatmentBench.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorEngine.h"
-#include "treatments/RandomSource.h"
 
 extern char** environ;
 
@@ -54,7 +54,7 @@ bool stepFailed(const std::vector<std::string>& lines) {
 
 void runRecipe(benchmark::State& state, std::string name, float m) {
     const img::Image& picture = benchPicture();
-    treatments::SystemRandomSource random(1);
+    fnd::SystemRandomSource random(1);
     treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);
     double peak = 0;
     bool failed = false;
@@ -73,7 +73,7 @@ void runRecipe(benchmark::State& state, std::string name, float m) {
 // One call in this process; prints "name<TAB>m<TAB>ms<TAB>before_MB<TAB>peak_MB<TAB>ok".
 int runOne(const std::string& name, float m) {
     const img::Image& picture = benchPicture();
-    treatments::SystemRandomSource random(1);
+    fnd::SystemRandomSource random(1);
     treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);
     const double before = statusMB("VmRSS:");
     resetPeakMemory();
@@ -88,7 +88,7 @@ int runOne(const std::string& name, float m) {
 }
 
 int saveOne(const std::string& name, float m, const char* path) {
-    treatments::SystemRandomSource random(1);
+    fnd::SystemRandomSource random(1);
     treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);
     fnd::LogCapture silence;
     img::Image out = engine.apply(name, benchPicture(), m);

@@ -52,7 +52,7 @@ BENCHMARK(BM_LayOutAndDrawLongestPage)->Unit(benchmark::kMillisecond);
 
 // The info window of a phone: 18-point margins, a 9-point content inset.
 std::shared_ptr<web::WebView> infoWindow() {
-    auto view = std::make_shared<web::WebView>(cg::Rect(0, 0, kPhoneWidth - 36, kPhoneHeight - 36));
+    auto view = std::make_shared<web::WebView>(kBundle, cg::Rect(0, 0, kPhoneWidth - 36, kPhoneHeight - 36));
     view->setContentInset({9, 9, 9, 9});
     view->setScalesPageToFit(true);
     view->setBackgroundColor(cg::Color::white(1.0, 0.2));
@@ -63,7 +63,6 @@ std::shared_ptr<web::WebView> infoWindow() {
 void BM_LoadAndShowFirstFrame(benchmark::State& state) {
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain scoped{loop};
-    fnd::Paths::setBundle(kBundle);
     auto view = infoWindow();
     const auto page = fnd::Url::fileUrl(longestPage().string());
     for (auto _ : state) {
@@ -78,7 +77,6 @@ BENCHMARK(BM_LoadAndShowFirstFrame)->Unit(benchmark::kMillisecond);
 void BM_ScrollDrawnPage(benchmark::State& state) {
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain scoped{loop};
-    fnd::Paths::setBundle(kBundle);
     auto view = infoWindow();
     view->loadRequest(web::UrlRequest::requestWithURL(fnd::Url::fileUrl(longestPage().string())));
     loop.runPending();

@@ -83,7 +83,9 @@ public:
     virtual std::optional<img::Image> previewFrame(const std::string& deviceID) = 0;
 };
 
-// The backend in use; by default the virtual rig shooting the bundle's stills.
+// The backend in use. Until one is set it is a rig without lenses (a machine
+// without a camera): the program sets the virtual rig over its bundle's stills
+// (RigConfiguration::standard), so the bundle is found in one place.
 std::shared_ptr<CaptureBackend> captureBackend();
 // Devices discovered afterwards belong to the new backend.
 void setCaptureBackend(std::shared_ptr<CaptureBackend> backend);

@@ -5,7 +5,6 @@
 
 #include "platform/camera/VirtualRig.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace av {
@@ -21,7 +20,7 @@ struct Registry {
 Registry& registry() {
     static Registry current;
     if (!current.backend)
-        current.backend = std::make_shared<VirtualRig>(RigConfiguration::standard(fnd::Paths::bundle()));
+        current.backend = std::make_shared<VirtualRig>(RigConfiguration{});
     return current;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RenderPass.h"
 #include "platform/coreimage/RowGenerator.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "platform/foundation/Log.h"
 
 namespace ci {
@@ -66,10 +67,6 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
                                 });
 }
 
-// Up to this many pixels a render runs on the calling thread: handing a
-// small picture to other threads costs more than computing it.
-constexpr long kCallingThreadPixels = 1L << 16;
-
 // The image's pixels into `rgba` (its size), tile by tile.
 void renderTiles(const vips::VImage& bytes, std::vector<std::uint8_t>& rgba, bool shared) {
     const std::size_t row = static_cast<std::size_t>(bytes.width()) * 4;
@@ -115,7 +112,7 @@ std::optional<img::Image> Context::render(const Image& image, const cg::Rect& re
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(region.width) * region.height * 4);
         // Our own workers take the tiles: libvips' pool would start and
         // stop its threads for every render.
-        renderTiles(bytes, rgba, static_cast<long>(region.width) * region.height > kCallingThreadPixels);
+        renderTiles(bytes, rgba, static_cast<long>(region.width) * region.height > img::policy::kPixelsWorthAThread);
         return img::Image::fromRGBA(region.width, region.height, std::move(rgba));
     } catch (const std::exception& e) {
         fnd::log(std::string("coreimage: render failed: ") + e.what());

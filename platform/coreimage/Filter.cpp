@@ -1,7 +1,10 @@
 #include "platform/coreimage/Filter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <exception>
+#include <mutex>
 
 #include "platform/coreimage/FilterDeclaration.h"
 #include "platform/foundation/Log.h"
@@ -26,11 +29,37 @@ bool kindMatches(ParameterType type, const Value& v) {
     return false;
 }
 
+struct UseObserver {
+    std::mutex lock;
+    FilterUseObserver observer;
+    std::atomic<bool> on{false};
+};
+
+UseObserver& useObserver() {
+    static UseObserver o;
+    return o;
+}
+
+void reportUse(std::string_view filter, std::string_view key, bool declared) {
+    UseObserver& o = useObserver();
+    if (!o.on.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> hold(o.lock);
+    if (o.observer) o.observer({std::string(filter), std::string(key), declared});
+}
+
 }  // namespace
+
+void setFilterUseObserver(FilterUseObserver observer) {
+    UseObserver& o = useObserver();
+    std::lock_guard<std::mutex> hold(o.lock);
+    o.observer = std::move(observer);
+    o.on = static_cast<bool>(o.observer);
+}
 
 Filter Filter::named(std::string_view name) {
     Filter f;
     f.declaration_ = findFilter(name);
+    reportUse(name, {}, f.declaration_ != nullptr);
     if (f.declaration_) f.setDefaults();
     return f;
 }
@@ -61,7 +90,9 @@ int Filter::indexOf(std::string_view key) const {
 
 void Filter::setValue(std::string_view key, Value value) {
     int i = indexOf(key);
+    if (declaration_) reportUse(declaration_->name, key, i >= 0);
     if (i < 0) {
+        assert(!declaration_ && "a key the filter does not declare");
         fnd::log(std::string(declaration_ ? declaration_->name : "(no filter)") + ": no input key " +
                  std::string(key) + ", value ignored");
         return;

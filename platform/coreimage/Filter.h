@@ -4,6 +4,7 @@
 // parameter table, and a new filter holds the table's defaults. Filters are
 // values: copying one copies its inputs.
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -56,9 +57,10 @@ public:
     std::string name() const;
     std::vector<std::string> inputKeys() const;
 
-    // Sets an input. An unknown key, or a value of another kind than the key
-    // takes, is ignored with a log line. An empty Value removes an image and
-    // puts any other key back to its default.
+    // Sets an input. A key the filter does not declare is a fault of the
+    // caller: a debug build stops on it, a release build ignores it with a log
+    // line, as it does a value of another kind than the key takes. An empty
+    // Value removes an image and puts any other key back to its default.
     void setValue(std::string_view key, Value value);
     // The value under the key (empty for an unknown key or an unset image).
     const Value& value(std::string_view key) const;
@@ -82,5 +84,15 @@ private:
     const FilterDeclaration* declaration_ = nullptr;
     std::vector<Value> values_;  // one per declared parameter
 };
+
+// Every filter name looked up and every key set, for a test that walks the
+// treatments through the registry: a lookup reports an empty key. Off when
+// empty (the default); calls may come from any thread, one at a time.
+struct FilterUse {
+    std::string filter, key;
+    bool declared;  // the name, or the key of that filter, is declared
+};
+using FilterUseObserver = std::function<void(const FilterUse&)>;
+void setFilterUseObserver(FilterUseObserver observer);
 
 }  // namespace ci

@@ -8,6 +8,7 @@
 
 #include "platform/coreimage/RenderPass.h"
 #include "platform/coreimage/RowGenerator.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "platform/foundation/Log.h"
 
 namespace ci {
@@ -134,12 +135,10 @@ vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int re
 }
 
 vips::VImage inMemory(const vips::VImage& image) {
-    // Below this many pixels sharing the copy out costs more than making it.
-    constexpr long kComputedHere = 1L << 16;
     const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
     const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(image.get_image());
     std::vector<std::uint8_t> bytes(row * static_cast<std::size_t>(image.height()));
-    detail::computeTiles(image, static_cast<long>(image.width()) * image.height() > kComputedHere,
+    detail::computeTiles(image, static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
                          [&](int, const VipsRect& rect, int y, const void* pixels) {
                              std::memcpy(&bytes[row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left)],
                                          pixels, pixelBytes * static_cast<std::size_t>(rect.width));

@@ -60,18 +60,15 @@ int generateTile(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*s
 
 namespace {
 
-// Tiles of whole kTileSide columns, up to 1024 wide, and about 32 thousand
-// pixels: long rows keep the per-row cost of the kernels small, while a
-// tile's buffers (one set for every stage of the graph, on every thread) stay
-// small, and a transform or distortion reads back a compact piece of its input.
+// Tiles of whole kTileSide columns and about kTilePixels (SchedulingPolicy.h).
 struct TileShape2D {
     int width, height, across, down;
 };
 
 TileShape2D tileShapeOf(const vips::VImage& image) {
     const int columns = (image.width() + kTileSide - 1) / kTileSide;
-    const int width = std::min(columns, 1024 / kTileSide) * kTileSide;
-    const int height = std::clamp((1 << 15) / width, 16, 128);
+    const int width = std::min(columns, img::policy::kWidestTile / kTileSide) * kTileSide;
+    const int height = std::clamp(img::policy::kTilePixels / width, img::policy::kShortestTile, img::policy::kTallestTile);
     return {width, height, (image.width() + width - 1) / width, (image.height() + height - 1) / height};
 }
 

@@ -8,6 +8,8 @@
 
 #include <vips/vips8>
 
+#include "platform/image/SchedulingPolicy.h"
+
 namespace ci::detail {
 
 // in[i] points at `count` pixels of input i; out at `count` output pixels.
@@ -32,10 +34,8 @@ struct TileShape {
 };
 vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFunction function);
 
-// libvips cuts an image into tiles of this side from its top left; kernels
-// whose sums run from a tile's edge restart them at every kTileSide columns,
-// so their pixels do not depend on how a render cuts the image.
-constexpr int kTileSide = 128;
+// libvips' tile side (SchedulingPolicy.h).
+inline constexpr int kTileSide = img::policy::kTileSide;
 
 // Computes `image` tile by tile (tiles of whole kTileSide columns from the
 // left edge), each tile as one region, with none of libvips' workers: on the

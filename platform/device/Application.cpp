@@ -106,6 +106,11 @@ bool Application::openURL(const fnd::Url& url) {
     return launcher_ && launcher_(text);
 }
 
+bool Application::canOpenURL(const fnd::Url& url) const {
+    if (url.absoluteString() == kOpenSettingsURLString) return static_cast<bool>(settingsHandler_);
+    return launcher_ && isOpenableOutside(url);
+}
+
 void Application::openURL(const fnd::Url& url, const std::map<std::string, std::string>&,
                           std::function<void(bool)> completion) {
     const bool opened = openURL(url);

@@ -32,6 +32,10 @@ public:
     // The same, with the answer posted to the main loop.
     void openURL(const fnd::Url& url, const std::map<std::string, std::string>& options,
                  std::function<void(bool)> completion);
+    // Whether openURL would hand the address on, asked without opening or
+    // logging anything: an openable web address, or the settings address
+    // while a settings page handler is set.
+    bool canOpenURL(const fnd::Url& url) const;
 
     // The window shell shows the page; without a handler the request is logged.
     void setSettingsPageHandler(std::function<void()> handler) { settingsHandler_ = std::move(handler); }

@@ -20,7 +20,6 @@ namespace {
 struct Locations {
     std::mutex mutex;
     std::optional<fs::path> home;
-    std::optional<fs::path> bundle;
 };
 
 Locations& locations() {
@@ -106,11 +105,6 @@ void Paths::setHome(const fs::path& home) {
     locations().home = home.empty() ? std::nullopt : std::optional(home);
 }
 
-void Paths::setBundle(const fs::path& bundle) {
-    std::lock_guard lock(locations().mutex);
-    locations().bundle = bundle.empty() ? std::nullopt : std::optional(bundle);
-}
-
 fs::path Paths::home() {
     {
         std::lock_guard lock(locations().mutex);
@@ -123,11 +117,7 @@ fs::path Paths::documents() { return home() / "Documents"; }
 fs::path Paths::library() { return home() / "Library"; }
 fs::path Paths::settingsFile() { return home() / "settings.json"; }
 
-fs::path Paths::bundle() {
-    std::lock_guard lock(locations().mutex);
-    if (!locations().bundle) locations().bundle = findBundle();
-    return *locations().bundle;
-}
+fs::path Paths::defaultBundle() { return findBundle(); }
 
 std::optional<fs::path> safeJoin(const fs::path& base, std::string_view relative) {
     if (relative.find('\0') != std::string_view::npos) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // Where the program keeps its files: the home folder (settings, documents,
-// photo library) and the bundle of read-only resources.
+// photo library), and where it looks for its bundle of read-only resources.
 
 #include <filesystem>
 #include <optional>
@@ -17,15 +17,16 @@ public:
 
     // An empty path goes back to the default.
     static void setHome(const fs::path& home);
-    static void setBundle(const fs::path& bundle);
 
     static fs::path home();        // --home, else defaultHome()
     static fs::path documents();   // home/Documents
     static fs::path library();     // home/Library
     static fs::path settingsFile();  // home/settings.json
-    // --bundle, else the first folder "bundle" found next to the executable,
-    // beside its folder or beside the folder above.
-    static fs::path bundle();
+    // The first folder "bundle" found next to the executable, beside its
+    // folder or beside the folder above: where the program looks when it is
+    // given no --bundle. It keeps no state; the program hands the folder it
+    // chose to everything that reads the bundle.
+    static fs::path defaultBundle();
 };
 
 // Joins a relative path below `base`. Refuses (no result) an absolute part, a

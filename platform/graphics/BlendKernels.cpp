@@ -16,23 +16,29 @@ namespace {
 
 // ---- The W3C blend functions B(cb, cs): cb the canvas, cs the source, straight 0...1.
 
-double hardLight(double cb, double cs) { return cs <= 0.5 ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1); }
+// In double for the 8-bit table, in float for translucent pixels.
+template <class T>
+T hardLight(T cb, T cs) {
+    return cs <= T(0.5) ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1);
+}
 
-double softLight(double cb, double cs) {
-    if (cs <= 0.5) return cb - (1 - 2 * cs) * cb * (1 - cb);
-    const double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
+template <class T>
+T softLight(T cb, T cs) {
+    if (cs <= T(0.5)) return cb - (1 - 2 * cs) * cb * (1 - cb);
+    const T d = cb <= T(0.25) ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
     return cb + (2 * cs - 1) * (d - cb);
 }
 
-double separable(BlendMode mode, double cb, double cs) {
+template <class T>
+T separable(BlendMode mode, T cb, T cs) {
     switch (mode) {
     case BlendMode::multiply: return cb * cs;
     case BlendMode::screen: return cb + cs - cb * cs;
     case BlendMode::overlay: return hardLight(cs, cb);
     case BlendMode::darken: return std::min(cb, cs);
     case BlendMode::lighten: return std::max(cb, cs);
-    case BlendMode::colorDodge: return cb == 0 ? 0 : cs >= 1 ? 1 : std::min(1.0, cb / (1 - cs));
-    case BlendMode::colorBurn: return cb >= 1 ? 1 : cs <= 0 ? 0 : 1 - std::min(1.0, (1 - cb) / cs);
+    case BlendMode::colorDodge: return cb == 0 ? T(0) : cs >= 1 ? T(1) : std::min(T(1), cb / (1 - cs));
+    case BlendMode::colorBurn: return cb >= 1 ? T(1) : cs <= 0 ? T(0) : 1 - std::min(T(1), (1 - cb) / cs);
     case BlendMode::hardLight: return hardLight(cb, cs);
     case BlendMode::softLight: return softLight(cb, cs);
     case BlendMode::difference: return std::abs(cb - cs);
@@ -136,16 +142,49 @@ inline std::uint32_t towards(std::uint32_t d, std::uint32_t b, std::uint32_t t) 
     return (x + (x >> 8)) >> 8;
 }
 
-// rc = sc (1 - da) + dc (1 - sa) + (sa da) b, each product rounded to 8 bits.
-inline std::uint32_t mix(std::uint32_t sc, std::uint32_t dc, std::uint32_t sa, std::uint32_t da, std::uint32_t sada,
-                         std::uint32_t b) {
-    return pixel::multiply255(sc, 255 - da) + pixel::multiply255(dc, 255 - sa) + pixel::multiply255(sada, b);
+// A translucent source pixel, drawn at alpha t, in floating point: its
+// straight colour as the bitmap holds it (not rounded again after the alpha),
+// and its coverage and premultiplied components scaled by t.
+struct TranslucentSource {
+    float straight[3], premultiplied[3], alpha;
+
+    TranslucentSource(std::uint32_t raw, float t, const float* unit, const float* inverse) {
+        const std::uint32_t a = raw >> 24;
+        alpha = unit[a] * t;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t v = (raw >> (16 - 8 * c)) & 0xff;
+            straight[c] = std::min(1.0f, float(v) * inverse[a]);
+            premultiplied[c] = unit[v] * t;
+        }
+    }
+};
+
+// v / 255 and 1 / v of every byte v, as the division gives them: looked up,
+// the translucent paths' divisions cost nothing and change nothing.
+struct ByteFractions {
+    std::array<float, 256> unit{}, inverse{};
+    ByteFractions() {
+        for (int v = 0; v < 256; ++v) {
+            unit[std::size_t(v)] = float(v) / 255;
+            inverse[std::size_t(v)] = 1.0f / float(v);
+        }
+    }
+};
+
+const ByteFractions& byteFractions() {
+    static const ByteFractions fractions;
+    return fractions;
 }
+
+// A premultiplied component of 0...ra as a byte, rounded once.
+inline std::uint32_t levelOf(float v, float ra) { return std::uint32_t(std::clamp(v, 0.0f, ra) * 255 + 0.5f); }
 
 void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
                   std::uint32_t alpha) {
     const std::uint8_t* table = separableTable(mode);
-    const auto& inverse = pixel::reciprocals();
+    const float* unit = byteFractions().unit.data();
+    const float* inverse = byteFractions().inverse.data();
+    const float t = unit[alpha];
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t raw = src[i];
         const std::uint32_t d = opaque ? dst[i] | 0xff000000u : dst[i];
@@ -162,29 +201,23 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         }
         const std::uint32_t s = scaled(raw, alpha);
         if (s == 0) continue;
-        const std::uint32_t sa = s >> 24, da = d >> 24;
+        const std::uint32_t da = d >> 24;
         if (da == 0) { dst[i] = s; continue; }
-        const std::uint32_t sada = pixel::multiply255(sa, da), ra = sa + da - sada;
-        auto blended = [&](int shift) {
-            const std::uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
-            const std::uint32_t b = table[pixel::unpremultiply(dc, da, inverse) * 256 + pixel::unpremultiply(sc, sa, inverse)];
-            return std::min(mix(sc, dc, sa, da, sada, b), ra) << shift;
+        // Translucent: the W3C form in floating point from the bytes as they
+        // are, rounded once (straight bytes would lose most near the limits
+        // of the dodge and burn).
+        const TranslucentSource source(raw, t, unit, inverse);
+        const float fda = unit[da], ra = source.alpha + fda - source.alpha * fda;
+        auto blended = [&](int c, int shift) {
+            const std::uint32_t dc = (d >> shift) & 0xff;
+            const float cb = std::min(1.0f, float(dc) * inverse[da]);
+            const float b = std::clamp(separable(mode, cb, source.straight[c]), 0.0f, 1.0f);
+            return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b, ra)
+                   << shift;
         };
-        dst[i] = (ra << 24) | blended(16) | blended(8) | blended(0);
+        dst[i] = (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
     }
 }
-
-// v / 255 and 1 / v of every byte v, as the division gives them: looked up,
-// the translucent path's ten divisions a pixel cost nothing and change nothing.
-struct ByteFractions {
-    std::array<float, 256> unit{}, inverse{};
-    ByteFractions() {
-        for (int v = 0; v < 256; ++v) {
-            unit[std::size_t(v)] = float(v) / 255;
-            inverse[std::size_t(v)] = 1.0f / float(v);
-        }
-    }
-};
 
 // The opaque-onto-opaque path of the colour and luminosity modes for four
 // pixels at once, one in each lane: the operations of setLum, clipColor and
@@ -240,9 +273,8 @@ void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const s
 void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
                   std::uint32_t alpha) {
     constexpr float kToUnit = 1.0f / 255;
-    static const ByteFractions fractions;
-    const float* unit = fractions.unit.data();
-    const float* inverse = fractions.inverse.data();
+    const float* unit = byteFractions().unit.data();
+    const float* inverse = byteFractions().inverse.data();
     const bool fourAtOnce = mode == BlendMode::color || mode == BlendMode::luminosity;
     for (std::size_t i = 0; i < count; ++i) {
         if (fourAtOnce && i + 4 <= count) {
@@ -277,20 +309,21 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         }
         const std::uint32_t s = scaled(raw, alpha);
         if (s == 0) continue;
-        const std::uint32_t sa = s >> 24, da = d >> 24;
+        const std::uint32_t da = d >> 24;
         if (da == 0) { dst[i] = s; continue; }
-        const float toStraightS = inverse[sa], toStraightD = inverse[da];
-        const Rgb cs{{float((s >> 16) & 0xff) * toStraightS, float((s >> 8) & 0xff) * toStraightS,
-                      float(s & 0xff) * toStraightS}};
-        const Rgb cb{{float((d >> 16) & 0xff) * toStraightD, float((d >> 8) & 0xff) * toStraightD,
-                      float(d & 0xff) * toStraightD}};
+        // The source's colour as the bitmap holds it, not rounded again after the alpha.
+        const TranslucentSource source(raw, unit[alpha], unit, inverse);
+        const float toStraightD = inverse[da];
+        const Rgb cs{{source.straight[0], source.straight[1], source.straight[2]}};
+        const Rgb cb{{std::min(1.0f, float((d >> 16) & 0xff) * toStraightD),
+                      std::min(1.0f, float((d >> 8) & 0xff) * toStraightD), std::min(1.0f, float(d & 0xff) * toStraightD)}};
         const Rgb b = nonSeparable(mode, cb, cs);
-        const float fsa = unit[sa], fda = unit[da], ra = fsa + fda - fsa * fda;
+        const float fsa = source.alpha, fda = unit[da], ra = fsa + fda - fsa * fda;
         auto blended = [&](int c, int shift) {
-            const float premultiplied = unit[(s >> shift) & 0xff] * (1 - fda) +
-                                        unit[(d >> shift) & 0xff] * (1 - fsa) +
-                                        fsa * fda * std::clamp(b.c[c], 0.0f, 1.0f);
-            return std::uint32_t(std::clamp(premultiplied, 0.0f, ra) * 255 + 0.5f) << shift;
+            return levelOf(source.premultiplied[c] * (1 - fda) + unit[(d >> shift) & 0xff] * (1 - fsa) +
+                               fsa * fda * std::clamp(b.c[c], 0.0f, 1.0f),
+                           ra)
+                   << shift;
         };
         dst[i] = (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
     }

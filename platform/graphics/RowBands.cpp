@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
 namespace cg {
 
-namespace {
-
-// Below this many pixels a band costs less than handing it to a worker.
-constexpr long kPixelsPerBand = 1L << 16;
-
-}  // namespace
-
 void inRowBands(int y0, int y1, int columns, const std::function<void(int, int)>& band) {
     const int rows = y1 - y0;
     if (rows <= 0 || columns <= 0) return;
-    const long byArea = long(rows) * columns / kPixelsPerBand;
+    const long byArea = long(rows) * columns / img::policy::kPixelsWorthAThread;
     const int bands = byArea > 1 ? int(std::clamp<long>(std::min<long>(byArea, img::workerCount()), 1, rows)) : 1;
     if (bands == 1) return band(y0, y1);
     auto bandStart = [&](int k) { return y0 + int(long(rows) * k / bands); };

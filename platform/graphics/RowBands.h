@@ -9,8 +9,8 @@ namespace cg {
 
 // Calls band(first, end) over rows y0 ... y1 - 1 of a bitmap `columns` wide.
 // Small areas, or a machine that gives no thread, run on the calling thread;
-// otherwise as many bands as there are image workers (Workers.h),
-// each of at least 65 thousand pixels. Returns when every band is done.
+// otherwise as many bands as there are image workers (Workers.h), each of
+// at least kPixelsWorthAThread pixels (SchedulingPolicy.h). Returns when every band is done.
 void inRowBands(int y0, int y1, int columns, const std::function<void(int first, int end)>& band);
 
 }  // namespace cg

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/image/Image.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
 namespace img {
@@ -321,10 +322,9 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     // A block row (the tallest MCU, of 4:2:0 chroma) on each side of a band
     // holds every block and chroma neighbour its rows are decoded from.
     constexpr int kBlockRow = 16;
-    constexpr long kPixelsPerBand = 1L << 20;
     const long pixels = static_cast<long>(bitmap.width) * bitmap.height;
     const int blockRows = (bitmap.height + kBlockRow - 1) / kBlockRow;
-    const int bands = static_cast<int>(std::clamp<long>(std::min<long>(pixels / kPixelsPerBand, blockRows / 3), 1, workerCount()));
+    const int bands = static_cast<int>(std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
     std::vector<std::uint8_t> flat(static_cast<std::size_t>(pixels) * 3);

@@ -1,6 +1,9 @@
 #pragma once
-// Attributed text: a UTF-8 string with runs of font and colour over byte
-// ranges, and one paragraph alignment. Later runs win where runs overlap.
+// Attributed text: a UTF-8 string with runs of font and colour, and one
+// paragraph alignment. Lengths, ranges and indexes count UTF-16 code units,
+// as the phone's strings do (an accented letter is one, a character beyond
+// the basic plane two), so a range computed from text lengths styles the
+// characters it names. Later runs win where runs overlap.
 
 #include <cstddef>
 #include <optional>
@@ -16,7 +19,7 @@ enum class TextAlignment { Natural, Left, Center, Right, Justified };
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 
-// Bytes [location, location + length) of the string.
+// UTF-16 code units [location, location + length) of the string.
 struct TextRange {
     std::size_t location = 0;
     std::size_t length = 0;
@@ -33,10 +36,11 @@ struct TextRun {
 class AttributedString {
 public:
     AttributedString() = default;
-    explicit AttributedString(std::string text) : text_(std::move(text)) {}
+    explicit AttributedString(std::string text);
 
     const std::string& string() const { return text_; }
-    std::size_t length() const { return text_.size(); }
+    // In UTF-16 code units.
+    std::size_t length() const { return length_; }
     bool empty() const { return text_.empty(); }
 
     // Ranges reaching past the end are cut at the end.
@@ -48,15 +52,19 @@ public:
 
     std::optional<TextAlignment> alignment() const { return alignment_; }
     const std::vector<TextRun>& runs() const { return runs_; }
-    // The attribute in force at a byte.
+    // The attribute in force at a UTF-16 index.
     std::optional<Font> fontAt(std::size_t index) const;
     std::optional<Color> colorAt(std::size_t index) const;
 
-    TextRange whole() const { return {0, text_.size()}; }
+    TextRange whole() const { return {0, length_}; }
+    // The bytes of the UTF-8 string that a range covers; an end inside a
+    // character beyond the basic plane falls back to the character's start.
+    TextRange byteRange(TextRange range) const;
 
 private:
     TextRange clamped(TextRange range) const;
     std::string text_;
+    std::size_t length_ = 0;
     std::vector<TextRun> runs_;
     std::optional<TextAlignment> alignment_;
 };

@@ -1,7 +1,9 @@
 #include "platform/ui/GestureArena.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/ui/GestureTrace.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -11,15 +13,19 @@ bool contains(const std::vector<std::shared_ptr<GestureRecognizer>>& list, const
     return std::any_of(list.begin(), list.end(), [r](const auto& x) { return x.get() == r; });
 }
 
+bool sharesTouch(const std::vector<int>& a, const std::vector<int>& b) {
+    return std::any_of(a.begin(), a.end(), [&b](int id) { return std::find(b.begin(), b.end(), id) != b.end(); });
+}
+
+bool waitsFor(const std::vector<std::weak_ptr<GestureRecognizer>>& required, const GestureRecognizer* r) {
+    return std::any_of(required.begin(), required.end(), [r](const auto& w) { return w.lock().get() == r; });
+}
+
 }  // namespace
 
 GestureArena::~GestureArena() {
-    for (auto& m : members_) {
-        m->arena_ = nullptr;
-        m->state_ = GestureState::Possible;
-        m->waitingToRecognize_.reset();
-        m->reset();
-    }
+    auto members = std::move(members_);
+    for (auto& m : members) resetMember(*m);
 }
 
 // Still taking touches for itself: undecided (and not merely waiting for
@@ -35,16 +41,41 @@ GestureArena::TrackedTouch* GestureArena::find(int id) {
     return nullptr;
 }
 
-void GestureArena::touchBegan(const Touch& touch, const std::shared_ptr<View>& hit) {
-    std::vector<std::shared_ptr<GestureRecognizer>> chain;
-    for (View* v = hit.get(); v; v = v->superview())
-        for (const auto& r : v->gestureRecognizers())
-            if (r->isEnabled()) chain.push_back(r);
+bool GestureArena::tracks(int touchId) const {
+    return std::any_of(touches_.begin(), touches_.end(), [touchId](const auto& t) { return t.touch.id == touchId; });
+}
 
-    // Recognisers still counting touches of their own lose them to a touch elsewhere.
-    for (auto& m : std::vector(members_)) {
-        if (m->state_ == GestureState::Possible && !m->waitingToRecognize_ && !contains(chain, m.get()))
-            m->touchBeganElsewhere();
+std::vector<std::shared_ptr<GestureRecognizer>> GestureArena::waitingForMoreTouches() const {
+    std::vector<std::shared_ptr<GestureRecognizer>> waiting;
+    for (const auto& m : members_) {
+        if (m->state_ != GestureState::Possible || m->waitingToRecognize_) continue;
+        bool fingerDown = std::any_of(touches_.begin(), touches_.end(),
+                                      [&m](const auto& t) { return t.down && contains(t.recognizers, m.get()); });
+        if (!fingerDown) waiting.push_back(m);
+    }
+    return waiting;
+}
+
+void GestureArena::absorb(GestureArena& other) {
+    for (auto& m : other.members_) {
+        m->arena_ = this;
+        members_.push_back(std::move(m));
+    }
+    other.members_.clear();
+    for (auto& t : other.touches_) touches_.push_back(std::move(t));
+    other.touches_.clear();
+}
+
+void GestureArena::touchBegan(const Touch& touch, const std::shared_ptr<View>& hit,
+                              const std::vector<std::shared_ptr<GestureRecognizer>>& chain) {
+    // A recogniser that has its count but waits for another's failure is
+    // overtaken by a further touch (a third tap is no double tap).
+    {
+    Busy busy(*this);
+    for (auto& r : chain) {
+        if (r->arena_ == this && r->state_ == GestureState::Possible && r->waitingToRecognize_)
+            fail(*r, "a further touch came while it waited");
+    }
     }
     settle();
 
@@ -52,13 +83,15 @@ void GestureArena::touchBegan(const Touch& touch, const std::shared_ptr<View>& h
     Busy busy(*this);
     TrackedTouch tracked{touch, hit, {}};
     for (auto& r : chain) {
+        // Recognisers that have decided sit out the rest of the sequence.
         if (r->state_ != GestureState::Possible || r->waitingToRecognize_) continue;
         if (r->arena_ != this) {
-            if (r->arena_) continue;  // busy in another window
+            if (r->arena_) continue;  // watching another window or sequence
             r->arena_ = this;
             members_.push_back(r);
         }
         tracked.recognizers.push_back(r);
+        r->touchesSeen_.push_back(touch.id);
     }
     touches_.push_back(tracked);
     for (auto& r : tracked.recognizers) {
@@ -101,6 +134,12 @@ void GestureArena::touchEnded(const Touch& touch) {
     settle();
 }
 
+bool GestureArena::undecidedFor(const TrackedTouch& t) const {
+    return std::any_of(t.recognizers.begin(), t.recognizers.end(), [this](const auto& r) {
+        return r->arena_ == this && r->state_ == GestureState::Possible;
+    });
+}
+
 void GestureArena::dispatchEnded(const Touch& touch) {
     Busy busy(*this);
     TrackedTouch* t = find(touch.id);
@@ -114,10 +153,7 @@ void GestureArena::dispatchEnded(const Touch& touch) {
     }
     t = find(touch.id);
     if (t && !t->takenFromView && t->view) {
-        bool undecided = std::any_of(t->recognizers.begin(), t->recognizers.end(), [this](const auto& r) {
-            return r->arena_ == this && r->state_ == GestureState::Possible;
-        });
-        if (undecided) {
+        if (undecidedFor(*t)) {
             t->endHeld = true;
         } else {
             t->viewTracks = false;
@@ -154,26 +190,30 @@ void GestureArena::dispatchCancelled(const Touch& touch) {
 bool GestureArena::waitsForOthers(const GestureRecognizer& r) const {
     for (const auto& weak : r.requiredToFail_) {
         auto other = weak.lock();
-        // A recogniser that is not watching this gesture counts as failed.
+        // A recogniser that is not watching this sequence counts as failed.
         if (other && other->arena_ == this && other->state_ == GestureState::Possible) return true;
     }
     return false;
 }
 
-void GestureArena::requestState(GestureRecognizer& r, GestureState state) {
+void GestureArena::requestState(GestureRecognizer& r, GestureState state, std::string_view why) {
     auto self = r.shared_from_this();
     {
     Busy busy(*this);
     switch (state) {
     case GestureState::Failed:
-        if (r.state_ == GestureState::Possible) fail(r);
+        if (r.state_ == GestureState::Possible) fail(r, why.empty() ? "its own rule" : why);
         break;
     case GestureState::Began:
     case GestureState::Ended:
         if (r.state_ == GestureState::Possible) {
             if (r.waitingToRecognize_) break;
-            if (waitsForOthers(r)) r.waitingToRecognize_ = state;
-            else recognize(self, state);
+            if (waitsForOthers(r)) {
+                r.waitingToRecognize_ = state;
+                if (isGestureTraceEnabled()) traceGesture(traceName(r) + " has its gesture, waits for others to fail");
+            } else {
+                recognize(self, state);
+            }
             break;
         }
         [[fallthrough]];
@@ -190,7 +230,8 @@ void GestureArena::requestState(GestureRecognizer& r, GestureState state) {
     settle();
 }
 
-void GestureArena::fail(GestureRecognizer& r) {
+void GestureArena::fail(GestureRecognizer& r, std::string_view why) {
+    if (isGestureTraceEnabled()) traceGesture(traceName(r) + " failed: " + std::string(why));
     r.state_ = GestureState::Failed;
     r.waitingToRecognize_.reset();
     resolveWaiting();
@@ -201,7 +242,8 @@ void GestureArena::resolveWaiting() {
     for (bool changed = true; changed;) {
         changed = false;
         for (auto& m : std::vector(members_)) {
-            if (m->state_ == GestureState::Possible && m->waitingToRecognize_ && !waitsForOthers(*m)) {
+            if (m->arena_ == this && m->state_ == GestureState::Possible && m->waitingToRecognize_ &&
+                !waitsForOthers(*m)) {
                 recognize(m, *m->waitingToRecognize_);
                 changed = true;
                 break;
@@ -213,12 +255,21 @@ void GestureArena::resolveWaiting() {
 void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, GestureState state) {
     r->state_ = state;
     r->waitingToRecognize_.reset();
-    // Its rivals fail, those that waited for it included.
-    for (auto& m : members_) {
-        if (m != r && m->state_ == GestureState::Possible) {
-            m->state_ = GestureState::Failed;
-            m->waitingToRecognize_.reset();
+    const bool tracing = isGestureTraceEnabled();
+    if (tracing) traceGesture(traceName(*r) + " recognised");
+    // Those that waited for it fail; so do the rivals it can prevent among
+    // those that watched one of its touches. Other fingers' recognisers go on.
+    for (auto& m : std::vector(members_)) {
+        if (m == r || m->state_ != GestureState::Possible) continue;
+        if (waitsFor(m->requiredToFail_, r.get())) {
+            if (tracing) traceGesture(traceName(*m) + " failed: " + traceName(*r) + ", which it waited for, recognised");
+        } else if (sharesTouch(m->touchesSeen_, r->touchesSeen_) && r->canPrevent(*m)) {
+            if (tracing) traceGesture(traceName(*m) + " failed: prevented by " + traceName(*r));
+        } else {
+            continue;
         }
+        m->state_ = GestureState::Failed;
+        m->waitingToRecognize_.reset();
     }
     if (r->cancelsTouchesInView_) {
         for (std::size_t i = 0; i < touches_.size(); ++i) {
@@ -229,6 +280,8 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
             t.viewTracks = false;
             t.endHeld = false;
             if (viewKnowsIt && t.view) {
+                if (tracing) traceGesture(traceName(*r) + " cancels touch " + std::to_string(t.touch.id) + " of view " +
+                                         std::to_string(t.view->tag()));
                 Touch cancelled = t.touch;
                 cancelled.phase = TouchPhase::Cancelled;
                 auto view = t.view;
@@ -237,6 +290,7 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
         }
     }
     fire(r);
+    resolveWaiting();
 }
 
 void GestureArena::fire(const std::shared_ptr<GestureRecognizer>& r) {
@@ -247,17 +301,16 @@ void GestureArena::fire(const std::shared_ptr<GestureRecognizer>& r) {
 void GestureArena::settle() {
     if (settling_ || busy_ > 0) return;
     settling_ = true;
+    ++busy_;
+    resolveWaiting();
+    --busy_;
     // Tell views the ends they were kept from once nothing that saw the touch
     // can still recognise.
     for (bool delivered = true; delivered;) {
         delivered = false;
         for (std::size_t i = 0; i < touches_.size(); ++i) {
             TrackedTouch& t = touches_[i];
-            if (!t.endHeld || t.takenFromView) continue;
-            bool undecided = std::any_of(t.recognizers.begin(), t.recognizers.end(), [this](const auto& r) {
-                return r->arena_ == this && r->state_ == GestureState::Possible;
-            });
-            if (undecided) continue;
+            if (!t.endHeld || t.takenFromView || undecidedFor(t)) continue;
             t.endHeld = false;
             t.viewTracks = false;
             Touch ended = t.touch;
@@ -268,30 +321,32 @@ void GestureArena::settle() {
         }
     }
     std::erase_if(touches_, [](const TrackedTouch& t) { return !t.down && !t.endHeld; });
-    bool touching = !touches_.empty();
     bool undecided = std::any_of(members_.begin(), members_.end(),
                                  [](const auto& m) { return m->state_ == GestureState::Possible; });
-    if (!touching && !undecided) {
+    if (touches_.empty() && !undecided) {
         auto members = std::move(members_);
         members_.clear();
-        for (auto& m : members) {
-            m->arena_ = nullptr;
-            m->state_ = GestureState::Possible;
-            m->waitingToRecognize_.reset();
-            m->reset();
-        }
+        for (auto& m : members) resetMember(*m);
     }
     settling_ = false;
 }
 
-void GestureArena::forgetRecognizer(GestureRecognizer* r) {
+void GestureArena::resetMember(GestureRecognizer& r) {
+    r.arena_ = nullptr;
+    r.state_ = GestureState::Possible;
+    r.waitingToRecognize_.reset();
+    r.touchesSeen_.clear();
+    r.reset();
+}
+
+void GestureArena::forgetRecognizer(GestureRecognizer* r, bool viewDying) {
     std::erase_if(members_, [r](const auto& m) { return m.get() == r; });
     for (auto& t : touches_) std::erase_if(t.recognizers, [r](const auto& m) { return m.get() == r; });
-    r->arena_ = nullptr;
-    r->state_ = GestureState::Possible;
-    r->waitingToRecognize_.reset();
-    r->reset();
-    settle();
+    resetMember(*r);
+    // Those that waited for it go on as if it had failed, at once, or at the
+    // next settling when its view is being destroyed (no action runs inside a
+    // destructor).
+    if (!viewDying) settle();
 }
 
 }  // namespace ui

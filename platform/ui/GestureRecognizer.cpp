@@ -1,7 +1,5 @@
 #include "platform/ui/GestureRecognizer.h"
 
-#include <algorithm>
-
 #include "platform/ui/GestureArena.h"
 #include "platform/ui/View.h"
 
@@ -25,15 +23,21 @@ Point GestureRecognizer::locationInView(const View* view) const {
     return view ? view->convertPointFrom(lastLocation_, nullptr) : lastLocation_;
 }
 
+bool GestureRecognizer::canPrevent(const GestureRecognizer&) const { return true; }
+
 void GestureRecognizer::setState(GestureState state) {
-    if (arena_) arena_->requestState(*this, state);
+    if (arena_) arena_->requestState(*this, state, {});
+}
+
+void GestureRecognizer::fail(std::string_view why) {
+    if (arena_) arena_->requestState(*this, GestureState::Failed, why);
 }
 
 fnd::RunLoop& GestureRecognizer::runLoop() const { return arena_ ? arena_->runLoop() : fnd::RunLoop::main(); }
 
-void GestureRecognizer::detachFromView() {
+void GestureRecognizer::detachFromView(bool viewDying) {
     view_ = nullptr;
-    if (arena_) arena_->forgetRecognizer(this);
+    if (arena_) arena_->forgetRecognizer(this, viewDying);
 }
 
 }  // namespace ui

@@ -7,7 +7,7 @@ LongPressGestureRecognizer::LongPressGestureRecognizer(Action action) : GestureR
 LongPressGestureRecognizer::~LongPressGestureRecognizer() { pressTimer_.invalidate(); }
 
 void LongPressGestureRecognizer::touchBegan(const Touch& touch) {
-    if (down_) return setState(GestureState::Failed);  // one finger only
+    if (down_) return fail("a second finger came down");
     down_ = true;
     start_ = touch.location;
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
@@ -18,7 +18,7 @@ void LongPressGestureRecognizer::touchBegan(const Touch& touch) {
 
 void LongPressGestureRecognizer::touchMoved(const Touch& touch) {
     if (state() == GestureState::Possible) {
-        if (distance(touch.location, start_) > allowableMovement_) setState(GestureState::Failed);
+        if (distance(touch.location, start_) > allowableMovement_) fail("the finger moved");
     } else {
         setState(GestureState::Changed);
     }
@@ -27,13 +27,15 @@ void LongPressGestureRecognizer::touchMoved(const Touch& touch) {
 void LongPressGestureRecognizer::touchEnded(const Touch&) {
     down_ = false;
     pressTimer_.invalidate();
-    setState(state() == GestureState::Possible ? GestureState::Failed : GestureState::Ended);
+    if (state() == GestureState::Possible) fail("lifted before the minimum duration");
+    else setState(GestureState::Ended);
 }
 
 void LongPressGestureRecognizer::touchCancelled(const Touch&) {
     down_ = false;
     pressTimer_.invalidate();
-    setState(state() == GestureState::Possible ? GestureState::Failed : GestureState::Cancelled);
+    if (state() == GestureState::Possible) fail("the touch was cancelled");
+    else setState(GestureState::Cancelled);
 }
 
 void LongPressGestureRecognizer::reset() {

@@ -17,6 +17,8 @@ public:
     double allowableMovement() const { return allowableMovement_; }
     void setAllowableMovement(double points) { allowableMovement_ = points; }
 
+    std::string describe() const override { return "long press"; }
+
 protected:
     void touchBegan(const Touch& touch) override;
     void touchMoved(const Touch& touch) override;

@@ -1,6 +1,9 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 
 #include <cmath>
+#include <string>
+
+#include "platform/ui/View.h"
 
 namespace ui {
 
@@ -8,9 +11,9 @@ SwipeGestureRecognizer::SwipeGestureRecognizer(Action action, SwipeDirection dir
     : GestureRecognizer(std::move(action)), direction_(direction) {}
 
 void SwipeGestureRecognizer::touchBegan(const Touch& touch) {
-    if (down_) return setState(GestureState::Failed);
+    if (down_) return fail("a second finger came down");
     down_ = true;
-    start_ = touch.location;
+    start_ = touch.locationIn(view());
     startTime_ = touch.timestamp;
 }
 
@@ -23,11 +26,13 @@ void SwipeGestureRecognizer::touchEnded(const Touch& touch) {
 
 void SwipeGestureRecognizer::touchCancelled(const Touch&) {
     down_ = false;
-    setState(GestureState::Failed);
+    fail("the touch was cancelled");
 }
 
+// Judged in the view's own axes: a swipe along a turned view reads in its turn.
 void SwipeGestureRecognizer::judge(const Touch& touch, bool lifted) {
-    const double dx = touch.location.x - start_.x, dy = touch.location.y - start_.y;
+    const Point at = touch.locationIn(view());
+    const double dx = at.x - start_.x, dy = at.y - start_.y;
     const double elapsed = std::max(touch.timestamp - startTime_, 1e-3);
     const unsigned wanted = static_cast<unsigned>(direction_);
     bool headingRight = false;
@@ -43,7 +48,22 @@ void SwipeGestureRecognizer::judge(const Touch& touch, bool lifted) {
             return setState(kGestureRecognized);
     }
     const bool farEnough = std::hypot(dx, dy) >= kSwipeMinimumDistance;
-    if (lifted || elapsed > kSwipeMaximumDuration || (farEnough && !headingRight)) setState(GestureState::Failed);
+    if (lifted) fail("lifted before a swipe");
+    else if (elapsed > kSwipeMaximumDuration) fail("too slow");
+    else if (farEnough && !headingRight) fail("went another way");
+}
+
+std::string SwipeGestureRecognizer::describe() const {
+    static constexpr const char* names[] = {"right", "left", "up", "down"};
+    std::string text = "swipe";
+    const char* separator = " ";
+    for (unsigned i = 0; i < 4; ++i) {
+        if (!(static_cast<unsigned>(direction_) & (1u << i))) continue;
+        text += separator;
+        text += names[i];
+        separator = "+";
+    }
+    return text;
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 // A swipe: one finger moving at least kSwipeMinimumDistance in a direction
 // (within 45 degrees of it), at an average of at least kSwipeMinimumSpeed,
-// within kSwipeMaximumDuration of touching down.
+// within kSwipeMaximumDuration of touching down, measured in the coordinates
+// of the recogniser's view.
 
 #include "platform/ui/GestureRecognizer.h"
 
@@ -15,6 +16,8 @@ public:
 
     SwipeDirection direction() const { return direction_; }
     void setDirection(SwipeDirection direction) { direction_ = direction; }
+
+    std::string describe() const override;
 
 protected:
     void touchBegan(const Touch& touch) override;

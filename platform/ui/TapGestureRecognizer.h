@@ -1,7 +1,8 @@
 #pragma once
 // A tap recogniser: a number of taps in a row, each one started within
 // kMultiTapInterval of the previous one's end and moving no more than
-// kTapAllowableMovement.
+// kTapAllowableMovement. Recognising, it does not prevent a tap recogniser
+// that needs more taps: those keep counting.
 
 #include "platform/ui/GestureRecognizer.h"
 
@@ -14,6 +15,9 @@ public:
 
     int numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(int taps) { tapsRequired_ = taps < 1 ? 1 : taps; }
+
+    bool canPrevent(const GestureRecognizer& other) const override;
+    std::string describe() const override;
 
 protected:
     void touchBegan(const Touch& touch) override;

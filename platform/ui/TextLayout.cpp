@@ -40,12 +40,6 @@ PangoFontDescription* describe(const Font& font) {
 
 guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
-// Pango needs attribute bounds on character boundaries.
-guint backToCharStart(const std::string& s, std::size_t i) {
-    while (i > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    return static_cast<guint>(i);
-}
-
 struct BuiltLayout {
     Layout layout;
     double visibleHeight = 0;  // of the lines shown (numberOfLines applied)
@@ -71,9 +65,9 @@ BuiltLayout build(const AttributedString& text, const TextStyle& style, double w
     if (valid && !text.runs().empty()) {
         PangoAttrList* attributes = pango_attr_list_new();
         for (const TextRun& run : text.runs()) {
-            guint start = backToCharStart(shown, run.range.location);
-            guint end = backToCharStart(shown, run.range.end());
-            if (run.range.end() >= shown.size()) end = static_cast<guint>(shown.size());
+            // Runs count UTF-16 units; pango counts bytes of the UTF-8 text.
+            const TextRange bytes = text.byteRange(run.range);
+            const auto start = static_cast<guint>(bytes.location), end = static_cast<guint>(bytes.end());
             if (run.font) {
                 PangoFontDescription* d = describe(*run.font);
                 PangoAttribute* a = pango_attr_font_desc_new(d);

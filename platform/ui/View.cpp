@@ -15,7 +15,7 @@ View::View(const Rect& frame) : layer_(std::make_shared<Layer>()) {
 
 View::~View() {
     for (auto& child : subviews_) child->superview_ = nullptr;
-    for (auto& recognizer : recognizers_) recognizer->detachFromView();
+    for (auto& recognizer : recognizers_) recognizer->detachFromView(true);
     layer_->view_ = nullptr;
 }
 
@@ -92,7 +92,7 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     auto at = std::find_if(recognizers_.begin(), recognizers_.end(), [recognizer](const auto& r) { return r.get() == recognizer; });
     if (at == recognizers_.end()) return;
-    (*at)->detachFromView();
+    (*at)->detachFromView(false);
     recognizers_.erase(at);
 }
 

@@ -5,7 +5,7 @@
 namespace ui {
 
 Window::Window(const Rect& frame, fnd::RunLoop* loop)
-    : View(frame), loop_(loop ? *loop : fnd::RunLoop::main()), arena_(loop_) {
+    : View(frame), loop_(loop ? *loop : fnd::RunLoop::main()), gestures_(loop_) {
     setBackgroundColor(Color::black());
 }
 
@@ -37,14 +37,14 @@ void Window::touchDown(Point point, int finger) {
     f.touch.id = nextTouchId_++;
     f.touch.view = hit;
     Touch touch = next(finger, point, TouchPhase::Began);
-    arena_.touchBegan(touch, hit);
+    gestures_.touchBegan(touch, hit);
     layoutIfNeeded();
 }
 
 void Window::touchMove(Point point, int finger) {
     if (!isTouching(finger)) return;
     Touch touch = next(finger, point, TouchPhase::Moved);
-    arena_.touchMoved(touch);
+    gestures_.touchMoved(touch);
     layoutIfNeeded();
 }
 
@@ -52,7 +52,7 @@ void Window::touchUp(Point point, int finger) {
     if (!isTouching(finger)) return;
     Touch touch = next(finger, point, TouchPhase::Ended);
     fingers_.erase(finger);
-    arena_.touchEnded(touch);
+    gestures_.touchEnded(touch);
     layoutIfNeeded();
 }
 
@@ -60,8 +60,21 @@ void Window::touchCancel(int finger) {
     if (!isTouching(finger)) return;
     Touch touch = next(finger, fingers_[finger].touch.location, TouchPhase::Cancelled);
     fingers_.erase(finger);
-    arena_.touchCancelled(touch);
+    gestures_.touchCancelled(touch);
     layoutIfNeeded();
+}
+
+void Window::touchBegan(const Touch& touch, const Event& event) {
+    if (controllerTouches_.began) controllerTouches_.began(touch, event);
+}
+void Window::touchMoved(const Touch& touch, const Event& event) {
+    if (controllerTouches_.moved) controllerTouches_.moved(touch, event);
+}
+void Window::touchEnded(const Touch& touch, const Event& event) {
+    if (controllerTouches_.ended) controllerTouches_.ended(touch, event);
+}
+void Window::touchCancelled(const Touch& touch, const Event& event) {
+    if (controllerTouches_.cancelled) controllerTouches_.cancelled(touch, event);
 }
 
 img::Image Window::render(double scale) { return renderView(*this, scale, loop_.now()); }

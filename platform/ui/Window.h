@@ -2,14 +2,17 @@
 // The window: the root of a view tree. It holds the root view, turns touches
 // into hit-tested touches for its gesture engine and views, and draws the
 // tree. All timing goes through its run loop (the main loop by default).
+// Touches that no view takes come up the chain to the root view and on to the
+// handlers its controller sets.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/Image.h"
-#include "platform/ui/GestureArena.h"
+#include "platform/ui/GestureEngine.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -32,7 +35,19 @@ public:
     void touchCancel(int finger = 0);
     bool isTouching(int finger = 0) const { return fingers_.count(finger) > 0; }
 
-    GestureArena& gestures() { return arena_; }
+    GestureEngine& gestures() { return gestures_; }
+
+    // The root view's controller's touch handlers: the touches that reach the
+    // root view and that it passes on. An empty handler drops the phase.
+    struct TouchHandlers {
+        std::function<void(const Touch&, const Event&)> began, moved, ended, cancelled;
+    };
+    void setControllerTouchHandlers(TouchHandlers handlers) { controllerTouches_ = std::move(handlers); }
+
+    void touchBegan(const Touch& touch, const Event& event) override;
+    void touchMoved(const Touch& touch, const Event& event) override;
+    void touchEnded(const Touch& touch, const Event& event) override;
+    void touchCancelled(const Touch& touch, const Event& event) override;
 
     img::Image render(double scale = 2.0);
     bool writeScreenshot(const std::filesystem::path& path, double scale = 2.0);
@@ -44,7 +59,8 @@ private:
     Touch next(int finger, Point point, TouchPhase phase);
 
     fnd::RunLoop& loop_;
-    GestureArena arena_;
+    GestureEngine gestures_;
+    TouchHandlers controllerTouches_;
     std::shared_ptr<View> rootView_;
     std::map<int, Finger> fingers_;
     int nextTouchId_ = 1;

@@ -71,6 +71,7 @@ struct Load {
 
 struct WebView::State : std::enable_shared_from_this<WebView::State> {
     WebView* owner = nullptr;
+    std::filesystem::path bundle;
     WebViewDelegate* delegate = nullptr;
     std::string html;
     std::optional<fnd::Url> pageURL;
@@ -99,7 +100,7 @@ struct WebView::State : std::enable_shared_from_this<WebView::State> {
         links = linksOfPage(html, pageURL);
         current = std::move(load);
         {
-            auto document = std::make_shared<PageDocument>(html, pageURL, fnd::Paths::bundle());
+            auto document = std::make_shared<PageDocument>(html, pageURL, bundle);
             std::lock_guard lock(pageMutex);
             page = std::move(document);
             ++generation;
@@ -136,7 +137,7 @@ struct WebView::State : std::enable_shared_from_this<WebView::State> {
         }
         if (!load.request.url) return;
         const fnd::Url& url = *load.request.url;
-        if (!isFileInside(url, fnd::Paths::bundle())) {
+        if (!isFileInside(url, bundle)) {
             fail("refusing to load " + url.absoluteString() + ": only files of the bundle load");
             return;
         }
@@ -164,8 +165,10 @@ void WebView::State::schedule(Load load) {
     });
 }
 
-WebView::WebView(const ui::Rect& frame) : ui::ScrollView(frame), state_(std::make_shared<State>()) {
+WebView::WebView(std::filesystem::path bundle, const ui::Rect& frame)
+    : ui::ScrollView(frame), state_(std::make_shared<State>()) {
     state_->owner = this;
+    state_->bundle = std::move(bundle);
 }
 WebView::~WebView() = default;
 

@@ -4,8 +4,8 @@
 // later turn of the main loop, asking its delegate before each load; it lays
 // the page out with litehtml at its width, draws it, scrolls it, and turns a
 // tap on a link into the same link-clicked question a script or test asks
-// with clickLink. No script ever runs, and only files inside the bundle load
-// (pages, pictures, style sheets).
+// with clickLink. No script ever runs, and only files inside the bundle it is
+// given load (pages, pictures, style sheets).
 
 #include <filesystem>
 #include <memory>
@@ -48,7 +48,8 @@ public:
 
 class WebView : public ui::ScrollView {
 public:
-    explicit WebView(const ui::Rect& frame = ui::Rect());
+    // Only files below `bundle` load.
+    explicit WebView(std::filesystem::path bundle, const ui::Rect& frame = ui::Rect());
     ~WebView() override;
 
     // Not owned; it must outlive the view or be cleared first.
@@ -58,7 +59,7 @@ public:
     // The text becomes the page; its links resolve against the base. The
     // delegate is asked with the base address ("about:blank" without one).
     void loadHTMLString(std::string html, std::optional<fnd::Url> baseURL);
-    // Only a file inside the bundle (fnd::Paths::bundle()) loads; any other
+    // Only a file inside the view's bundle loads; any other
     // address is logged and fails. The file's text must be UTF-8, else the page is empty.
     void loadRequest(UrlRequest request);
     // Loads the current page again, asked as a reload.

@@ -49,6 +49,14 @@ TEST_F(RigTest, AnEmptyRigHasNoCamera) {
                     .empty());
 }
 
+// The camera layer knows no bundle of its own: the program sets the rig over the folder it chose.
+TEST_F(RigTest, NoBackendSetIsAMachineWithoutACamera) {
+    setCaptureBackend(nullptr);
+    EXPECT_TRUE(CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified)
+                    .devices()
+                    .empty());
+}
+
 TEST_F(RigTest, ReportsTheActiveFormatOrNone) {
     configuration.lenses[2].format.reset();
     install();

@@ -84,3 +84,91 @@ TEST(Blur, DiscAveragesOverItsRadius) {
     EXPECT_EQ(bitmap.pixel(0, 0).a, 0);
     EXPECT_TRUE(pixelNear(bitmap.pixel(2, 0), {255, 255, 255, static_cast<std::uint8_t>(expected)}, 1));
 }
+
+namespace {
+
+// A picture with detail at every scale, its side about eight sigmas plus a
+// window: a zone plate (rings from flat to the finest the pixels hold) in red,
+// one-pixel lines in green, noise in blue, each reaching black and white.
+img::Image detailedFixture(int side) {
+    std::vector<img::Pixel> pixels;
+    const double centre = side / 2.0, chirp = M_PI / (std::sqrt(2.0) * side);
+    std::uint32_t noise = 12345;
+    for (int row = 0; row < side; ++row)
+        for (int col = 0; col < side; ++col) {
+            const double dx = col - centre, dy = row - centre;
+            const double plate = 0.5 + 0.5 * std::cos(chirp * (dx * dx + dy * dy));
+            const bool line = col % 5 == 0 || row % 7 == 0;
+            noise = noise * 1664525u + 1013904223u;
+            pixels.push_back({static_cast<std::uint8_t>(std::lround(plate * 255)), static_cast<std::uint8_t>(line ? 255 : 20),
+                              static_cast<std::uint8_t>(noise >> 24), 255});
+        }
+    return imageOf(side, side, pixels);
+}
+
+// The Gaussian of sigma in double precision, over a window of the picture
+// (columns and rows counted from the top left): each colour decoded to linear
+// light, blurred across and then down with the normal density (cut at four
+// sigmas, weights summing to one) and encoded again, as bytes row by row.
+std::vector<double> exactBlur(const img::Image& picture, double sigma, int left, int top, int size) {
+    const int reach = static_cast<int>(std::ceil(4 * sigma)), side = picture.pixelWidth();
+    std::vector<double> weights;
+    double sum = 0;
+    for (int d = -reach; d <= reach; ++d) sum += weights.emplace_back(std::exp(-d * d / (2 * sigma * sigma)));
+    for (double& w : weights) w /= sum;
+    std::vector<double> linear(256);
+    for (int b = 0; b < 256; ++b) linear[static_cast<std::size_t>(b)] = byteToLinear(b);
+    auto component = [&](int col, int row, int c) {
+        if (col < 0 || row < 0 || col >= side || row >= side) return 0.0;
+        img::Pixel p = picture.pixel(col, row);
+        return linear[c == 0 ? p.r : c == 1 ? p.g : p.b];
+    };
+    // Across, for the window's columns over every row the window reads.
+    const int rows = size + 2 * reach;
+    std::vector<double> across(static_cast<std::size_t>(rows) * size * 3, 0.0);
+    for (int r = 0; r < rows; ++r)
+        for (int x = 0; x < size; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double acc = 0;
+                for (int d = -reach; d <= reach; ++d)
+                    acc += weights[static_cast<std::size_t>(d + reach)] * component(left + x + d, top - reach + r, c);
+                across[(static_cast<std::size_t>(r) * size + x) * 3 + c] = acc;
+            }
+    std::vector<double> out;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double acc = 0;
+                for (int d = 0; d <= 2 * reach; ++d)
+                    acc += weights[static_cast<std::size_t>(d)] * across[(static_cast<std::size_t>(y + d) * size + x) * 3 + c];
+                out.push_back(toEncoded(acc) * 255);
+            }
+    return out;
+}
+
+}  // namespace
+
+TEST(Blur, GaussianIsWithinALevelOfTheExactBlurOnFineDetailAtEveryRadius) {
+    constexpr int window = 24;
+    for (double sigma : {1.0, 2.5, 3.0, 3.9, 4.0, 4.6, 5.0, 6.0, 7.5, 10.0, 23.0, 50.0, 100.0, 300.0}) {
+        const int margin = static_cast<int>(std::ceil(4 * sigma)) + 1, side = window + 2 * margin;
+        const img::Image picture = detailedFixture(side);
+        auto blurred = ci::Filter::named("CIGaussianBlur", {{"inputImage", ciImage(picture)}, {"inputRadius", sigma}})
+                           .outputImage();
+        ASSERT_TRUE(blurred);
+        // The window in the middle, in filter coordinates (y up).
+        auto out = ci::Context().render(*blurred, cg::Rect(margin, side - margin - window, window, window));
+        ASSERT_TRUE(out);
+        const std::vector<double> expected = exactBlur(picture, sigma, margin, margin, window);
+        double worst = 0;
+        for (int y = 0; y < window; ++y)
+            for (int x = 0; x < window; ++x) {
+                const img::Pixel p = out->pixel(x, y);
+                EXPECT_EQ(p.a, 255);
+                const std::uint8_t got[3] = {p.r, p.g, p.b};
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::fabs(got[c] - expected[(static_cast<std::size_t>(y) * window + x) * 3 + c]));
+            }
+        EXPECT_LE(worst, 1.0) << "sigma " << sigma;
+    }
+}

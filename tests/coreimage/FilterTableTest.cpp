@@ -77,16 +77,37 @@ TEST(FilterTable, MissingImagesGiveNoOutput) {
 TEST(FilterTable, UnknownKeysAndWrongKindsAreIgnoredWithALogLine) {
     fnd::LogCapture log;
     auto f = ci::Filter::named("CIGaussianBlur");
-    f.setValue("inputFoo", 3);
+    // A key the filter does not declare is the caller's fault: a debug build stops on it.
+    EXPECT_DEBUG_DEATH(f.setValue("inputFoo", 3), "does not declare");
     f.setValue("inputRadius", ci::Vector(1, 2));
     f.setValue("inputImage", 2.5);
+#ifdef NDEBUG
     EXPECT_EQ(log.lines().size(), 3u);
+#else
+    EXPECT_EQ(log.lines().size(), 2u);
+#endif
     EXPECT_EQ(f.number("inputRadius"), 10);
     EXPECT_FALSE(f.value("inputImage").image());
     // Numbers of any type fill a number key and keep their value.
     f.setValue("inputRadius", 2.5f);
     EXPECT_EQ(f.number("inputRadius"), 2.5);
     EXPECT_EQ(f.value("inputRadius").number()->type, ci::NumberType::Float);
+}
+
+TEST(FilterTable, TheUseObserverSeesEveryLookupAndKeyWithWhetherItIsDeclared) {
+    std::vector<ci::FilterUse> uses;
+    ci::setFilterUseObserver([&](const ci::FilterUse& use) { uses.push_back(use); });
+    auto f = ci::Filter::named("CIGaussianBlur", {{"inputRadius", 2}});
+    ci::Filter::named("CINoSuchFilter");
+    ci::setFilterUseObserver({});
+    f.setValue("inputRadius", 3);  // no longer observed
+    ASSERT_EQ(uses.size(), 3u);
+    auto same = [](const ci::FilterUse& u, std::string_view filter, std::string_view key, bool declared) {
+        return u.filter == filter && u.key == key && u.declared == declared;
+    };
+    EXPECT_TRUE(same(uses[0], "CIGaussianBlur", "", true));
+    EXPECT_TRUE(same(uses[1], "CIGaussianBlur", "inputRadius", true));
+    EXPECT_TRUE(same(uses[2], "CINoSuchFilter", "", false));
 }
 
 TEST(FilterTable, NumbersAreClampedToTheirDeclaredBounds) {

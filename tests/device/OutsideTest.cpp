@@ -114,6 +114,33 @@ TEST_F(ApplicationTest, TheSettingsAddressOpensTheSettingsPage) {
     EXPECT_THAT(launched, IsEmpty());
 }
 
+TEST_F(ApplicationTest, CanOpenAnswersAsOpenWouldWithoutOpeningOrLogging) {
+    fnd::LogCapture log;
+    struct Case {
+        const char* address;
+        bool openable;
+    };
+    for (const auto& [address, openable] : {
+             Case{"https://example.com/manual?lang=fr#top", true},
+             Case{"http://127.0.0.1:8080/x", true},
+             Case{"file:///etc/passwd", false},
+             Case{"vordel://preset?x=1", false},
+             Case{"javascript:alert(1)", false},
+             Case{"https://exa$mple.com/", false},
+             Case{kOpenSettingsURLString, false},  // no settings page yet
+         }) {
+        EXPECT_EQ(Application::shared().canOpenURL(*fnd::Url::parse(address)), openable) << address;
+    }
+    int shown = 0;
+    Application::shared().setSettingsPageHandler([&] { ++shown; });
+    EXPECT_TRUE(Application::shared().canOpenURL(*fnd::Url::parse(kOpenSettingsURLString)));
+    EXPECT_EQ(shown, 0);
+    EXPECT_THAT(launched, IsEmpty());
+    EXPECT_THAT(log.lines(), IsEmpty());
+    loop.runPending();
+    EXPECT_THAT(launched, IsEmpty());
+}
+
 class ShareSheetTest : public ::testing::Test {
 protected:
     ShareSheetTest() { ActivityViewController::setShareFolder(folder / "Shared"); }

@@ -16,12 +16,12 @@
 
 #include "app/VocabularyTables.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "tests/foundation/TempFolder.h"
 #include "tests/insaturators/InsaturatorFixture.h"
 #include "treatments/FilmulatorEngine.h"
 #include "treatments/FilmulatorFilms.h"
-#include "treatments/RandomSource.h"
 #include "treatments/TextureCache.h"
 
 namespace treatments::testing {

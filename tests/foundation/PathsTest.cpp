@@ -47,7 +47,6 @@ struct PathsTest : ::testing::Test {
         restore("XDG_DATA_HOME", savedXdg);
         restore("HOME", savedHome);
         Paths::setHome({});
-        Paths::setBundle({});
     }
     static void restore(const char* name, const std::optional<std::string>& value) {
         if (value) setenv(name, value->c_str(), 1);
@@ -74,11 +73,8 @@ TEST_F(PathsTest, HomeAndTheFoldersBelowIt) {
     EXPECT_EQ(Paths::home(), "/data/vordel");
 }
 
-TEST_F(PathsTest, BundleIsSetOrFoundNearTheExecutable) {
-    Paths::setBundle("/opt/vordel/bundle");
-    EXPECT_EQ(Paths::bundle(), "/opt/vordel/bundle");
-    Paths::setBundle({});
-    const fs::path found = Paths::bundle();
+TEST_F(PathsTest, DefaultBundleIsFoundNearTheExecutable) {
+    const fs::path found = Paths::defaultBundle();
     const fs::path exeFolder = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_EQ(found.filename(), "bundle");
     const fs::path owner = found.parent_path();

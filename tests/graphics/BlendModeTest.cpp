@@ -331,3 +331,81 @@ TEST(BlendModes, RowsBlendEachPixelAsAlone) {
                 EXPECT_EQ(row, alone) << cg::blendModeName(mode) << (opaque ? " opaque" : "") << " alpha " << alpha;
             }
 }
+
+namespace {
+
+// The premultiplied ARGB32 pixel of straight components (0...255) at alpha a.
+std::uint32_t premultipliedPixel(int a, const std::array<int, 3>& straight) {
+    std::uint32_t p = std::uint32_t(a) << 24;
+    for (int c = 0; c < 3; ++c) p |= std::uint32_t(std::lround(straight[std::size_t(c)] * a / 255.0)) << (16 - 8 * c);
+    return p;
+}
+
+// The W3C general form on premultiplied pixels, in double precision, with
+// the source drawn at `alpha`: components 0...255, not rounded.
+std::array<double, 4> exactBlend(BlendMode mode, std::uint32_t s, std::uint32_t d, int alpha) {
+    auto component = [](std::uint32_t p, int c) { return double((p >> (16 - 8 * c)) & 0xff); };
+    const double sa = (s >> 24) / 255.0 * alpha / 255.0, da = (d >> 24) / 255.0;
+    Rgb cs, cb;
+    for (int c = 0; c < 3; ++c) {
+        cs[std::size_t(c)] = (s >> 24) ? component(s, c) / (s >> 24) : 0;
+        cb[std::size_t(c)] = (d >> 24) ? component(d, c) / (d >> 24) : 0;
+    }
+    Rgb b;
+    if (separable(mode, 0.5, 0.5) >= 0)
+        for (std::size_t c = 0; c < 3; ++c) b[c] = separable(mode, cb[c], cs[c]);
+    else
+        b = nonSeparable(mode, cb, cs);
+    std::array<double, 4> out{};
+    for (std::size_t c = 0; c < 3; ++c)
+        out[c] = 255 * (sa * cs[c] * (1 - da) + da * cb[c] * (1 - sa) + sa * da * std::clamp(b[c], 0.0, 1.0));
+    out[3] = 255 * (sa + da - sa * da);
+    return out;
+}
+
+}  // namespace
+
+TEST(BlendModes, TranslucentPixelsOfEveryModeAreWithinALevelOfTheFormulas) {
+    // Straight values from black to white with steps near both ends, where
+    // the dodge and burn divide by what is left; every pair of them, on
+    // coverages from faint to opaque and at several layer alphas.
+    const int values[] = {0, 2, 30, 100, 128, 190, 240, 253, 255};
+    std::vector<std::pair<int, int>> pairs;
+    for (int cb : values)
+        for (int cs : values) pairs.emplace_back(cb, cs);
+    const int coverages[] = {20, 64, 128, 200, 255};
+    const BlendMode modes[] = {BlendMode::multiply,   BlendMode::screen,     BlendMode::overlay,
+                               BlendMode::darken,     BlendMode::lighten,    BlendMode::colorDodge,
+                               BlendMode::colorBurn,  BlendMode::softLight,  BlendMode::hardLight,
+                               BlendMode::difference, BlendMode::exclusion,  BlendMode::hue,
+                               BlendMode::saturation, BlendMode::color,      BlendMode::luminosity};
+    for (BlendMode mode : modes) {
+        for (int sa : coverages)
+            for (int da : coverages)
+                for (int alpha : {255, 128, 51}) {
+                    if (sa == 255 && da == 255) continue;  // opaque pairs are tested above
+                    // Three (cb, cs) pairs a pixel.
+                    for (std::size_t k = 0; k < pairs.size(); k += 3) {
+                        std::array<int, 3> b{}, s{};
+                        for (std::size_t c = 0; c < 3; ++c) {
+                            const auto& [cb, cs] = pairs[std::min(k + c, pairs.size() - 1)];
+                            b[c] = cb, s[c] = cs;
+                        }
+                        const std::uint32_t source = premultipliedPixel(sa, s), canvas = premultipliedPixel(da, b);
+                        std::uint32_t out = canvas;
+                        cg::blendRow(mode, &source, &out, 1, false, std::uint32_t(alpha));
+                        const std::array<double, 4> exact = exactBlend(mode, source, canvas, alpha);
+                        const double got[4] = {double((out >> 16) & 0xff), double((out >> 8) & 0xff), double(out & 0xff),
+                                               double(out >> 24)};
+                        for (std::size_t c = 0; c < 4; ++c) {
+                            const double off = std::abs(got[c] - exact[c]);
+                            if (off > 1)
+                                ADD_FAILURE() << cg::blendModeName(mode) << " component " << c << ": got " << got[c]
+                                              << ", exact " << exact[c] << " (S alpha " << sa << ", D alpha " << da
+                                              << ", layer alpha " << alpha << ", cb " << b[c % 3] << ", cs " << s[c % 3]
+                                              << ")";
+                        }
+                    }
+                }
+    }
+}

@@ -29,15 +29,13 @@ struct ShownPage {
 
 class BundleLintTest : public ::testing::Test {
 protected:
-    BundleLintTest() : previousBundle(fnd::Paths::bundle()) {
-        fnd::Paths::setBundle(bundle);
+    BundleLintTest() {
         controller.screenSize = {390, 844};
         controller.createInfoWebView();
         loop.runPending();
     }
     ~BundleLintTest() override {
         fnd::Locale::setLanguageOverride(std::nullopt);
-        fnd::Paths::setBundle(previousBundle);
     }
 
     // Every page the protocol can show, as the web view holds it.
@@ -60,7 +58,6 @@ protected:
     web::WebView& view() { return *controller.infoWindowWebView; }
 
     fs::path bundle = VORDEL_BUNDLE_DIR;
-    fs::path previousBundle;
     apptest::TempHome home;
     fnd::UserDefaults defaults{home.path() / "settings.json"};
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class InfoWindowTest : public apptest::AppTest {
 protected:
-    InfoWindowTest() : previousBundle(fnd::Paths::bundle()) {
+    InfoWindowTest() {
         for (const char* page : {"00_welcome", "01_insaturators", "02_filmulators", "03_frameskins", "04_vicas",
                                  "05_camera_bag", "99_about_author", "100_user_manual"}) {
             for (const char* suffix : {"", "_fr"}) {
@@ -30,7 +30,6 @@ protected:
         writeFile(bundle() / "preferences.html", "<p>prefs</p><swift_include:profile_1_settings:>" + links());
         writeFile(bundle() / "localization" / "en.strings", "note tip=tip\n");
         writeFile(bundle() / "localization" / "fr.strings", "note tip=astuce\n");
-        fnd::Paths::setBundle(bundle());
         dev::Application::shared().setUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -41,7 +40,6 @@ protected:
     ~InfoWindowTest() override {
         dev::Application::shared().reset();
         fnd::Locale::setLanguageOverride(std::nullopt);
-        fnd::Paths::setBundle(previousBundle);
     }
 
     // Every kind of link a page can hold, in the order of the protocol table below.
@@ -65,7 +63,6 @@ protected:
     web::WebView& view() { return *controller().infoWindowWebView; }
     std::size_t hides() const { return log.count("hiding info web view"); }
 
-    fs::path previousBundle;
     fnd::LogCapture log;
     std::vector<std::string> opened;
     int settingsShown = 0;

@@ -6,6 +6,7 @@
 #include "app/ViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/foundation/TempFolder.h"
 
 namespace treatments::testing {
 namespace {
@@ -33,6 +34,36 @@ TEST(ApplyInsaturator, ShuffleWritesTheDrawnNameIntoTheController) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"shuffle filtered", "RGB line filtered"}));
     EXPECT_TRUE(samePixels(shuffled, picture.upright()));
     fs::remove_all(home);
+}
+
+TEST(ApplyInsaturator, AShuffleScriptedThroughTheEnvironmentRunsTheDrawnRecipeAtStrengthZero) {
+    fnd::testing::TempFolder home;
+    fnd::UserDefaults defaults{home / "settings.json"};
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    // The last row is "shuffle" itself, which draws again; row 5 is "sqare".
+    ScriptedRandomSource random{31, 5};
+    app::ViewController controller(app::AppEnvironment{defaults, loop, home / "Documents", home / "bundle", random});
+    ASSERT_EQ(controller.insaturatorPresetNames.at(5).at(0), "sqare");
+    const img::Image picture = gradientPicture(6, 4, 1.0, img::Orientation::Left);
+
+    fnd::LogCapture log;
+    const img::Image shuffled = controller.applyInsaturator("shuffle", picture, 0.7f);
+    EXPECT_EQ(controller.lastShuffleInsaturatorName, "sqare");
+    ASSERT_GE(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0], "shuffle filtered");
+    EXPECT_EQ(log.lines()[1], "shuffle filtered");
+    using K = ScriptedRandomSource::Kind;
+    const std::vector<ScriptedRandomSource::Draw> shuffleDraws = random.draws();
+    ASSERT_GE(shuffleDraws.size(), 3u);  // the two table draws, then the recipe's own
+    EXPECT_EQ(shuffleDraws[0], (ScriptedRandomSource::Draw{K::Int, 0, 31}));
+    EXPECT_EQ(shuffleDraws[1], (ScriptedRandomSource::Draw{K::Int, 0, 31}));
+
+    // The source has run dry, so the direct call draws the same values.
+    const img::Image direct = controller.applyInsaturator("sqare", picture.upright(), 0.0f);
+    EXPECT_TRUE(samePixels(shuffled, direct));
+    const std::vector<ScriptedRandomSource::Draw> directDraws(random.draws().begin() + shuffleDraws.size(),
+                                                              random.draws().end());
+    EXPECT_EQ(directDraws, std::vector<ScriptedRandomSource::Draw>(shuffleDraws.begin() + 2, shuffleDraws.end()));
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 
 #include "app/VocabularyTables.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorEngine.h"
-#include "treatments/RandomSource.h"
 
 namespace treatments::testing {
+
+using fnd::RandomSource;
+using fnd::ScriptedRandomSource;
+using fnd::SystemRandomSource;
 
 // A picture of w by h pixels whose colour runs over both axes, so that crops,
 // turns and mirrors all show.

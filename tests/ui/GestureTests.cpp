@@ -1,51 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "GestureTestSupport.h"
 
 namespace ui {
 namespace {
 
-using Heard = std::vector<std::string>;
-
-class GestureTest : public testing::WindowTest {
-protected:
-    std::shared_ptr<TapGestureRecognizer> taps(View& v, int n, const std::string& name) {
-        auto r = std::make_shared<TapGestureRecognizer>([this, name](GestureRecognizer&) { heard.push_back(name); }, n);
-        v.addGestureRecognizer(r);
-        return r;
-    }
-    std::shared_ptr<LongPressGestureRecognizer> longPress(View& v) {
-        auto r = std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
-            if (g.state() == GestureState::Began) heard.push_back("long began");
-            if (g.state() == GestureState::Ended) heard.push_back("long ended");
-            if (g.state() == GestureState::Cancelled) heard.push_back("long cancelled");
-        });
-        v.addGestureRecognizer(r);
-        return r;
-    }
-    void swipe(View& v, SwipeDirection d, const std::string& name) {
-        v.addGestureRecognizer(
-            std::make_shared<SwipeGestureRecognizer>([this, name](GestureRecognizer&) { heard.push_back(name); }, d));
-    }
-    // A button wired like the trigger: a touch-up action, a long press, two taps
-    // that wait for three, three taps, and swipes.
-    std::shared_ptr<Button> trigger() {
-        auto b = add<Button>(Rect(100, 100, 130, 130));
-        b->addTarget(ControlEvents::TouchUpInside, [this](Control&) { heard.push_back("touch up"); });
-        b->addTarget(ControlEvents::TouchCancel, [this](Control&) { heard.push_back("touch cancelled"); });
-        longPress(*b);
-        auto two = taps(*b, 2, "double");
-        auto three = taps(*b, 3, "triple");
-        two->requireGestureRecognizerToFail(three);
-        swipe(*b, SwipeDirection::Up, "swipe up");
-        swipe(*b, SwipeDirection::Left, "swipe left");
-        return b;
-    }
-};
+using testing::GestureTest;
+using testing::Heard;
 
 TEST_F(GestureTest, TriggerTellsSingleDoubleAndTripleTapsApart) {
     struct Case {
@@ -152,26 +113,45 @@ TEST_F(GestureTest, EachCountReachesOnlyItsOwnHandlerWithAWaitChain) {
     }
 }
 
-TEST_F(GestureTest, FilterButtonCountsUpToSixTaps) {
+TEST_F(GestureTest, FilterButtonCountsUpToNineTaps) {
+    // The filter button: its touch-up is one tap; 2 to 9 taps, the 2- to 5-tap
+    // recognisers each waiting for the next count to fail; a long press and swipes. From six taps on
+    // nothing waits, so each further tap adds its own count.
     auto filter = add<Button>(Rect(0, 0, 100, 100));
     filter->addTarget(ControlEvents::TouchUpInside, [this](Control&) { heard.push_back("1"); });
     std::vector<std::shared_ptr<TapGestureRecognizer>> byCount(10);
     for (int n = 2; n <= 9; ++n) byCount[n] = taps(*filter, n, std::to_string(n));
     for (int n = 2; n <= 5; ++n) byCount[n]->requireGestureRecognizerToFail(byCount[n + 1]);
-    for (int n = 1; n <= 6; ++n) {
+    longPress(*filter);
+    swipe(*filter, SwipeDirection::Right, "swipe right");
+    swipe(*filter, SwipeDirection::Left, "swipe left");
+    swipe(*filter, SwipeDirection::Down, "swipe down");
+    const std::vector<Heard> expected = {{},         {"1"},           {"2"},
+                                         {"3"},      {"4"},           {"5"},
+                                         {"6"},      {"6", "7"},      {"6", "7", "8"},
+                                         {"6", "7", "8", "9"}};
+    for (int n = 1; n <= 9; ++n) {
         heard.clear();
         touch.tap(*filter, n);
         touch.settle();
-        EXPECT_EQ(heard, Heard{std::to_string(n)}) << n << " taps";
+        EXPECT_EQ(heard, expected[n]) << n << " taps";
     }
 }
 
-TEST_F(GestureTest, RecognisersWithoutWaitsTakeTheFirstCountReached) {
+TEST_F(GestureTest, RecognisersWithoutWaitsEachFireAtTheirOwnCount) {
+    // Output buttons: two and three taps, neither waiting for the other.
     auto output = add<View>(Rect(0, 0, 100, 100));
     taps(*output, 2, "2");
     taps(*output, 3, "3");
     touch.tap(*output, 2);
-    EXPECT_EQ(heard, Heard{"2"}) << "two taps recognise at the second lift, three taps fail";
+    EXPECT_EQ(heard, Heard{"2"}) << "two taps recognise at the second lift";
+    touch.settle();
+    EXPECT_EQ(heard, Heard{"2"}) << "three taps fail once no third tap comes";
+
+    heard.clear();
+    touch.wait(1);
+    touch.tap(*output, 3);
+    EXPECT_EQ(heard, (Heard{"2", "3"})) << "two taps do not prevent three";
 }
 
 TEST_F(GestureTest, TapsFailWhenTheyMoveOrComeTooLate) {

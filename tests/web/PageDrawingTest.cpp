@@ -44,12 +44,11 @@ body { margin: 0; padding: 10px; background: #204060; font-size: 15px; }
 
 class PageDrawingTest : public ::testing::Test {
 protected:
-    PageDrawingTest() : previousBundle(fnd::Paths::bundle()) {
+    PageDrawingTest() {
         fs::create_directories(bundle / "html");
         fnd::writeFileAtomically(bundle / "html" / "page.html", kPage);
         auto picture = img::encodePNG(img::Image::filled(4, 3, {255, 255, 0, 255}));
         fnd::writeFileAtomically(bundle / "html" / "pic.png", std::string(picture->begin(), picture->end()));
-        fnd::Paths::setBundle(bundle.path());
         view->setDelegate(&clicks);
         view->setFrame(ui::Rect(0, 0, 300, 400));
         view->setContentInset({9, 9, 9, 9});
@@ -58,7 +57,6 @@ protected:
         view->loadRequest(UrlRequest::requestWithURL(fnd::Url::fileUrl((bundle / "html" / "page.html").string())));
         loop.runPending();
     }
-    ~PageDrawingTest() override { fnd::Paths::setBundle(previousBundle); }
 
     // The colour of the rendered view at a point of its bounds (scale 2).
     img::Pixel at(const img::Image& image, double x, double y) const {
@@ -69,10 +67,9 @@ protected:
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain scopedMain{loop};
     fnd::testing::TempFolder bundle;
-    fs::path previousBundle;
     Clicks clicks;
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(ui::Rect(0, 0, 300, 400), &loop);
-    std::shared_ptr<WebView> view = std::make_shared<WebView>();
+    std::shared_ptr<WebView> view = std::make_shared<WebView>(bundle.path());
 };
 
 MATCHER_P3(IsColour, r, g, b, "") { return std::abs(arg.r - r) <= 2 && std::abs(arg.g - g) <= 2 && std::abs(arg.b - b) <= 2; }

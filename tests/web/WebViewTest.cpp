@@ -87,15 +87,13 @@ struct Decisions : WebViewDelegate {
 
 class WebViewTest : public ::testing::Test {
 protected:
-    WebViewTest() : previousBundle(fnd::Paths::bundle()) {
+    WebViewTest() {
         fs::create_directories(bundle / "html");
         fnd::writeFileAtomically(bundle / "html" / "00_welcome.html", "<a href='camera_bag'>bag</a><a href='02.html'>2</a>");
         fnd::writeFileAtomically(bundle / "html" / "02.html", "<p>second</p>");
         fnd::writeFileAtomically(bundle / "html" / "latin1.html", "caf\xE9");
-        fnd::Paths::setBundle(bundle.path());
         view.setDelegate(&decisions);
     }
-    ~WebViewTest() override { fnd::Paths::setBundle(previousBundle); }
 
     fnd::Url fileUrl(const fs::path& path) { return fnd::Url::fileUrl(path.string()); }
     fnd::Url htmlFolder() { return *fnd::Url::parse(fileUrl(bundle / "html").absoluteString() + "/"); }
@@ -103,9 +101,8 @@ protected:
     fnd::RunLoop loop;
     fnd::RunLoop::ScopedMain scopedMain{loop};
     fnd::testing::TempFolder bundle;
-    fs::path previousBundle;
     Decisions decisions;
-    WebView view;
+    WebView view{bundle.path()};
 };
 
 TEST_F(WebViewTest, AsksBeforeEachLoadOnALaterTurnAndInOrder) {
@@ -181,7 +178,7 @@ TEST_F(WebViewTest, AFileThatIsNoUtf8ShowsAnEmptyPage) {
 }
 
 TEST_F(WebViewTest, AViewGoneBeforeItsTurnLoadsNothing) {
-    auto doomed = std::make_unique<WebView>();
+    auto doomed = std::make_unique<WebView>(bundle.path());
     doomed->setDelegate(&decisions);
     doomed->loadHTMLString("<p>late</p>", std::nullopt);
     doomed.reset();

@@ -24,10 +24,10 @@
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/graphics/Context.h"
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorEngine.h"
-#include "treatments/RandomSource.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::optional<img::Image> squareSample(const img::Image& picture, int side) {
 }
 
 // Four recipes drawn from the table (not "none", not "shuffle"), one a quarter.
-std::optional<img::Image> shuffleMosaic(treatments::InsaturatorEngine& engine, treatments::RandomSource& random,
+std::optional<img::Image> shuffleMosaic(treatments::InsaturatorEngine& engine, fnd::RandomSource& random,
                                         const app::NameTable& table, const img::Image& sample, float m) {
     auto canvas = cg::Context::create({double(kSide), double(kSide)});
     auto quarter = capture::resizedImage(sample, kSide / 2, kSide / 2);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (!sample) return 1;
 
     const app::NameTable& table = app::vocabularyTables().insaturatorPresetNames;
-    treatments::SystemRandomSource random(kSeed);
+    fnd::SystemRandomSource random(kSeed);
     treatments::InsaturatorEngine engine(table, random);
     fs::path folder = bundle / "insaturators";
     std::error_code ec;

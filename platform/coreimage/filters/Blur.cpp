@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
 
@@ -15,10 +17,6 @@ namespace {
 
 // The Gaussian is cut where its weights fall below a thousandth of the peak.
 constexpr double kReachInSigmas = 3.72;
-// Above this sigma the blur runs on a box-reduced copy (see below), where
-// about this sigma is left to do.
-constexpr double kDirectSigma = 3.0;
-constexpr double kSmallSigma = 3.0;
 
 int gaussianReach(double sigma) { return static_cast<int>(std::ceil(3.0 * sigma)); }
 
@@ -40,6 +38,62 @@ GaussianKernel gaussianKernel(double sigma) {
     return k;
 }
 
+// One pixel's four bands at once.
+using Float4 = float __attribute__((vector_size(16)));
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// out[x] = sum over k of w[k] times the pixel at first + x * apart + 4 k, for
+// `count` pixels. Four pixels at a time: each sum is made in the same order as
+// alone (the same floats), with four chains of additions in flight instead of one.
+inline void rowSums(const float* first, std::ptrdiff_t apart, const float* w, int taps, float* out, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const float* p = first + x * apart;
+        Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+        for (int k = 0; k < taps; ++k) {
+            const float wk = w[k];
+            a0 += wk * load4(p + 4 * k);
+            a1 += wk * load4(p + apart + 4 * k);
+            a2 += wk * load4(p + 2 * apart + 4 * k);
+            a3 += wk * load4(p + 3 * apart + 4 * k);
+        }
+        store4(out + 4 * x, a0), store4(out + 4 * x + 4, a1), store4(out + 4 * x + 8, a2), store4(out + 4 * x + 12, a3);
+    }
+    for (; x < count; ++x) {
+        const float* p = first + x * apart;
+        Float4 a = {0, 0, 0, 0};
+        for (int k = 0; k < taps; ++k) a += w[k] * load4(p + 4 * k);
+        store4(out + 4 * x, a);
+    }
+}
+
+// out[i] = sum over k of w[k] times src[k * stride + i], for n floats (a
+// multiple of 4), a few pixels at a time so the sums stay in registers (each
+// in the same order as over the whole row at once).
+inline void columnSums(const float* src, std::ptrdiff_t stride, const float* w, int taps, float* out, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+        const float* p = src + i;
+        for (int k = 0; k < taps; ++k, p += stride) {
+            const float wk = w[k];
+            a0 += wk * load4(p), a1 += wk * load4(p + 4), a2 += wk * load4(p + 8), a3 += wk * load4(p + 12);
+        }
+        store4(out + i, a0), store4(out + i + 4, a1), store4(out + i + 8, a2), store4(out + i + 12, a3);
+    }
+    for (; i < n; i += 4) {
+        Float4 a = {0, 0, 0, 0};
+        const float* p = src + i;
+        for (int k = 0; k < taps; ++k, p += stride) a += w[k] * load4(p);
+        store4(out + i, a);
+    }
+}
+
 // `in` is the output grown by the kernel's reach on every side.
 vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& kernel) {
     auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
@@ -48,164 +102,260 @@ vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& ker
         in, {kernel.reach, 0, 1, 1},
         [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
                         int height, int, int) {
-            const float* w = weights->data();
-            for (int y = 0; y < height; ++y) {
-                const float* row = src + y * srcStride;
-                float* out = dst + y * dstStride;
-                for (int x = 0; x < width; ++x) {
-                    float acc[4] = {0, 0, 0, 0};
-                    const float* p = row + x * 4;
-                    for (int k = 0; k < taps; ++k, p += 4)
-                        for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
-                    for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
-                }
-            }
+            for (int y = 0; y < height; ++y) rowSums(src + y * srcStride, 4, weights->data(), taps, dst + y * dstStride, width);
         });
     return detail::generateTiles(
         across, {0, kernel.reach, 1, 1},
         [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
                         int height, int, int) {
+            for (int y = 0; y < height; ++y)
+                columnSums(src + y * srcStride, srcStride, weights->data(), taps, dst + y * dstStride, width * 4);
+        });
+}
+
+// Large sigmas run on samples every f pixels, in three Gaussians whose
+// variances add up to sigma's: one of 0.8 f at full resolution before the
+// sampling, one on the samples that does most of the blur cheaply, and one
+// of 0.8 f that carries the samples back to every pixel (weighing the
+// samples near a pixel as a Gaussian does). What the sampling folds over
+// (waves near the samples' period) is left at most at
+// e^(-2 pi^2 0.8^2 (1 - (0.8 f / sigma)^2)), 2.5e-5 when sigma is 2 f and
+// less above; the rest is the kernels' truncation, as in the direct blur.
+// So within a level of the exact Gaussian at any radius, at about fifteen
+// taps a pixel whatever the radius.
+constexpr double kSmoothingInSteps = 0.8;  // sigma of the full-resolution Gaussians, in sample steps
+constexpr double kSigmaInSteps = 2.5;      // f is sigma / 2.5, at least 2: sigma stays at 2 f or more from 4 up
+// Below this the fold-over bound above no longer holds with f = 2; the
+// direct kernel costs about 60 taps a pixel at sigma 4, the samples about 30.
+constexpr double kReducedFromSigma = 4.0;
+
+struct Reduction {
+    int factor;
+    double sampleSigma;  // in sample steps
+};
+
+Reduction reductionFor(double sigma) {
+    const int f = std::max(2, static_cast<int>(sigma / kSigmaInSteps));
+    const double rest = sigma * sigma / (f * f) - 2 * kSmoothingInSteps * kSmoothingInSteps;
+    return {f, std::sqrt(std::max(rest, 1.0))};
+}
+
+// Along one axis (columns left to right, or rows top to bottom): samples at
+// first, first + f, ... cover what the outputs outStart ... outStart +
+// outLength - 1 read back, each within `back` pixels; the prefilter reads
+// the input from padStart, padLength pixels, for the samples and the `spread`
+// more on each side that the samples' own blur reads. `extra` samples more at
+// the end keep the last pixels' taps of no weight inside the samples.
+struct SampleAxis {
+    int first, count, padStart, padLength;
+};
+
+SampleAxis sampleAxis(int outStart, int outLength, int f, int prefilterReach, int spread, int back, int extra) {
+    SampleAxis a;
+    a.first = outStart - back;
+    a.count = (outLength - 1 + 2 * back + f - 1) / f + 1 + extra;
+    a.padStart = a.first - spread * f - prefilterReach;
+    a.padLength = (a.count + 2 * spread) * f + 2 * prefilterReach;
+    return a;
+}
+
+// The weights that carry samples spaced f back to pixel i of an axis whose
+// first sample lies `back` pixels before pixel 0: pixel i reads `taps`
+// samples from ceil(i / f), with the weights of its phase i mod f.
+struct BackWeights {
+    int taps;
+    std::vector<float> weights;  // f phases of `taps`, each summing to 1
+
+    const float* phase(int i, int f) const { return weights.data() + static_cast<std::size_t>(i % f) * taps; }
+    static int firstSample(int i, int f) { return (i + f - 1) / f; }
+};
+
+BackWeights backWeights(int f, int back) {
+    BackWeights b;
+    b.taps = 2 * back / f + 1;
+    const double sigma = kSmoothingInSteps * f;
+    for (int p = 0; p < f; ++p) {
+        std::vector<double> w;
+        double sum = 0;
+        for (int t = 0; t < b.taps; ++t) {
+            // Distance from pixel p to its sample t, which lies at (ceil(p / f) + t) f - back.
+            const int d = p + back - (BackWeights::firstSample(p, f) + t) * f;
+            const double v = std::abs(d) <= back ? std::exp(-d * d / (2 * sigma * sigma)) : 0.0;
+            w.push_back(v);
+            sum += v;
+        }
+        for (double v : w) b.weights.push_back(static_cast<float>(v / sum));
+    }
+    return b;
+}
+
+// Where an input holds pixels along one axis: [first, end). The rest is
+// transparent, and the prefilter skips it.
+struct Span {
+    int first, end;
+};
+
+// The prefilter along rows, kept at every f-th column: output column x is the
+// kernel centred on input column x f + reach.
+vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel, int f, Span inside) {
+    auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
+    const int taps = static_cast<int>(kernel.weights.size());
+    return detail::generateTiles(
+        in, {kernel.reach, 0, f, 1},
+        [weights, taps, f, inside](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride,
+                                   int width, int height, int left, int) {
             const float* w = weights->data();
-            const int n = width * 4;
+            // Samples whose taps all fall on pixels, four at a time; the others one by one.
+            const int firstFull = std::clamp((inside.first + f - 1) / f - left, 0, width);
+            const int lastFull = inside.end - taps >= 0 ? (inside.end - taps) / f : -1;
+            const int endFull = std::clamp(lastFull + 1 - left, firstFull, width);
             for (int y = 0; y < height; ++y) {
+                const float* row = src + y * srcStride;
                 float* out = dst + y * dstStride;
-                std::fill(out, out + n, 0.0f);
-                for (int k = 0; k < taps; ++k) {
-                    const float* row = src + (y + k) * srcStride;
-                    const float wk = w[k];
-                    for (int i = 0; i < n; ++i) out[i] += wk * row[i];
+                rowSums(row + static_cast<std::ptrdiff_t>(firstFull) * f * 4, static_cast<std::ptrdiff_t>(f) * 4, w, taps,
+                        out + firstFull * 4, endFull - firstFull);
+                for (int x = 0; x < width; ++x) {
+                    if (x == firstFull) x = endFull;
+                    if (x >= width) break;
+                    const int start = (left + x) * f;  // the padded column of tap 0
+                    const int k0 = std::clamp(inside.first - start, 0, taps);
+                    const int k1 = std::clamp(inside.end - start, k0, taps);
+                    Float4 acc = {0, 0, 0, 0};
+                    const float* p = row + (static_cast<std::ptrdiff_t>(x) * f + k0) * 4;
+                    for (int k = k0; k < k1; ++k, p += 4) acc += w[k] * load4(p);
+                    store4(out + x * 4, acc);
                 }
             }
         });
 }
 
-// Sums of runs of fx pixels across and fy down, times `scale`.
-vips::VImage blockSums(const vips::VImage& in, int fx, int fy, float scale) {
-    return detail::generateTiles(in, {0, 0, fx, fy},
-                                 [fx, fy, scale](const float* src, std::ptrdiff_t srcStride, float* dst,
-                                                 std::ptrdiff_t dstStride, int width, int height, int, int) {
-                                     for (int y = 0; y < height; ++y) {
-                                         float* out = dst + y * dstStride;
-                                         std::fill(out, out + width * 4, 0.0f);
-                                         for (int dy = 0; dy < fy; ++dy) {
-                                             const float* row = src + (y * fy + dy) * srcStride;
-                                             for (int x = 0; x < width; ++x)
-                                                 for (int dx = 0; dx < fx; ++dx)
-                                                     for (int c = 0; c < 4; ++c)
-                                                         out[x * 4 + c] += row[(x * fx + dx) * 4 + c];
-                                         }
-                                         for (int i = 0; i < width * 4; ++i) out[i] *= scale;
-                                     }
-                                 });
+// The same down the columns, kept at every f-th row.
+vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, int f, Span inside) {
+    auto weights = std::make_shared<const std::vector<float>>(kernel.weights);
+    const int taps = static_cast<int>(kernel.weights.size());
+    return detail::generateTiles(
+        in, {0, kernel.reach, 1, f},
+        [weights, taps, f, inside](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride,
+                                   int width, int height, int, int top) {
+            for (int y = 0; y < height; ++y) {
+                const int start = (top + y) * f;  // the input row of tap 0
+                const int k0 = std::clamp(inside.first - start, 0, taps);
+                const int k1 = std::clamp(inside.end - start, k0, taps);
+                columnSums(src + (static_cast<std::ptrdiff_t>(y) * f + k0) * srcStride, srcStride, weights->data() + k0,
+                           k1 - k0, dst + y * dstStride, width * 4);
+            }
+        });
 }
 
-// The mean of each f x f block; `in` measures a multiple of f. libvips splits
-// work by output tiles, and the thread that computes a tile computes what it
-// reads: so a copy too small for many tiles is made in two steps, the first
-// (f times fewer columns, all the rows) kept in memory, computed in parallel.
-vips::VImage boxShrink(const vips::VImage& in, int f) {
-    const float scale = 1.0f / static_cast<float>(f * f);
-    const int smallTiles = ((in.width() / f + 127) / 128) * ((in.height() / f + 127) / 128);
-    if (smallTiles >= 64) return blockSums(in, f, f, scale);
-    return blockSums(inMemory(blockSums(in, f, 1, 1.0f)), 1, f, scale);
+// The blurred samples (in memory) carried back to every pixel of a region of
+// width x height: each output row mixes the sample rows it reads once over the
+// sample columns its pixels read, then each pixel mixes its samples of that line.
+vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& across, const BackWeights& down,
+                         int width, int height) {
+    // Each output column's weights and first sample, worked out once for every row.
+    struct Column {
+        const float* weights;
+        int sample;
+    };
+    auto weightsAcross = std::make_shared<const BackWeights>(across);
+    auto weightsDown = std::make_shared<const BackWeights>(down);
+    auto columns = std::make_shared<std::vector<Column>>();
+    for (int x = 0; x < width; ++x) columns->push_back({weightsAcross->phase(x, f), BackWeights::firstSample(x, f)});
+    const int samplesWide = samples.width();
+    return detail::generateRows(
+        {}, width, height, 4, VIPS_FORMAT_FLOAT,
+        [samples, weightsAcross, weightsDown, columns, samplesWide, f](const void* const*, void* rawOut, int count,
+                                                                        int column, int row) {
+            const auto* pixels = static_cast<const float*>(samples.data());
+            const int taps = weightsAcross->taps;
+            const Column* at = columns->data() + column;
+            const int first = at[0].sample;
+            const int n = (at[count - 1].sample + taps - first) * 4;
+            thread_local std::vector<float> line;
+            line.resize(static_cast<std::size_t>(n));
+            columnSums(pixels + (static_cast<std::size_t>(BackWeights::firstSample(row, f)) * samplesWide + first) * 4,
+                       static_cast<std::ptrdiff_t>(samplesWide) * 4, weightsDown->phase(row, f), weightsDown->taps,
+                       line.data(), n);
+            auto* out = static_cast<float*>(rawOut);
+            auto samplesOf = [&](int i) { return line.data() + static_cast<std::size_t>(at[i].sample - first) * 4; };
+            int i = 0;
+            // Four pixels at a time, for four chains of additions in flight.
+            for (; i + 4 <= count; i += 4) {
+                const float *w0 = at[i].weights, *w1 = at[i + 1].weights, *w2 = at[i + 2].weights, *w3 = at[i + 3].weights;
+                const float *p0 = samplesOf(i), *p1 = samplesOf(i + 1), *p2 = samplesOf(i + 2), *p3 = samplesOf(i + 3);
+                Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+                for (int t = 0; t < taps; ++t) {
+                    a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
+                    a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
+                }
+                store4(out + 4 * i, a0), store4(out + 4 * i + 4, a1), store4(out + 4 * i + 8, a2), store4(out + 4 * i + 12, a3);
+            }
+            for (; i < count; ++i) {
+                const float* w = at[i].weights;
+                const float* p = samplesOf(i);
+                Float4 acc = {0, 0, 0, 0};
+                for (int t = 0; t < taps; ++t, p += 4) acc += w[t] * load4(p);
+                store4(out + 4 * i, acc);
+            }
+        });
 }
 
 vips::VImage padded(const vips::VImage& in, int left, int top, int width, int height) {
     return in.embed(left, top, width, height, vips::VImage::option()->set("extend", VIPS_EXTEND_BLACK));
 }
 
-// Large sigmas: average f x f blocks, blur the small copy by what is left of
-// sigma, and sample it back bilinearly. The box adds (f^2 - 1) / 12 to the
-// variance; sampling back a copy that smooth adds next to nothing. Within a
-// byte of the exact blur, at about one pass over the pixels whatever the radius.
-struct Reduction {
-    int factor;
-    double smallSigma;
-};
-
-Reduction reductionFor(double sigma) {
-    int f = std::max(2, static_cast<int>(sigma / kSmallSigma));
-    double rest = sigma * sigma - (f * f - 1) / 12.0;
-    return {f, std::sqrt(std::max(rest, 0.25)) / f};
-}
-
-// Bilinear enlargement by f of a small image in memory: output pixel (I, J)
-// samples the small image at (u0 + I / f, v0 + J / f); outside it is transparent.
-vips::VImage sampleBack(const vips::VImage& small, int f, double u0, double v0, const PixelRect& region) {
-    struct Tap {
-        int index;
-        float weight;
-    };
-    auto columns = std::make_shared<std::vector<Tap>>();
-    for (int i = 0; i < region.width; ++i) {
-        double u = u0 + static_cast<double>(i) / f;
-        int k = static_cast<int>(std::floor(u));
-        columns->push_back({k, static_cast<float>(u - k)});
-    }
-    const int smallWidth = small.width(), smallHeight = small.height();
-    return detail::generateRows(
-        {}, region.width, region.height, 4, VIPS_FORMAT_FLOAT,
-        [small, columns, smallWidth, smallHeight, f, v0](const void* const*, void* rawOut, int count, int column,
-                                                          int row) {
-            const auto* pixels = static_cast<const float*>(small.data());
-            double v = v0 + static_cast<double>(row) / f;
-            int j = static_cast<int>(std::floor(v));
-            float fy = static_cast<float>(v - j);
-            // The two small rows mixed once over the columns these outputs read (a
-            // tile's width, not the whole line); each output pixel then mixes two
-            // neighbours of that line. Past the small image's sides the line is transparent.
-            auto rowAt = [&](int y) {
-                return y >= 0 && y < smallHeight ? pixels + static_cast<std::size_t>(y) * smallWidth * 4 : nullptr;
-            };
-            const float* above = rowAt(j);
-            const float* below = rowAt(j + 1);
-            const int first = std::clamp((*columns)[static_cast<std::size_t>(column)].index, -1, smallWidth - 1);
-            const int last = std::clamp((*columns)[static_cast<std::size_t>(column + count - 1)].index, -1,
-                                        smallWidth - 1) + 1;
-            thread_local std::vector<float> line;
-            line.resize(static_cast<std::size_t>(last - first + 1) * 4);
-            for (int k = first; k <= last; ++k) {
-                float* mixed = line.data() + static_cast<std::size_t>(k - first) * 4;
-                const bool inside = k >= 0 && k < smallWidth;
-                for (int band = 0; band < 4; ++band) {
-                    const std::size_t at = static_cast<std::size_t>(k) * 4 + static_cast<std::size_t>(band);
-                    float a = above && inside ? above[at] : 0.0f, b = below && inside ? below[at] : 0.0f;
-                    mixed[band] = a + fy * (b - a);
-                }
-            }
-            auto* out = static_cast<float*>(rawOut);
-            for (int n = 0; n < count; ++n, out += 4) {
-                auto [k, fx] = (*columns)[static_cast<std::size_t>(column + n)];
-                k = std::clamp(k, -1, smallWidth - 1);
-                const float* left = line.data() + static_cast<std::size_t>(k - first) * 4;
-                for (int band = 0; band < 4; ++band) out[band] = left[band] + fx * (left[band + 4] - left[band]);
-            }
-        });
+// How far from an output pixel the blur reads: the kernel's reach, or on the
+// reduced path the reach of its three kernels together.
+int readReachOf(double sigma) {
+    if (sigma < kReducedFromSigma) return gaussianKernel(sigma).reach;
+    const Reduction reduction = reductionFor(sigma);
+    const int f = reduction.factor;
+    return 2 * gaussianKernel(kSmoothingInSteps * f).reach + gaussianKernel(reduction.sampleSigma).reach * f;
 }
 
 // `in` covers `roi`, with nothing but transparency outside it; the result covers `region`.
 vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelRect& region, double sigma) {
     if (roi.isEmpty()) return transparentPixels(region);
-    if (sigma < kDirectSigma) {
+    if (sigma < kReducedFromSigma) {
         GaussianKernel kernel = gaussianKernel(sigma);
         const int r = kernel.reach;
         vips::VImage blurred =
             separableGaussian(padded(in, 2 * r, 2 * r, roi.width + 4 * r, roi.height + 4 * r), kernel);
         return placeInRegion(blurred, roi.outset(r), region);
     }
-    Reduction reduction = reductionFor(sigma);
+    const Reduction reduction = reductionFor(sigma);
     const int f = reduction.factor;
-    const int wide = (roi.width + f - 1) / f * f, high = (roi.height + f - 1) / f * f;
-    vips::VImage small = boxShrink(padded(in, 0, 0, wide, high), f);
-    GaussianKernel kernel = gaussianKernel(reduction.smallSigma);
-    const int r = kernel.reach;
-    // Sampled all over by the enlargement: made once, here. It covers the small copy grown by r.
-    vips::VImage blurred =
-        inMemory(separableGaussian(padded(small, 2 * r, 2 * r, small.width() + 4 * r, small.height() + 4 * r), kernel));
-    // Output pixel (I, J) lies at roi column (region.x - roi.x + I), row (roi.maxY - region.maxY + J); its
-    // centre falls at (column + 0.5) / f - 0.5 in the small copy's pixel centres.
-    return sampleBack(blurred, f, (region.x - roi.x + 0.5) / f - 0.5 + r, (roi.maxY() - region.maxY() + 0.5) / f - 0.5 + r,
-                      region);
+    const GaussianKernel prefilter = gaussianKernel(kSmoothingInSteps * f);
+    const GaussianKernel onSamples = gaussianKernel(reduction.sampleSigma);
+    const int back = prefilter.reach;
+    const BackWeights weights = backWeights(f, back);
+    // Columns run left to right from x; rows top to bottom, from -maxY.
+    const SampleAxis across = sampleAxis(region.x, region.width, f, prefilter.reach, onSamples.reach, back, weights.taps);
+    const SampleAxis down = sampleAxis(-region.maxY(), region.height, f, prefilter.reach, onSamples.reach, back, weights.taps);
+    // Where the pixels lie in the padded input the samples are taken from
+    // (never before its start: the read reach is the padding).
+    const int left = roi.x - across.padStart, top = -roi.maxY() - down.padStart;
+    // Across, only the samples whose taps reach the pixels are taken, over the
+    // pixels' rows; the others are transparent, laid around them on the samples' scale.
+    const int taps = 2 * prefilter.reach + 1, samplesWide = across.count + 2 * onSamples.reach;
+    const int firstSample = std::max(0, left - taps + 1 <= 0 ? 0 : (left - taps + f) / f);
+    const int lastSample = std::min(samplesWide - 1, (left + roi.width - 1) / f);
+    if (firstSample > lastSample) return transparentPixels(region);
+    const int from = firstSample * f;  // the padded column of the first sample's first tap
+    vips::VImage source = padded(in, left - from, 0, (lastSample - firstSample + 1) * f + taps - 1, roi.height);
+    vips::VImage rowSamples = samplesAcross(source, prefilter, f, {left - from, left - from + roi.width});
+    // The thread that computes a tile of the samples computes what it reads:
+    // when the samples make few tiles, the first step is made in memory first,
+    // over many tiles at once.
+    const int sampleTiles = ((across.count + detail::kTileSide - 1) / detail::kTileSide) *
+                            ((down.count + detail::kTileSide - 1) / detail::kTileSide);
+    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = inMemory(rowSamples);
+    rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
+    // The samples are read over and over by the tiles of their own blur, and
+    // the blurred ones everywhere by the way back: each made once, here.
+    vips::VImage samples =
+        inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
+    return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 
 std::optional<Image> gaussianBlur(const Filter& f) {
@@ -213,7 +363,7 @@ std::optional<Image> gaussianBlur(const Filter& f) {
     double sigma = f.number("inputRadius");
     if (sigma <= 0) return in;
     int reach = gaussianReach(sigma);
-    int readReach = static_cast<int>(std::ceil(kReachInSigmas * sigma)) + 2 * reductionFor(sigma).factor + 1;
+    const int readReach = readReachOf(sigma);
     PixelRect inputPixels = PixelRect::enclosing(in.extent());
     auto roiOf = [=](const PixelRect& out) { return out.outset(readReach).intersection(inputPixels); };
     cg::Rect extent = in.extent().insetBy(-reach, -reach);

@@ -5,15 +5,12 @@
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "platform/coreimage/filters/Families.h"
 
 namespace ci {
 
 namespace {
-
-// Areas up to this many pixels are summed on the calling thread, larger ones
-// tile by tile on the image workers.
-constexpr long kSummedHere = 1L << 16;
 
 // The mean of each of the 4 float bands. Each tile's sums are kept apart and
 // added in the tiles' order, so the mean does not depend on which thread
@@ -22,7 +19,7 @@ std::vector<double> meanOf(const vips::VImage& pixels) {
     vips::VImage in = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
     const long count = static_cast<long>(in.width()) * in.height();
     std::vector<std::array<double, 4>> sums(static_cast<std::size_t>(detail::tileCount(in)), {0, 0, 0, 0});
-    detail::computeTiles(in, count > kSummedHere, [&](int tile, const VipsRect& rect, int, const void* row) {
+    detail::computeTiles(in, count > img::policy::kPixelsWorthAThread, [&](int tile, const VipsRect& rect, int, const void* row) {
         std::array<double, 4>& sum = sums[static_cast<std::size_t>(tile)];
         const auto* p = static_cast<const float*>(row);
         for (int x = 0; x < rect.width; ++x, p += 4)

@@ -6,6 +6,7 @@
 
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/RowGenerator.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace ci::designed {
 
@@ -13,8 +14,6 @@ namespace {
 
 // Blurs run on copies reduced until sigma is about this many of their pixels.
 constexpr double kSigmaPerCell = 2.5;
-// The side of the tiles libvips shares out among its workers.
-constexpr int kTile = 128;
 
 }  // namespace
 
@@ -29,12 +28,11 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     if (f > 1) {
         const int wide = (rect.width + f - 1) / f * f, high = (rect.height + f - 1) / f * f;
         small = small.embed(0, 0, wide, high, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-        // libvips shares work by output tiles, and the thread that computes a
-        // tile computes all it reads: a copy with fewer tiles than workers
-        // leaves some idle. Its rows are then reduced first, into memory, on
-        // every worker; the columns of that copy cost little. (The same bytes.)
-        const int tiles = ((wide / f + kTile - 1) / kTile) * ((high / f + kTile - 1) / kTile);
-        if (tiles >= vips_concurrency_get()) small = small.shrink(f, f);
+        // A copy of few tiles has its rows reduced first, into memory, on every
+        // worker (SchedulingPolicy.h); the columns of that copy cost little. (The same bytes.)
+        constexpr int side = img::policy::kTileSide;
+        const int tiles = ((wide / f + side - 1) / side) * ((high / f + side - 1) / side);
+        if (tiles >= img::policy::kTilesForParallelWork) small = small.shrink(f, f);
         else small = small.shrinkv(f).copy_memory().shrinkh(f);
     }
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back

@@ -1,10 +1,10 @@
-#include "treatments/RandomSource.h"
+#include "platform/foundation/RandomSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace treatments {
+namespace fnd {
 
 SystemRandomSource::SystemRandomSource() : generator_(std::random_device{}()) {}
 
@@ -49,4 +49,4 @@ int ScriptedRandomSource::uniformInt(int n) {
     return static_cast<int>(next(Kind::Int, 0, std::max(n - 1, 0)));
 }
 
-}  // namespace treatments
+}  // namespace fnd

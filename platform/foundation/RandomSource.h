@@ -1,14 +1,15 @@
 #pragma once
-// Where the treatment recipes and films take their random draws from. The
-// program draws from the system (seeded once); tests script the draws and
-// read back which draws a recipe asked for, in order.
+// The system's random source, behind an interface: the treatment recipes and
+// films draw from the one the controller's environment hands in. The program
+// draws from the system (seeded once); tests script the draws and read back
+// which draws were asked for, in order.
 
 #include <cstdint>
 #include <deque>
 #include <random>
 #include <vector>
 
-namespace treatments {
+namespace fnd {
 
 class RandomSource {
 public:
@@ -66,4 +67,4 @@ private:
     std::vector<Draw> draws_;
 };
 
-}  // namespace treatments
+}  // namespace fnd

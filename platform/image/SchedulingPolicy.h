@@ -1,0 +1,45 @@
+#pragma once
+// How image work is cut up and shared out over the image workers (Workers.h):
+// the one place for the thresholds, band sizes, tile shapes and the rules for
+// computing intermediates into memory. The image coding here, the
+// image-filter layer (coreimage) and the drawing layer (graphics) all read
+// it; it lives in the image layer, below the other two, so neither includes
+// the other. None of these values changes a pixel, save kTileSide (where the
+// disc blur restarts its sums).
+
+namespace img::policy {
+
+// Below this many pixels, handing work to another thread costs more than
+// doing it: renders, in-memory copies and area sums this small run on the
+// calling thread, and a bitmap's bands of rows are at least this large.
+inline constexpr long kPixelsWorthAThread = 1L << 16;
+
+// libvips cuts an image into square tiles of this side from its top left;
+// kernels whose sums run from a tile's edge restart them every kTileSide
+// columns, so their pixels do not depend on how a render cuts the image.
+inline constexpr int kTileSide = 128;
+
+// Renders and in-memory copies are computed in tiles of whole kTileSide
+// columns, at most this wide: long rows keep the kernels' per-row cost small.
+inline constexpr int kWidestTile = 1024;
+// ... and of about this many pixels, so each thread's buffers (one set for
+// every stage of a graph) stay small and a transform reads back a compact
+// piece of its input.
+inline constexpr int kTilePixels = 1 << 15;
+// ... but never fewer rows than this (the per-tile start-up of a deep graph)
+// nor more than this (a narrow image still cuts into enough tiles to share).
+inline constexpr int kShortestTile = 16;
+inline constexpr int kTallestTile = 128;
+
+// The thread that computes a tile also computes everything the tile reads.
+// An intermediate reduced to fewer libvips tiles than this would leave most
+// workers idle, so its first, larger step is computed into memory first,
+// over many tiles at once.
+inline constexpr int kTilesForParallelWork = 64;
+
+// A JPEG round trip is coded in bands of rows of at least this many pixels:
+// each band also codes a block row above and below it, which a smaller band
+// would spend most of its time on.
+inline constexpr long kPixelsPerCodingBand = 1L << 20;
+
+}  // namespace img::policy

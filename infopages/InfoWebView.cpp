@@ -114,13 +114,14 @@ std::string ViewController::expandInAppIncludes(const std::string& text) const {
     const auto language = deviceLanguage();
     // The notes of the page's language, read with the page.
     const std::string table = language == infopages::PageLanguage::french ? "fr" : "en";
-    const auto notes = fnd::Localization::parse(
-        fnd::readFile(bundleFolder / "localization" / (table + ".strings")).value_or(""));
-    return infopages::expandInAppIncludes(text, language, [&notes](const std::string& word) -> std::optional<std::string> {
-        auto at = notes.find("note " + word);
-        if (at == notes.end()) return std::nullopt;
-        return at->second;
-    });
+    const auto notes =
+        fnd::Localization::parse(fnd::readFile(bundleFolder / "localization" / (table + ".strings")).value_or(""));
+    return infopages::expandInAppIncludes(text, language,
+                                          [&notes](const std::string& word) -> std::optional<std::string> {
+                                              auto at = notes.find("note " + word);
+                                              if (at == notes.end()) return std::nullopt;
+                                              return at->second;
+                                          });
 }
 
 std::string ViewController::expandNamedIncludes(const std::string& text) const {

@@ -37,7 +37,8 @@ std::string linkKey(const fnd::Url& url) { return url.lastPathComponent(); }
 LinkDecision decideLink(std::string_view key) {
     for (const KeyRow& row : kKeyTable)
         if (key == row.key)
-            return {row.action, std::string(row.page), row.action == LinkAction::removeSkin ? std::string(kDefaultSkin) : ""};
+            return {row.action, std::string(row.page),
+                    row.action == LinkAction::removeSkin ? std::string(kDefaultSkin) : ""};
     if (key.starts_with(kSelectSkinPrefix))
         if (auto folder = skinFolderOf(key.substr(kSelectSkinPrefix.size())))
             return {LinkAction::selectSkin, "", *folder};

@@ -91,7 +91,8 @@ std::string namedSnippet(std::string_view name) {
 }
 
 std::string expandInAppIncludes(std::string_view text, PageLanguage language, const NoteLookup& notes) {
-    return expand(text, kInAppMarkerStart, [&](std::string_view token) { return inAppSnippet(token, language, notes); });
+    return expand(text, kInAppMarkerStart,
+                  [&](std::string_view token) { return inAppSnippet(token, language, notes); });
 }
 
 std::string expandNamedIncludes(std::string_view text) { return expand(text, kNamedMarkerStart, namedSnippet); }

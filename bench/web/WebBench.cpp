@@ -25,7 +25,8 @@ fs::path longestPage() {
     fs::path longest;
     std::uintmax_t size = 0;
     for (const auto& entry : fs::directory_iterator(kBundle / "html"))
-        if (entry.path().extension() == ".html" && entry.file_size() > size) size = entry.file_size(), longest = entry.path();
+        if (entry.path().extension() == ".html" && entry.file_size() > size)
+            size = entry.file_size(), longest = entry.path();
     return longest;
 }
 

@@ -53,10 +53,14 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, const lite
                  bl = clampR(r.bottom_left_x);
     const double pi = std::numbers::pi;
     cairo_new_sub_path(cr);
-    if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, pi, 1.5 * pi); else cairo_move_to(cr, x, y);
-    if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, 1.5 * pi, 2 * pi); else cairo_line_to(cr, x + w, y);
-    if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, 0.5 * pi); else cairo_line_to(cr, x + w, y + h);
-    if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, 0.5 * pi, pi); else cairo_line_to(cr, x, y + h);
+    if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, pi, 1.5 * pi);
+    else cairo_move_to(cr, x, y);
+    if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, 1.5 * pi, 2 * pi);
+    else cairo_line_to(cr, x + w, y);
+    if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, 0.5 * pi);
+    else cairo_line_to(cr, x + w, y + h);
+    if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, 0.5 * pi, pi);
+    else cairo_line_to(cr, x, y + h);
     cairo_close_path(cr);
 }
 
@@ -250,10 +254,8 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
             cairo_rectangle(cr, clip.x, bg.position_y, clip.width, bg.image_size.height);
         else if (bg.repeat == litehtml::background_repeat_repeat_y)
             cairo_rectangle(cr, bg.position_x, clip.y, bg.image_size.width, clip.height);
-        else if (!repeats)
-            cairo_rectangle(cr, bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height);
-        else
-            cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+        else if (!repeats) cairo_rectangle(cr, bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height);
+        else cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
         cairo_fill(cr);
         cairo_pattern_destroy(pattern);
     }

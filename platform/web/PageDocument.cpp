@@ -94,9 +94,9 @@ cg::Size PageDocument::size() const {
 
 void PageDocument::draw(cairo_t* cr, const cg::Rect& visible) {
     if (!document_ || width_ < 0 || !cr) return;
-    litehtml::position clip(static_cast<int>(std::floor(visible.origin.x)), static_cast<int>(std::floor(visible.origin.y)),
-                            static_cast<int>(std::ceil(visible.size.width)) + 1,
-                            static_cast<int>(std::ceil(visible.size.height)) + 1);
+    litehtml::position clip(
+        static_cast<int>(std::floor(visible.origin.x)), static_cast<int>(std::floor(visible.origin.y)),
+        static_cast<int>(std::ceil(visible.size.width)) + 1, static_cast<int>(std::ceil(visible.size.height)) + 1);
     documentOf(document_)->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
 }
 

@@ -21,7 +21,14 @@
 namespace web {
 
 // The platform's numbering.
-enum class NavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
 enum class UrlRequestCachePolicy { UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1 };
 
 struct UrlRequest {
@@ -29,7 +36,8 @@ struct UrlRequest {
     UrlRequestCachePolicy cachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
 
-    static UrlRequest requestWithURL(fnd::Url url, UrlRequestCachePolicy policy = UrlRequestCachePolicy::UseProtocolCachePolicy,
+    static UrlRequest requestWithURL(fnd::Url url,
+                                     UrlRequestCachePolicy policy = UrlRequestCachePolicy::UseProtocolCachePolicy,
                                      double timeout = 60) {
         return {std::move(url), policy, timeout};
     }

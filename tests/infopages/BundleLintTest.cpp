@@ -34,16 +34,14 @@ protected:
         controller.createInfoWebView();
         loop.runPending();
     }
-    ~BundleLintTest() override {
-        fnd::Locale::setLanguageOverride(std::nullopt);
-    }
+    ~BundleLintTest() override { fnd::Locale::setLanguageOverride(std::nullopt); }
 
     // Every page the protocol can show, as the web view holds it.
     std::vector<ShownPage> shownPages(const char* language) {
         fnd::Locale::setLanguageOverride(language);
         std::vector<ShownPage> pages;
-        const std::vector<std::string> keys = {"welcome", "insaturators", "filmulators", "frameskins", "vicas",
-                                               "camera_bag", "about", "user_manual", "set profiles"};
+        const std::vector<std::string> keys = {"welcome",    "insaturators", "filmulators", "frameskins",  "vicas",
+                                               "camera_bag", "about",        "user_manual", "set profiles"};
         for (const auto& key : keys) {
             controller.loadInfoPageAsText("html/none-yet");  // logs, changes nothing
             auto url = web::resolveReference(infopages::pageBaseUrl(bundle), key);

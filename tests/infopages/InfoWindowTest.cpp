@@ -49,13 +49,22 @@ protected:
         return html + "</p>";
     }
     static std::vector<std::string> hrefs() {
-        std::vector<std::string> list = {"infoWindowWebView.close%20window", "preferences", "remove%20skin", "welcome",
-                                         "set%20profiles", "user_manual", "insaturators", "filmulators", "about",
-                                         "frameskins", "vicas", "camera_bag"};
+        std::vector<std::string> list = {"infoWindowWebView.close%20window",
+                                         "preferences",
+                                         "remove%20skin",
+                                         "welcome",
+                                         "set%20profiles",
+                                         "user_manual",
+                                         "insaturators",
+                                         "filmulators",
+                                         "about",
+                                         "frameskins",
+                                         "vicas",
+                                         "camera_bag"};
         for (auto skin : infopages::kSelectableSkins) list.push_back("selectskin." + std::string(skin));
-        for (const char* other : {"https://example.org/vordel/", "javascript:alert(1)", "file:///etc/passwd",
-                                  "app-settings:", "100_user_manual.html#chapter2", "selectskin.vordel", "About",
-                                  "http://exa%20mple.org/"})
+        for (const char* other :
+             {"https://example.org/vordel/", "javascript:alert(1)", "file:///etc/passwd",
+              "app-settings:", "100_user_manual.html#chapter2", "selectskin.vordel", "About", "http://exa%20mple.org/"})
             list.push_back(other);
         return list;
     }
@@ -85,7 +94,8 @@ TEST_F(InfoWindowTest, CreationStylesTheViewAndLoadsTheWelcomePageRawAndHidden) 
             EXPECT_EQ(v.layer().borderWidth(), 1);
             EXPECT_EQ(v.layer().cornerRadius(), 12);
             EXPECT_EQ(v.superview(), c.overlayPageView.get());
-            const std::string welcome = std::string("00_welcome") + (language == std::string("fr") ? "_fr" : "") + ".html";
+            const std::string welcome = std::string("00_welcome") + (language == std::string("fr") ? "_fr" : "") +
+                                        ".html";
             ASSERT_TRUE(c.theInfoWebViewURL);
             EXPECT_EQ(c.theInfoWebViewURL->lastPathComponent(), welcome);
             loop.runPending();
@@ -104,7 +114,8 @@ TEST_F(InfoWindowTest, RevealFadesInAndShowsTheWelcomePageExpandedEachTime) {
     loop.runPending();
     EXPECT_THAT(view().html(), testing::HasSubstr("page 00_welcome_fr"));
     EXPECT_THAT(view().html(), testing::HasSubstr("astuce"));
-    EXPECT_EQ(view().pageURL()->absoluteString(), fnd::Url::fileUrl(fs::absolute(bundle() / "html").string()).absoluteString() + "/");
+    EXPECT_EQ(view().pageURL()->absoluteString(),
+              fnd::Url::fileUrl(fs::absolute(bundle() / "html").string()).absoluteString() + "/");
     controller().RevealInfoWebView();
     loop.runPending();
     EXPECT_EQ(view().alpha(), 1);
@@ -188,10 +199,12 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
         {"vicas", 0, 0, false, false, "page 04_vicas#"},
         {"camera_bag", 0, 0, false, false, "page 05_camera_bag#"},
     };
-    for (auto skin : infopages::kSelectableSkins) table.push_back({"selectskin." + std::string(skin), 0, 0, false, true, ""});
+    for (auto skin : infopages::kSelectableSkins)
+        table.push_back({"selectskin." + std::string(skin), 0, 0, false, true, ""});
     table.push_back({"https://example.org/vordel/", 1, 0, true, false, ""});
-    for (const char* notOpened : {"javascript:alert(1)", "file:///etc/passwd", "app-settings:",
-                                  "100_user_manual.html#chapter2", "selectskin.vordel", "About", "http://exa%20mple.org/"})
+    for (const char* notOpened :
+         {"javascript:alert(1)", "file:///etc/passwd", "app-settings:", "100_user_manual.html#chapter2",
+          "selectskin.vordel", "About", "http://exa%20mple.org/"})
         table.push_back({notOpened, 1, 0, false, false, ""});
     ASSERT_EQ(table.size(), hrefs().size());
 
@@ -243,11 +256,13 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
 TEST_F(InfoWindowTest, NavigationsThatAreNoLinkClicksGoAhead) {
     controller().createInfoWebView();
     loop.runPending();
-    const web::UrlRequest close = web::UrlRequest::requestWithURL(*fnd::Url::parse("file:///b/html/infoWindowWebView.close%20window"));
+    const web::UrlRequest close =
+        web::UrlRequest::requestWithURL(*fnd::Url::parse("file:///b/html/infoWindowWebView.close%20window"));
     for (auto type : {web::NavigationType::FormSubmitted, web::NavigationType::BackForward, web::NavigationType::Reload,
                       web::NavigationType::FormResubmitted, web::NavigationType::Other})
         EXPECT_TRUE(controller().webViewShouldStartLoadWithRequest(view(), close, type));
-    EXPECT_TRUE(controller().webViewShouldStartLoadWithRequest(view(), web::UrlRequest{}, web::NavigationType::LinkClicked));
+    EXPECT_TRUE(
+        controller().webViewShouldStartLoadWithRequest(view(), web::UrlRequest{}, web::NavigationType::LinkClicked));
     EXPECT_EQ(hides(), 0u);
     controller().loadInfoPageByRequest("html/99_about_author");
     controller().loadInfoPageAsText("html/04_vicas");

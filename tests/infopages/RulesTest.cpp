@@ -16,8 +16,8 @@ constexpr PageLanguage fr = PageLanguage::french;
 
 TEST(PageLanguageTable, FrenchInEveryRegionEnglishOtherwise) {
     const std::pair<std::optional<std::string>, PageLanguage> cases[] = {
-        {"fr", fr}, {"fr_CA", fr}, {"fr-BE", fr}, {"fr_FR.UTF-8", fr}, {"de", en},  {"en", en},
-        {"en_GB", en}, {std::nullopt, en}, {"", en}, {"frr", en}, {"FR", en}, {"f", en},
+        {"fr", fr},    {"fr_CA", fr},      {"fr-BE", fr}, {"fr_FR.UTF-8", fr}, {"de", en}, {"en", en},
+        {"en_GB", en}, {std::nullopt, en}, {"", en},      {"frr", en},         {"FR", en}, {"f", en},
     };
     for (const auto& [locale, expected] : cases) EXPECT_EQ(pageLanguage(locale), expected) << locale.value_or("(none)");
     EXPECT_EQ(pagePath("04_vicas", fr), "html/04_vicas_fr");
@@ -62,7 +62,9 @@ TEST(PageMarkers, NamedMarkersAreTheSameInEveryLanguage) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ""},
         {"X<swift_include:profile_1_settings:>Y<swift_include:other:>Z",
-         "X<img src='vordel_x180px.png' width='180px'>Y" "meu" "Z"},
+         "X<img src='vordel_x180px.png' width='180px'>Y"
+         "meu"
+         "Z"},
         {"<swift_include:profile_1_settings", "<swift_include:profile_1_settings"},
         {"<inApp_include:tip:>", "<inApp_include:tip:>"},
     };
@@ -96,8 +98,15 @@ TEST(LinkTable, EveryKeyInOrderAndNothingElse) {
         {"vicas", {A::textLoad, "04_vicas", ""}},
         {"camera_bag", {A::textLoad, "05_camera_bag", ""}},
         // No keys: case, extensions, unknown skins, escapes out of the skin folder.
-        {"About", {}}, {"about.html", {}}, {"set%20profiles", {}}, {"", {}}, {"selectskin.", {}},
-        {"selectskin.vordel", {}}, {"selectskin.none", {}}, {"selectskin.../../x", {}}, {"selectskin.Monique_m3", {}},
+        {"About", {}},
+        {"about.html", {}},
+        {"set%20profiles", {}},
+        {"", {}},
+        {"selectskin.", {}},
+        {"selectskin.vordel", {}},
+        {"selectskin.none", {}},
+        {"selectskin.../../x", {}},
+        {"selectskin.Monique_m3", {}},
         {"100_user_manual.html", {}},
     };
     for (const auto skin : kSelectableSkins)

@@ -72,7 +72,9 @@ protected:
     std::shared_ptr<WebView> view = std::make_shared<WebView>(bundle.path());
 };
 
-MATCHER_P3(IsColour, r, g, b, "") { return std::abs(arg.r - r) <= 2 && std::abs(arg.g - g) <= 2 && std::abs(arg.b - b) <= 2; }
+MATCHER_P3(IsColour, r, g, b, "") {
+    return std::abs(arg.r - r) <= 2 && std::abs(arg.g - g) <= 2 && std::abs(arg.b - b) <= 2;
+}
 
 TEST_F(PageDrawingTest, LaysThePageOutInTheWidthTheInsetsLeave) {
     const ui::Size size = view->pageSize();
@@ -176,9 +178,10 @@ TEST_F(PageDrawingTest, ATapOnTheScreenReachesTheDelegateAndADragScrolls) {
 }
 
 TEST_F(PageDrawingTest, AWidePageIsShrunkToTheViewOnlyWhenAsked) {
-    view->loadHTMLString("<body style='margin:0'><div style='width:564px;height:100px;background:#ff0000'>"
-                         "<a href='welcome'>w</a></div></body>",
-                         std::nullopt);
+    view->loadHTMLString(
+        "<body style='margin:0'><div style='width:564px;height:100px;background:#ff0000'>"
+        "<a href='welcome'>w</a></div></body>",
+        std::nullopt);
     loop.runPending();
     EXPECT_EQ(view->pageSize().width, 564) << "laid out wider than the view";
     const double plainHeight = view->pageSize().height;

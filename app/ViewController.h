@@ -275,7 +275,8 @@ public:
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
 
     // ---- Info pages ----
-    // Applies a vica skin (the camera screen's); it ends by hiding the info window.
+    // Applies a vica skin; it ends by hiding the info window. The camera
+    // screen's operation: an empty body in infopages/PendingOperations.cpp until screen/ defines it.
     void applyViCaSkin(const std::string& skin);
     // Makes the controller the info web view's delegate, styles the view,
     // loads the welcome page raw into it (hidden) and adds it to the overlay page view.

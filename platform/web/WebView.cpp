@@ -202,6 +202,10 @@ bool WebView::isLoading() const { return state_->pending > 0; }
 const std::string& WebView::html() const { return state_->html; }
 const std::optional<fnd::Url>& WebView::pageURL() const { return state_->pageURL; }
 const std::vector<Link>& WebView::links() const { return state_->links; }
+std::optional<UrlRequest> WebView::request() const {
+    if (!state_->current) return std::nullopt;
+    return state_->current->request;
+}
 
 bool WebView::clickLink(std::size_t index) {
     if (index >= state_->links.size()) return false;

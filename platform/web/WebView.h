@@ -79,6 +79,8 @@ public:
     const std::string& html() const;
     const std::optional<fnd::Url>& pageURL() const;
     const std::vector<Link>& links() const;
+    // The request that made the page shown (for a text load: its base address); none before the first load.
+    std::optional<UrlRequest> request() const;
     // Clicks a link of the page: the delegate is asked at once, and the
     // link's file loads on a later turn when it agrees. False when refused or
     // when there is no such link.

@@ -248,6 +248,15 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
                 std::string expected = row.shown;
                 if (auto hash = expected.find('#'); hash != std::string::npos) expected.replace(hash, 1, suffix + "<");
                 EXPECT_THAT(view().html(), testing::HasSubstr(expected)) << row.href << " " << language;
+                if (row.href == "user_manual" || row.href == "about") {
+                    // Requested raw with the protocol's cache policy and a 60 s time-out.
+                    ASSERT_TRUE(view().request());
+                    ASSERT_TRUE(view().request()->url && controller().theInfoWebViewURL);
+                    EXPECT_EQ(view().request()->url->absoluteString(),
+                              controller().theInfoWebViewURL->absoluteString());
+                    EXPECT_EQ(view().request()->cachePolicy, web::UrlRequestCachePolicy::UseProtocolCachePolicy);
+                    EXPECT_EQ(view().request()->timeoutInterval, 60);
+                }
             }
         }
     }

@@ -7,7 +7,11 @@ ViewController::ViewController(const AppEnvironment& environment)
       runLoop(environment.runLoop),
       documentsFolder(environment.documents),
       bundleFolder(environment.bundle),
-      randomSource(environment.random) {
+      randomSource(environment.random),
+      services(environment.services) {
+    // Handed-in devices become the platform's, so every layer below uses them.
+    if (services.camera) av::setCaptureBackend(services.camera);
+    if (services.haptics) dev::setFeedbackSink(services.haptics);
     const VocabularyTables& tables = vocabularyTables();
     insaturatorPresetNames = tables.insaturatorPresetNames;
     outputPresetFilmulatorTypesMatrix = tables.outputPresetFilmulatorTypesMatrix;

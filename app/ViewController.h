@@ -16,9 +16,14 @@
 
 #include "app/BundleFiles.h"
 #include "app/CacheFiles.h"
+#include "app/DeviceServices.h"
 #include "app/Md5Names.h"
 #include "app/VocabularyTables.h"
+#include "platform/camera/CaptureDevice.h"
+#include "platform/camera/CaptureSession.h"
+#include "platform/camera/PhotoOutput.h"
 #include "platform/device/Location.h"
+#include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RandomSource.h"
@@ -28,21 +33,27 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PassThroughUIView.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
 #include "platform/web/WebView.h"
 
 namespace app {
 
 // What the controller is given instead of finding it: the settings store, the
-// run loop its timers run on, the two folders it reads and writes, and the
-// source of its random draws. Tests hand in a temporary home, a loop on a
-// virtual clock and, where a draw matters, a scripted source.
+// run loop its timers run on, the two folders it reads and writes, the
+// source of its random draws and the devices it works with. Tests hand in a
+// temporary home, a loop on a virtual clock, where a draw matters a scripted
+// source, and a virtual rig with simulated sensors.
 struct AppEnvironment {
     fnd::UserDefaults& defaults;
     fnd::RunLoop& runLoop;
     std::filesystem::path documents;  // every file the program writes lives below it
     std::filesystem::path bundle;     // read-only resources; the one place the program finds its bundle
     fnd::RandomSource& random = fnd::systemRandomSource();
+    DeviceServices services{};        // cameras, haptics, device, screen, location and motion
 };
 
 class ViewController {
@@ -125,6 +136,18 @@ public:
     bool darkCamState = false;
     double screenBrightness = 0.0;
     bool horizontalGyroAlerted = true;
+    // The devices handed in by the environment.
+    const DeviceServices services;
+    // The one session; exactly one lens (the preview lens, or the lens a
+    // sequence shoots) feeds it at a time. Lens n's device is allCameras[n].
+    av::CaptureSession captureSession;
+    std::shared_ptr<av::CapturePhotoOutput> photoOutput;  // made by the first attach, kept for good
+    std::shared_ptr<av::CaptureDevice> currentPreviewCamera;
+    std::vector<std::shared_ptr<av::CaptureDevice>> allCameras;
+    dev::LocationManager locationManager{services.location};
+    dev::MotionManager motionManager{services.motion};
+    // The drawn focus point; one layer for the controller's life, its path replaced on each draw.
+    std::shared_ptr<ui::ShapeLayer> focusCircleLayer = std::make_shared<ui::ShapeLayer>();
 
     // ---- Capture sequence ----
     std::vector<int> captureSequenceCameraNumbers;
@@ -143,6 +166,16 @@ public:
     bool longPressStarted = false;
     bool triggerLongPressStarted = false;
     bool photoAlbumAccessAuthorized = false;
+    // Each photo request gets the next number; the callback of any other
+    // request than the awaited one (a shot already given up) is ignored.
+    int photoRequestsMade = 0;
+    std::optional<int> awaitedPhotoRequest;
+    fnd::Timer photoCallbackWatchdogTimer;
+    double photoCallbackTimeout = 10.0;  // seconds a shot may take before it counts as failed
+    // The names of the sequence's photos, first the folder's (stamps, suffixed within one second).
+    std::vector<std::string> capturedImageSequenceStamps;
+    // The text of the latest alert, until the alert view shows it.
+    std::string displayedAlertText;
 
     // ---- Selection state ----
     int currentCameraPresetNumber = 0;  // never restored at launch
@@ -273,6 +306,86 @@ public:
     // ---- Image treatment engines ----
     img::Image applyInsaturator(const std::string& name, const img::Image& image, float modulation);
     img::Image filmulateImage(const img::Image& image, const std::string& code, float modulation);
+
+    // ---- Capture and output pipeline ----
+    // Lens table and camera session.
+    void discoverCameras();
+    void attachPreviewCameraToSession();
+    void selectPreviewCamera(int lensNumber, bool activateIfInactive);
+    void toggleInputCaptureState(int lensNumber);
+    void SelectCameraWithSender(const ui::View& sender);
+    // The pixel size of the preview lens's active format: 4000 x 3000 without a
+    // camera, 0 x 0 without a preview lens or a format.
+    std::pair<double, double> currentPreviewFormatDimensions() const;
+    // Measures lens n's format into the lens table; a format without a size keeps the old ratio.
+    void measurePreviewLensFormat(int lensNumber);
+    // Timer modes and the capture sequence.
+    void TriggerPhotoCapture();
+    void DisplayCountdownMinusOne();
+    void CaptureMultiPhoto();
+    void CaptureNextPhotoInSequence();
+    void CapturePhoto();
+    void requestPhoto(const av::CapturePhotoSettings& settings);
+    void finishCaptureSequence();
+    // Dims the screen for a dark capture, keeping the brightness to restore.
+    void darkenScreenForCapture();
+    void restoreScreenAfterDarkCapture();
+    // The photo callback and its watchdog.
+    void captureOutputDidFinishProcessingPhoto(int photoRequest, const av::CapturePhoto& photo,
+                                               const std::optional<av::CaptureError>& error);
+    void photoCallbackTimedOut(int photoRequest);
+    void storeCapturedPhoto(const img::Image& photo);
+    void dropFailedShot(const std::string& reason);
+    // Flash, torch and focus.
+    void ToggleFlash();
+    void ToggleTorchWithGesture(const ui::GestureRecognizer& recognizer);
+    void setFlashMode(const std::string& mode);
+    void setTorchMode(const std::string& mode);
+    void focusAtViewfinderPoint(cg::Point location);
+    void setFocusPoint(bool force, double x, double y);
+    void drawFocusCircle(double x, double y);
+    void RemovePointInCamera();
+    // Level indicator.
+    void startMotionManager();
+    void ManageMotionPosition();
+    void ManageGyroPosition();
+    // Output and border sizes.
+    std::pair<double, double> computePhotoOutputSize(double width, double height) const;
+    int computeFrameSize(double width, double height) const;
+
+    // ---- Gestures, menus and panels ----
+    void hapticFeedback(const std::string& kind);
+
+    // ---- Called by the capture road, built by other areas ----
+    // Each does nothing yet (capture/PendingOperations.cpp); the area that
+    // builds one moves its declaration to its own section.
+    void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
+                                  const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
+    void checkPhotoLibraryAuthorization();  // photo library
+    void updateViewfinderRatioGuides();     // camera screen from here on
+    void refreshOutputDigest();
+    void paintLensButtonCaptureState(int lensNumber);
+    void paintLensButtonPreviewBorder(int lensNumber, bool selected);
+    void paintFlashButtonBackground(bool flashOn);
+    void paintFlashButtonBorder(bool torchOn);
+    void paintTriggerBorder(const cg::Color& colour);
+    void showTimerOverlay(double alpha);
+    void setTimerOverlayText(const std::string& text);
+    void setTimerButtonTitle(const std::string& title);
+    void placeTimerButtonOnTrigger();
+    void startCaptureActivityIndicator();
+    void stopCaptureActivityIndicator();
+    void setPresetPageControlPage(int page);
+    void insertFocusCircleAboveControls();
+    cg::Rect imageRatioGuideFrame() const;
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
+    bool frameskinSwitchSelected() const;
+    void HideFrameFilmPanel();  // gestures, menus and panels
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+    void deselectTransmodifierSwitch();  // picture editor
+    void recalculateTransmodulatedImage(const std::string& baseFileName);
 
     // ---- Info pages ----
     // Applies a vica skin; it ends by hiding the info window. The camera

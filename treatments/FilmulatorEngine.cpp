@@ -7,7 +7,7 @@
 
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/Context.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "treatments/FilmulatorFilms.h"
 
 namespace treatments {
@@ -110,7 +110,7 @@ img::Image mixBack(const img::Image& W, const img::Image& S, float m) {
         return mixedPixels(*W.bitmap(), *S.bitmap(), alpha);
     // S stretched to W's size.
     const img::Size size = W.size();
-    std::optional<cg::Context> canvas = cg::Context::create({size.width, size.height}, 1.0, false);
+    std::optional<cg::CanvasCompositor> canvas = cg::CanvasCompositor::create({size.width, size.height}, 1.0, false);
     if (!canvas) {
         fnd::log("filmulator: no canvas for the mix-back");
         return W;

@@ -73,7 +73,7 @@ public:
         const img::Image& sized = slots_[step.sizeOf];
         std::optional<cg::Color> fill;
         if (step.fill == CanvasFill::white) fill = cg::Color::white();
-        std::optional<cg::Context> canvas = run_.openCanvas({widthOf(sized), heightOf(sized)}, fill, 1.0);
+        std::optional<cg::CanvasCompositor> canvas = run_.openCanvas({widthOf(sized), heightOf(sized)}, fill, 1.0);
         for (const FilmLayer& layer : step.drawn())
             run_.draw(canvas, {slots_[layer.image], layer.mode, layer.alpha.at(m_)});
         return run_.closeCanvas(canvas);

@@ -192,21 +192,21 @@ img::Image RecipeRun::blendWithItself(std::string_view name, StepInput image) {
     return blend(name, image, image);
 }
 
-std::optional<cg::Context> RecipeRun::openCanvas(cg::Size size, std::optional<cg::Color> fill, double scale) {
+std::optional<cg::CanvasCompositor> RecipeRun::openCanvas(cg::Size size, std::optional<cg::Color> fill, double scale) {
     if (!ok()) return std::nullopt;
-    auto canvas = cg::Context::create(size, scale, false, fill);
+    auto canvas = cg::CanvasCompositor::create(size, scale, false, fill);
     if (!canvas) fail("canvas");
     return canvas;
 }
 
-void RecipeRun::draw(std::optional<cg::Context>& canvas, const CanvasLayer& layer) {
+void RecipeRun::draw(std::optional<cg::CanvasCompositor>& canvas, const CanvasLayer& layer) {
     if (!ok() || !canvas) return;
     if (!layer.image.hasBitmap()) return fail("canvas layer");
     cg::Rect rect = layer.rect.value_or(cg::Rect(0, 0, canvas->size().width, canvas->size().height));
     canvas->drawImage(layer.image, rect, layer.mode, layer.alpha);
 }
 
-img::Image RecipeRun::closeCanvas(const std::optional<cg::Context>& canvas) {
+img::Image RecipeRun::closeCanvas(const std::optional<cg::CanvasCompositor>& canvas) {
     if (!ok()) return {};
     if (!canvas) {
         fail("canvas");

@@ -19,8 +19,8 @@
 #include "platform/coreimage/Filter.h"
 #include "platform/foundation/RandomSource.h"
 #include "platform/graphics/BlendMode.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Context.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
 
@@ -142,11 +142,11 @@ public:
     img::Image canvas(cg::Size size, std::optional<cg::Color> fill, std::initializer_list<CanvasLayer> layers,
                       double scale = 1.0);
     // A canvas for recipes that draw over many steps (grids): closeCanvas takes its image.
-    std::optional<cg::Context> openCanvas(cg::Size size, std::optional<cg::Color> fill = std::nullopt,
+    std::optional<cg::CanvasCompositor> openCanvas(cg::Size size, std::optional<cg::Color> fill = std::nullopt,
                                           double scale = 1.0);
-    img::Image closeCanvas(const std::optional<cg::Context>& canvas);
+    img::Image closeCanvas(const std::optional<cg::CanvasCompositor>& canvas);
     // Draws a layer on an open canvas (nothing after a failure; an empty image fails).
-    void draw(std::optional<cg::Context>& canvas, const CanvasLayer& layer);
+    void draw(std::optional<cg::CanvasCompositor>& canvas, const CanvasLayer& layer);
 
     // Crops fail on a rectangle without a positive width and height.
     // 5. Bitmap crop: the pixel rectangle (origin top left) of the stored

@@ -11,6 +11,7 @@ namespace dev {
 
 struct LocationManager::State {
     LocationManager* owner = nullptr;
+    LocationSimulation* world = nullptr;
     LocationManagerDelegate* delegate = nullptr;
     double desiredAccuracy = 100.0;
     bool updating = false;
@@ -34,8 +35,7 @@ bool authorizes(LocationAuthorizationStatus status) {
            status == LocationAuthorizationStatus::AuthorizedWhenInUse;
 }
 
-bool mayDeliver() {
-    const auto& world = LocationSimulation::shared();
+bool mayDeliver(const LocationSimulation& world) {
     return world.servicesEnabled() && authorizes(world.authorizationStatus());
 }
 
@@ -43,7 +43,7 @@ bool mayDeliver() {
 void deliverLater(const std::weak_ptr<LocationManager::State>& weak, Location location) {
     fnd::RunLoop::main().post([weak, location] {
         auto state = weak.lock();
-        if (!state || !state->updating || !mayDeliver()) return;
+        if (!state || !state->updating || !mayDeliver(*state->world)) return;
         state->last = location;
         if (state->delegate) state->delegate->locationManagerDidUpdateLocations(*state->owner, {location});
     });
@@ -60,25 +60,24 @@ std::optional<Coordinate> parseCoordinate(std::string_view text) {
     return Coordinate{*latitude, *longitude};
 }
 
-LocationManager::LocationManager() : state_(std::make_shared<State>()) {
+LocationManager::LocationManager(LocationSimulation* world) : state_(std::make_shared<State>()) {
     state_->owner = this;
-    LocationSimulation::shared().registerManager(state_);
+    state_->world = world ? world : &LocationSimulation::shared();
+    state_->world->registerManager(state_);
 }
 
 LocationManager::~LocationManager() = default;
 
 bool LocationManager::locationServicesEnabled() { return LocationSimulation::shared().servicesEnabled(); }
 
-LocationAuthorizationStatus LocationManager::authorizationStatus() const {
-    return LocationSimulation::shared().authorizationStatus();
-}
+LocationAuthorizationStatus LocationManager::authorizationStatus() const { return state_->world->authorizationStatus(); }
 
 void LocationManager::requestWhenInUseAuthorization() {
-    LocationSimulation::shared().answerRequest(LocationAuthorizationStatus::AuthorizedWhenInUse);
+    state_->world->answerRequest(LocationAuthorizationStatus::AuthorizedWhenInUse);
 }
 
 void LocationManager::requestAlwaysAuthorization() {
-    LocationSimulation::shared().answerRequest(LocationAuthorizationStatus::AuthorizedAlways);
+    state_->world->answerRequest(LocationAuthorizationStatus::AuthorizedAlways);
 }
 
 void LocationManager::setDelegate(LocationManagerDelegate* delegate) { state_->delegate = delegate; }
@@ -90,8 +89,8 @@ std::optional<Location> LocationManager::location() const { return state_->last;
 void LocationManager::startUpdatingLocation() {
     if (state_->updating) return;
     state_->updating = true;
-    const auto& position = LocationSimulation::shared().position();
-    if (mayDeliver() && position) deliverLater(state_, Location{*position, 0, 5, fnd::wallNow()});
+    const auto& position = state_->world->position();
+    if (mayDeliver(*state_->world) && position) deliverLater(state_, Location{*position, 0, 5, fnd::wallNow()});
 }
 
 void LocationManager::stopUpdatingLocation() { state_->updating = false; }
@@ -136,7 +135,7 @@ void LocationSimulation::answerRequest(LocationAuthorizationStatus grantedLevel)
 }
 
 void LocationSimulation::deliverToUpdating() {
-    if (!mayDeliver() || !position_) return;
+    if (!mayDeliver(*this) || !position_) return;
     const Location location{*position_, 0, 5, fnd::wallNow()};
     for (const auto& weak : managers_)
         if (auto state = weak.lock(); state && state->updating) deliverLater(weak, location);

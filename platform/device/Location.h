@@ -48,9 +48,13 @@ public:
     virtual void locationManagerDidChangeAuthorization(LocationManager&) {}
 };
 
+class LocationSimulation;
+
 class LocationManager {
 public:
-    LocationManager();
+    // Lives in `world`, or in the shared simulation when none is given; the
+    // world must outlive the manager.
+    explicit LocationManager(LocationSimulation* world = nullptr);
     ~LocationManager();
     LocationManager(const LocationManager&) = delete;
     LocationManager& operator=(const LocationManager&) = delete;
@@ -78,7 +82,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The simulated world every manager reads. Main thread.
+// The simulated world the managers read: the shared one, or one of their own. Main thread.
 class LocationSimulation {
 public:
     static LocationSimulation& shared();

@@ -4,8 +4,10 @@
 
 namespace dev {
 
-bool MotionManager::isGyroAvailable() const { return MotionSimulation::shared().gyroAvailable(); }
-bool MotionManager::isDeviceMotionAvailable() const { return MotionSimulation::shared().deviceMotionAvailable(); }
+const MotionSimulation& MotionManager::world() const { return world_ ? *world_ : MotionSimulation::shared(); }
+
+bool MotionManager::isGyroAvailable() const { return world().gyroAvailable(); }
+bool MotionManager::isDeviceMotionAvailable() const { return world().deviceMotionAvailable(); }
 
 void MotionManager::startGyroUpdates() {
     if (isGyroAvailable()) gyroActive_ = true;
@@ -16,13 +18,13 @@ void MotionManager::startDeviceMotionUpdates() {
 }
 
 std::optional<GyroData> MotionManager::gyroData() const {
-    const auto& world = MotionSimulation::shared();
+    const MotionSimulation& world = this->world();
     if (!gyroActive_ || !world.gyroAvailable()) return std::nullopt;
     return GyroData{world.rotationRate()};
 }
 
 std::optional<DeviceMotion> MotionManager::deviceMotion() const {
-    const auto& world = MotionSimulation::shared();
+    const MotionSimulation& world = this->world();
     if (!motionActive_ || !world.deviceMotionAvailable()) return std::nullopt;
     return DeviceMotion{world.attitude(), world.rotationRate()};
 }

@@ -26,8 +26,13 @@ struct DeviceMotion {
     RotationRate rotationRate;
 };
 
+class MotionSimulation;
+
 class MotionManager {
 public:
+    // Reads `world`, or the shared simulation when none is given; it must outlive the manager.
+    explicit MotionManager(const MotionSimulation* world = nullptr) : world_(world) {}
+
     bool isGyroAvailable() const;
     bool isDeviceMotionAvailable() const;
 
@@ -49,13 +54,16 @@ public:
     std::optional<DeviceMotion> deviceMotion() const;
 
 private:
+    const MotionSimulation& world() const;
+
+    const MotionSimulation* world_;
     double gyroInterval_ = 0.01;
     double motionInterval_ = 0.01;
     bool gyroActive_ = false;
     bool motionActive_ = false;
 };
 
-// The sensors every manager reads. Main thread.
+// The sensors the managers read: the shared ones, or their own. Main thread.
 class MotionSimulation {
 public:
     static MotionSimulation& shared();

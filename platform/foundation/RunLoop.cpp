@@ -77,6 +77,18 @@ struct RunLoop::Impl {
     std::vector<std::function<void()>> posted;
     bool quitFlag = false;
 
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> endOfTurn;
+    std::uint64_t nextObserver = 1;
+    bool endingTurn = false;
+
+    void endTurn() {
+        if (endingTurn || endOfTurn.empty()) return;
+        endingTurn = true;
+        auto observers = endOfTurn;  // an observer may add or remove observers
+        for (auto& [id, fn] : observers) fn();
+        endingTurn = false;
+    }
+
     void push(Seconds due, std::shared_ptr<TimerState> timer) {
         heap.push_back({due, nextSequence++, std::move(timer)});
         std::push_heap(heap.begin(), heap.end(), runsLater);
@@ -193,6 +205,7 @@ struct RunLoop::Impl {
         const std::uint64_t limit = nextSequence;
         bool ran = false;
         while (runNext(clock, target, limit)) ran = true;
+        if (ran) endTurn();
         return ran;
     }
 };
@@ -253,11 +266,13 @@ void RunLoop::runUntil(Seconds t) {
         while (impl_->runNext(*clock_, target, kNoSequenceLimit)) {
         }
         clock_->advanceTo(target);
+        impl_->endTurn();
         return;
     }
     for (;;) {
         while (impl_->runNext(*clock_, std::min(t, now()), kNoSequenceLimit)) {
         }
+        impl_->endTurn();
         const Seconds left = t - now();
         if (!(left > 0)) return;
         impl_->waitForWork(*clock_, left);
@@ -267,6 +282,17 @@ void RunLoop::runUntil(Seconds t) {
 void RunLoop::runPending() {
     while (impl_->runNext(*clock_, now(), kNoSequenceLimit)) {
     }
+    impl_->endTurn();
+}
+
+std::uint64_t RunLoop::addEndOfTurnObserver(std::function<void()> observer) {
+    const std::uint64_t id = impl_->nextObserver++;
+    if (observer) impl_->endOfTurn.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void RunLoop::removeEndOfTurnObserver(std::uint64_t id) {
+    std::erase_if(impl_->endOfTurn, [id](const auto& entry) { return entry.first == id; });
 }
 
 bool RunLoop::waitFor(const std::function<bool()>& done, double realTimeout) {

@@ -117,6 +117,13 @@ public:
     // work (a virtual clock jumps instead) and runs it. Work scheduled during a
     // turn, even for now, runs on the next one.
     void runOnce(Seconds maxWait);
+    // Called on the loop's thread at the end of every turn that ran something,
+    // and before runUntil, runFor or runPending return or wait (a window
+    // commits its layer tree there). Observers run in the order added; one
+    // that drives the loop itself does not call them again.
+    std::uint64_t addEndOfTurnObserver(std::function<void()> observer);
+    void removeEndOfTurnObserver(std::uint64_t id);
+
     // Thread-safe. Ends run(); a quit before run() makes it return at once.
     void quit();
     bool quitRequested() const;

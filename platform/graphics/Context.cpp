@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BlendKernels.h"
-#include "platform/graphics/PixelMath.h"
-#include "platform/graphics/RowBands.h"
+#include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace cg {
@@ -129,10 +127,22 @@ Context::Context(cairo_surface_t* surface, Size size, double scale, bool opaque)
     cairo_set_miter_limit(cr_, 10.0);
 }
 
+std::optional<Context> Context::wrap(cairo_surface_t* surface, double scale) {
+    const bool image = surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                       cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE;
+    const cairo_format_t format = image ? cairo_image_surface_get_format(surface) : CAIRO_FORMAT_INVALID;
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || !(scale > 0) || !std::isfinite(scale)) {
+        fnd::log("no drawing context for that surface");
+        return std::nullopt;
+    }
+    const Size size{cairo_image_surface_get_width(surface) / scale, cairo_image_surface_get_height(surface) / scale};
+    return Context(cairo_surface_reference(surface), size, scale, format == CAIRO_FORMAT_RGB24);
+}
+
 Context::Context(Context&& o) noexcept
     : surface_(std::exchange(o.surface_, nullptr)), cr_(std::exchange(o.cr_, nullptr)), size_(o.size_),
       scale_(o.scale_), opaque_(o.opaque_), state_(o.state_), saved_(std::move(o.saved_)),
-      surfaces_(std::move(o.surfaces_)), lastLayer_(std::move(o.lastLayer_)), scratch_(std::move(o.scratch_)) {}
+      drawnBitmaps_(std::move(o.drawnBitmaps_)) {}
 
 Context& Context::operator=(Context&& o) noexcept {
     std::swap(surface_, o.surface_);
@@ -142,13 +152,12 @@ Context& Context::operator=(Context&& o) noexcept {
     std::swap(opaque_, o.opaque_);
     std::swap(state_, o.state_);
     std::swap(saved_, o.saved_);
-    std::swap(surfaces_, o.surfaces_);
-    std::swap(lastLayer_, o.lastLayer_);
-    std::swap(scratch_, o.scratch_);
+    std::swap(drawnBitmaps_, o.drawnBitmaps_);
     return *this;
 }
 
 Context::~Context() {
+    releaseCachedSurfaces(drawnBitmaps_);
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
 }
@@ -385,19 +394,15 @@ void Context::clipToRect(const Rect& rect) {
 
 // A pattern that lays the displayed picture over the rect, edges clamped so
 // that a stretched picture does not fade out at its borders.
-cairo_surface_t* Context::bitmapSurface(const img::Image& image) {
-    auto cached = std::find_if(surfaces_.begin(), surfaces_.end(),
-                               [&](const auto& entry) { return entry.first == image.bitmap(); });
-    if (cached != surfaces_.end()) return cached->second.get();
-    Surface surface = surfaceFromBitmap(*image.bitmap());
-    if (!surface) return nullptr;
-    if (surfaces_.size() == 4) surfaces_.erase(surfaces_.begin());
-    surfaces_.emplace_back(image.bitmap(), std::move(surface));
-    return surfaces_.back().second.get();
+Surface Context::storedSurface(const img::Image& image) {
+    Surface surface = cachedSurface(image, false);
+    if (surface && std::find(drawnBitmaps_.begin(), drawnBitmaps_.end(), image.bitmap().get()) == drawnBitmaps_.end())
+        drawnBitmaps_.push_back(image.bitmap().get());
+    return surface;
 }
 
 cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect) {
-    cairo_surface_t* surface = bitmapSurface(image);
+    Surface surface = storedSurface(image);
     if (!surface) return nullptr;
     const double storedW = image.pixelWidth(), storedH = image.pixelHeight();
     const bool swap = img::swapsAxes(image.orientation());
@@ -408,7 +413,7 @@ cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect
     cairo_matrix_t m = {o.a * sx, o.b * sx, o.c * sy, o.d * sy,
                         o.tx - o.a * sx * rect.x() - o.c * sy * rect.y(),
                         o.ty - o.b * sx * rect.x() - o.d * sy * rect.y()};
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface.get());
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     // Device pixels -> stored pixels decides whether any resampling happens.
@@ -419,221 +424,6 @@ cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect
     cairo_matrix_multiply(&deviceToStored, &device, &m);
     cairo_pattern_set_filter(pattern, isPixelExact(deviceToStored) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     return pattern;
-}
-
-// The common layer of a canvas: an upright image drawn pixel for pixel under
-// a clip of whole pixels. Its rows go straight to the blend kernel, with no
-// intermediate group; false when the draw is not of that kind.
-// A normal layer drawn pixel for pixel is cairo's OVER of the source and its
-// alpha at each pixel, whatever else is drawn: so large ones are painted by
-// cairo in bands of rows at once, each band through its own context on the
-// canvas's rows (and its own view of the source's pixels).
-void Context::paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1,
-                               double alpha) {
-    const cairo_format_t format = cairo_image_surface_get_format(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_), width = pixelWidth();
-    unsigned char* canvas = cairo_image_surface_get_data(surface_);
-    unsigned char* pixels = cairo_image_surface_get_data(source);
-    const int sourceWidth = cairo_image_surface_get_width(source), sourceHeight = cairo_image_surface_get_height(source);
-    const int sourceStride = cairo_image_surface_get_stride(source);
-    inRowBands(y0, y1, x1 - x0, [&](int first, int end) {
-        cairo_surface_t* rows = cairo_image_surface_create_for_data(canvas + std::size_t(first) * stride, format, width,
-                                                                    end - first, stride);
-        cairo_surface_t* view =
-            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight, sourceStride);
-        cairo_t* cr = cairo_create(rows);
-        cairo_rectangle(cr, x0, 0, x1 - x0, end - first);
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, view, imageX, imageY - first);
-        if (alpha >= 1.0) cairo_paint(cr);
-        else cairo_paint_with_alpha(cr, alpha);
-        cairo_destroy(cr);
-        cairo_surface_flush(rows);
-        cairo_surface_destroy(view);
-        cairo_surface_destroy(rows);
-    });
-}
-
-bool Context::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
-    // Below this many pixels a normal layer goes to cairo in one piece.
-    constexpr double kBandedNormal = 1 << 18;
-    if (image.orientation() != img::Orientation::Up) return false;
-    if (mode == BlendMode::normal && double(image.pixelWidth()) * image.pixelHeight() < kBandedNormal) return false;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-    const double left = m.xx * rect.x() + m.x0, top = m.yy * rect.y() + m.y0;
-    if (!isWhole(left) || !isWhole(top) || std::abs(m.xx * rect.width() - image.pixelWidth()) > 1e-6 ||
-        std::abs(m.yy * rect.height() - image.pixelHeight()) > 1e-6)
-        return false;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr_);
-    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clips->rectangles[i];
-        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
-                isWhole(m.yy * r.height);
-    }
-    cairo_surface_t* source = whole ? bitmapSurface(image) : nullptr;
-    if (!source) {
-        cairo_rectangle_list_destroy(clips);
-        return false;
-    }
-    cairo_surface_flush(surface_);
-    const int imageX = int(std::lround(left)), imageY = int(std::lround(top));
-    const int sourceStride = cairo_image_surface_get_stride(source), stride = cairo_image_surface_get_stride(surface_);
-    const unsigned char* from = cairo_image_surface_get_data(source);
-    unsigned char* to = cairo_image_surface_get_data(surface_);
-    const auto alpha255 = std::uint32_t(std::lround(alpha * 255));
-    for (int i = 0; i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clips->rectangles[i];
-        const int x0 = std::max({0, imageX, int(std::lround(m.xx * r.x + m.x0))});
-        const int y0 = std::max({0, imageY, int(std::lround(m.yy * r.y + m.y0))});
-        const int x1 = std::min({pixelWidth(), imageX + image.pixelWidth(), int(std::lround(m.xx * (r.x + r.width) + m.x0))});
-        const int y1 = std::min({pixelHeight(), imageY + image.pixelHeight(), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
-        if (x1 <= x0 || y1 <= y0) continue;
-        if (mode == BlendMode::normal) paintOverInBands(source, imageX, imageY, x0, y0, x1, y1, alpha);
-        else blendRows(mode, {from, sourceStride, imageX, imageY, to, stride, x0, y0, x1, y1}, opaque_, alpha255);
-        cairo_surface_mark_dirty_rectangle(surface_, x0, y0, x1 - x0, y1 - y0);
-    }
-    cairo_rectangle_list_destroy(clips);
-    return true;
-}
-
-// Recipes draw one stretched image into the same place several times over,
-// in several modes and alphas (the cells of a grid): the second and later
-// draws reuse its samples instead of resampling it. The layer cairo would
-// compose is then worked out from them: inside the rect the samples scaled by
-// the alpha, as cairo's solid mask does; at the rect's edges by the coverage
-// times the alpha, rounded as cairo's span renderer does. The same bytes.
-bool Context::blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
-    constexpr long kLargestKept = 1L << 20;  // pixels of a kept layer: cells, not whole canvases
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    ResampledLayer& last = lastLayer_;
-    auto forget = [&] {
-        last.samples.reset();
-        last.coverage.reset();
-    };
-    // The whole pixels the rect touches, in device space.
-    const double ax = m.xx * rect.x() + m.x0, ay = m.yy * rect.y() + m.y0;
-    const double bx = m.xx * (rect.x() + rect.width()) + m.x0, by = m.yy * (rect.y() + rect.height()) + m.y0;
-    const double left = std::floor(std::min(ax, bx)), top = std::floor(std::min(ay, by));
-    const double right = std::ceil(std::max(ax, bx)), bottom = std::ceil(std::max(ay, by));
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !((right - left) * (bottom - top) <= kLargestKept)) {
-        last.bitmap.reset();  // nor is a large picture held on to
-        forget();
-        return false;
-    }
-    std::vector<double> clip;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr_);
-    bool wholeClip = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; wholeClip && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clips->rectangles[i];
-        clip.insert(clip.end(), {r.x, r.y, r.width, r.height});
-        wholeClip = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
-                    isWhole(m.yy * r.height);
-    }
-    cairo_rectangle_list_destroy(clips);
-    const bool again = wholeClip && last.bitmap == image.bitmap() && last.orientation == image.orientation() &&
-                       last.rect == rect && std::memcmp(&last.matrix, &m, sizeof m) == 0 && last.clip == clip;
-    if (!again) {
-        // Remembered, not kept: a layer drawn once costs nothing more.
-        last.bitmap = wholeClip ? image.bitmap() : nullptr;
-        last.orientation = image.orientation();
-        last.rect = rect;
-        last.matrix = m;
-        last.clip = std::move(clip);
-        forget();
-        return false;
-    }
-    if (!last.samples) {
-        // Within those pixels the samples (a clip of whole pixels: the same
-        // extents, so the same sampling) and the rect's coverage.
-        cairo_pattern_t* pattern = imagePattern(image, rect);
-        if (!pattern) return false;
-        auto group = [&](auto&& clipTo, auto&& setSource) {
-            cairo_save(cr_);
-            clipTo();
-            cairo_push_group_with_content(cr_, CAIRO_CONTENT_COLOR_ALPHA);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-            setSource();
-            cairo_paint(cr_);
-            cairo_pattern_t* made = cairo_pop_group(cr_);
-            cairo_restore(cr_);
-            cairo_surface_t* surface = nullptr;
-            Surface kept;
-            if (cairo_pattern_get_surface(made, &surface) == CAIRO_STATUS_SUCCESS &&
-                cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE)
-                kept.reset(cairo_surface_reference(surface));
-            cairo_pattern_destroy(made);
-            if (kept) cairo_surface_flush(kept.get());
-            return kept;
-        };
-        Surface samples = group(
-            [&] {
-                cairo_identity_matrix(cr_);
-                cairo_new_path(cr_);
-                cairo_rectangle(cr_, left, top, right - left, bottom - top);
-                cairo_clip(cr_);
-                cairo_set_matrix(cr_, &m);
-            },
-            [&] { cairo_set_source(cr_, pattern); });
-        Surface coverage = group([&] { clipToRect(rect); }, [&] { cairo_set_source_rgba(cr_, 1, 1, 1, 1); });
-        cairo_pattern_destroy(pattern);
-        if (!samples || !coverage) return false;
-        double sx = 0, sy = 0, cx = 0, cy = 0;
-        cairo_surface_get_device_offset(samples.get(), &sx, &sy);
-        cairo_surface_get_device_offset(coverage.get(), &cx, &cy);
-        if (sx != cx || sy != cy || cairo_image_surface_get_width(samples.get()) != cairo_image_surface_get_width(coverage.get()) ||
-            cairo_image_surface_get_height(samples.get()) != cairo_image_surface_get_height(coverage.get()))
-            return false;
-        last.samples = std::move(samples);
-        last.coverage = std::move(coverage);
-        last.left = int(std::lround(-sx));
-        last.top = int(std::lround(-sy));
-    }
-    // cairo's 8-bit opacity for this alpha (it rounds its own way near 0 and 1): measured on one pixel.
-    static thread_local std::pair<double, std::uint32_t> opacity{-1, 0};
-    if (opacity.first != alpha) {
-        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(one);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_destroy(cr);
-        cairo_surface_flush(one);
-        opacity = {alpha, *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one)) >> 24};
-        cairo_surface_destroy(one);
-    }
-    const std::uint32_t a8 = opacity.second;
-    cairo_surface_t* samples = last.samples.get();
-    const int width = cairo_image_surface_get_width(samples), height = cairo_image_surface_get_height(samples);
-    const int stride = cairo_image_surface_get_stride(samples), coverageStride = cairo_image_surface_get_stride(last.coverage.get());
-    scratch_.resize(std::size_t(width) * height);
-    const unsigned char* from = cairo_image_surface_get_data(samples);
-    const unsigned char* covered = cairo_image_surface_get_data(last.coverage.get());
-    for (int y = 0; y < height; ++y) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(from + std::size_t(y) * stride);
-        const auto* c = reinterpret_cast<const std::uint32_t*>(covered + std::size_t(y) * coverageStride);
-        std::uint32_t* out = &scratch_[std::size_t(y) * width];
-        for (int x = 0; x < width; ++x) {
-            // cairo's span opacity: coverage times opacity, rounded down at halves.
-            const std::uint32_t t = (c[x] >> 24) * a8 + 0x7f;
-            const std::uint32_t mask = ((t >> 8) + t) >> 8;
-            const std::uint32_t p = s[x];
-            out[x] = mask == 255 ? p
-                                 : (pixel::multiply255(p >> 24, mask) << 24) |
-                                       (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
-                                       (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
-        }
-    }
-    cairo_surface_flush(surface_);
-    const int x0 = std::max(0, last.left), y0 = std::max(0, last.top);
-    const int x1 = std::min(pixelWidth(), last.left + width), y1 = std::min(pixelHeight(), last.top + height);
-    blendRows(mode, {reinterpret_cast<const unsigned char*>(scratch_.data()), width * 4, last.left, last.top,
-                     cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), x0, y0, x1, y1},
-              opaque_);
-    cairo_surface_mark_dirty_rectangle(surface_, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    return true;
 }
 
 void Context::drawImage(const img::Image& image, const Rect& rect) {
@@ -649,8 +439,6 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
     const bool drawable = std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
                           std::isfinite(rect.height()) && rect.width() != 0 && rect.height() != 0;
     if (!drawable) return;  // nothing to cover
-    if ((hasBlendKernel(mode) || mode == BlendMode::normal) && blendImageDirectly(image, rect, mode, alpha)) return;
-    if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
     cairo_pattern_t* pattern = imagePattern(image, rect);
     if (!pattern) return;
     cairo_save(cr_);
@@ -661,9 +449,7 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
 }
 
 void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const Paragraph& paragraph) {
-    PangoLayout* layout = pango_cairo_create_layout(cr_);
-    configureTextContext(pango_layout_get_context(layout));
-    pango_layout_context_changed(layout);
+    PangoLayout* layout = pango_layout_new(textContext());
     fillLayout(layout, runs, paragraph, rect.width(), rect.height());
     // Unbroken lines align within the rect by hand (pango aligns within its own width).
     double x = rect.x();
@@ -672,14 +458,21 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
         if (paragraph.alignment == TextAlignment::center) x += slack / 2;
         else if (paragraph.alignment == TextAlignment::right) x += slack;
     }
+    cairo_save(cr_);
+    clipToRect(rect);
+    drawLayout(layout, {x, rect.y()});
+    cairo_restore(cr_);
+    g_object_unref(layout);
+}
+
+void Context::drawLayout(PangoLayout* layout, Point origin) {
     const BlendMode mode = state_.mode;
     const double alpha = state_.alpha;
     auto showText = [&] {
-        cairo_move_to(cr_, x, rect.y());
+        cairo_move_to(cr_, origin.x, origin.y);
         pango_cairo_show_layout(cr_, layout);
     };
     cairo_save(cr_);
-    clipToRect(rect);
     if (mode == BlendMode::normal && alpha >= 1.0) {
         showText();
     } else if (hasBlendKernel(mode)) {
@@ -700,14 +493,13 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
         showText();
         cairo_pattern_t* glyphs = cairo_pop_group(cr_);
         paintThroughShape(mode, alpha, [&] { cairo_set_source(cr_, glyphs); }, [&] {
-            cairo_move_to(cr_, x, rect.y());
+            cairo_move_to(cr_, origin.x, origin.y);
             pango_cairo_layout_path(cr_, layout);
             cairo_fill(cr_);
         });
         cairo_pattern_destroy(glyphs);
     }
     cairo_restore(cr_);
-    g_object_unref(layout);
 }
 
 void Context::drawText(std::string_view text, const Rect& rect, const Font& font, const Color& colour,

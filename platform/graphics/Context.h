@@ -2,7 +2,8 @@
 // A bitmap drawing context with the platform's semantics: a size in points
 // at a scale (pixels per point), y down, origin top left; fills, strokes,
 // text and images drawn with every blend mode and an alpha. Its image has the
-// context's scale and orientation up.
+// context's scale and orientation up. Plain: the shortcuts of a canvas drawn
+// over and over with whole pictures live in CanvasCompositor.
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "platform/graphics/Text.h"
 #include "platform/image/Image.h"
 
+typedef struct _PangoLayout PangoLayout;
+
 namespace cg {
 
 enum class LineCap { butt, round, square };
@@ -34,6 +37,12 @@ public:
     // a size or scale that is not positive and finite, or too large to hold.
     static std::optional<Context> create(Size size, double scale = 1.0, bool opaque = false,
                                          std::optional<Color> fill = std::nullopt);
+
+    // A context drawing straight into an existing ARGB32 or RGB24 image
+    // surface (a layer's backing store, a window's frame) of `scale` pixels
+    // per point; it holds a reference to the surface. No context (and one log
+    // line) for another kind of surface.
+    static std::optional<Context> wrap(cairo_surface_t* surface, double scale = 1.0);
 
     Context(Context&&) noexcept;
     Context& operator=(Context&&) noexcept;
@@ -95,6 +104,9 @@ public:
     void drawText(const std::vector<TextRun>& runs, const Rect& rect, const Paragraph& paragraph = {});
     void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& colour,
                   const Paragraph& paragraph = {});
+    // A layout made on the text context (TextLayout.h), its top left at
+    // `origin`, with the state's alpha and blend mode; not clipped.
+    void drawLayout(PangoLayout* layout, Point origin);
 
     // A copy of the pixels so far, at the context's scale, orientation up.
     img::Image makeImage() const;
@@ -102,6 +114,14 @@ public:
     // For drawing cairo does and this class does not offer. User space is
     // in points; leave the state as found (cairo_save/cairo_restore).
     cairo_t* cairo() const { return cr_; }
+    cairo_surface_t* cairoSurface() const { return surface_; }
+    // A new pattern that lays the picture as displayed over the rect in user
+    // space, as drawImage samples it (edges clamped; nearest-neighbour where
+    // pixels meet pixels exactly). Null for an image without a surface.
+    cairo_pattern_t* imagePattern(const img::Image& image, const Rect& rect);
+    // A reference to the surface of the image's stored pixels, from the shared
+    // cache; the context lets go of the cache's copy when it is destroyed.
+    Surface storedSurface(const img::Image& image);
 
 private:
     struct State {
@@ -113,29 +133,11 @@ private:
     Context(cairo_surface_t* surface, Size size, double scale, bool opaque);
 
     void applyLineWidth();
-    cairo_surface_t* bitmapSurface(const img::Image& image);
-    cairo_pattern_t* imagePattern(const img::Image& image, const Rect& rect);
-    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
-    void paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1, double alpha);
     template <class SetSource> void paintClipped(BlendMode mode, double alpha, SetSource&& setSource);
     template <class DrawOver> void composeByHand(BlendMode mode, DrawOver&& drawOver);
     template <class SetSource, class Shape>
     void paintThroughShape(BlendMode mode, double alpha, SetSource&& setSource, Shape&& shape);
     void fillWith(const Path& path, FillRule rule, const Color& colour, BlendMode mode, double alpha);
-    bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
-
-    // An image drawn stretched with a blend kernel, kept for the next draw of
-    // the same image in the same place: its samples over the whole pixels
-    // the rect touches, and the rect's coverage of them.
-    struct ResampledLayer {
-        std::shared_ptr<const img::Bitmap> bitmap;
-        img::Orientation orientation = img::Orientation::Up;
-        Rect rect;
-        cairo_matrix_t matrix{};
-        std::vector<double> clip;  // the clip's rectangles, x y width height each
-        Surface samples, coverage;
-        int left = 0, top = 0;
-    };
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -144,10 +146,7 @@ private:
     bool opaque_ = false;
     State state_;
     std::vector<State> saved_;
-    // Surfaces of recently drawn bitmaps: recipes draw one image several times.
-    std::vector<std::pair<std::shared_ptr<const img::Bitmap>, Surface>> surfaces_;
-    ResampledLayer lastLayer_;
-    std::vector<std::uint32_t> scratch_;
+    std::vector<const img::Bitmap*> drawnBitmaps_;  // whose surfaces it took from the cache
 };
 
 }  // namespace cg

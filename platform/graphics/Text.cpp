@@ -15,35 +15,54 @@ int pangoUnits(double points) { return static_cast<int>(std::lround(points * PAN
 
 guint16 colour16(double component) { return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535)); }
 
-// Attributes covering [start, end) bytes of the layout's text.
+// Font and colour attributes covering [start, end) bytes of the layout's text.
 void addRunAttributes(PangoAttrList* list, const TextRun& run, guint start, guint end) {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, run.font.family.c_str());
-    pango_font_description_set_absolute_size(description, std::max(1.0, run.font.size) * PANGO_SCALE);
-    pango_font_description_set_weight(description, run.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    PangoAttribute* attributes[] = {
-        pango_attr_font_desc_new(description),
-        pango_attr_foreground_new(colour16(run.color.r), colour16(run.color.g), colour16(run.color.b)),
-        pango_attr_foreground_alpha_new(colour16(run.color.a)),
-    };
+    PangoFontDescription* description = fontDescription(run.font.family, run.font.size, run.font.bold);
+    PangoAttribute* font = pango_attr_font_desc_new(description);
     pango_font_description_free(description);
+    font->start_index = start;
+    font->end_index = end;
+    pango_attr_list_insert(list, font);
+    addColourAttributes(list, run.color, start, end);
+}
+
+}  // namespace
+
+PangoContext* textContext() {
+    thread_local std::unique_ptr<PangoContext, GObjectRelease> context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(c, 72.0);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return std::unique_ptr<PangoContext, GObjectRelease>(c);
+    }();
+    return context.get();
+}
+
+PangoFontDescription* fontDescription(const std::string& family, double size, bool bold) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, family.c_str());
+    pango_font_description_set_absolute_size(d, std::max(size, 0.1) * PANGO_SCALE);
+    pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return d;
+}
+
+void addColourAttributes(PangoAttrList* list, const Color& colour, guint start, guint end) {
+    // Pango reads an alpha of 0 as "no alpha given", which would draw the text opaque.
+    PangoAttribute* attributes[] = {
+        pango_attr_foreground_new(colour16(colour.r), colour16(colour.g), colour16(colour.b)),
+        pango_attr_foreground_alpha_new(std::max<guint16>(1, colour16(colour.a))),
+    };
     for (PangoAttribute* a : attributes) {
         a->start_index = start;
         a->end_index = end;
         pango_attr_list_insert(list, a);
     }
-}
-
-}  // namespace
-
-void configureTextContext(PangoContext* context) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(context, 72.0);
 }
 
 void fillLayout(PangoLayout* layout, const std::vector<TextRun>& runs, const Paragraph& paragraph, double width,
@@ -57,9 +76,8 @@ void fillLayout(PangoLayout* layout, const std::vector<TextRun>& runs, const Par
     }
     // A font for the empty text too, so that its line has a height.
     if (!runs.empty()) {
-        PangoFontDescription* base = pango_font_description_new();
-        pango_font_description_set_family(base, runs.front().font.family.c_str());
-        pango_font_description_set_absolute_size(base, std::max(1.0, runs.front().font.size) * PANGO_SCALE);
+        const Font& first = runs.front().font;
+        PangoFontDescription* base = fontDescription(first.family, first.size, first.bold);
         pango_layout_set_font_description(layout, base);
         pango_font_description_free(base);
     }
@@ -78,7 +96,7 @@ void fillLayout(PangoLayout* layout, const std::vector<TextRun>& runs, const Par
     }
     const bool breaks = paragraph.lineBreak != LineBreak::clip && std::isfinite(width) && width > 0;
     pango_layout_set_width(layout, breaks ? pangoUnits(width) : -1);
-    pango_layout_set_wrap(layout, paragraph.lineBreak == LineBreak::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD);
+    pango_layout_set_wrap(layout, paragraph.lineBreak == LineBreak::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     if (paragraph.lineBreak == LineBreak::truncateTail && breaks) {
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         if (paragraph.maxLines > 0) pango_layout_set_height(layout, -paragraph.maxLines);
@@ -93,10 +111,7 @@ Size layoutSize(PangoLayout* layout) {
 }
 
 Size measureText(const std::vector<TextRun>& runs, const Paragraph& paragraph, double maxWidth) {
-    std::unique_ptr<PangoContext, GObjectRelease> context(
-        pango_font_map_create_context(pango_cairo_font_map_get_default()));
-    configureTextContext(context.get());
-    std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(context.get()));
+    std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(textContext()));
     fillLayout(layout.get(), runs, paragraph, maxWidth);
     Size size = layoutSize(layout.get());
     // Lines past maxLines are not shown, so they take no room.

@@ -1,5 +1,10 @@
 #pragma once
-// Builds the pango layout of text runs; shared by measuring and drawing.
+// The one text set-up of the drawing contexts and the toolkit: a pango
+// context per thread with unhinted metrics and unrounded glyph positions, so
+// a layout does not depend on the scale it is drawn at and a label and a
+// canvas set the same text the same way.
+
+#include <string>
 
 #include <pango/pangocairo.h>
 
@@ -7,8 +12,15 @@
 
 namespace cg {
 
-// Hinting off, so that measured and drawn text agree at every scale.
-void configureTextContext(PangoContext* context);
+// This thread's text context (pango contexts are not shared across threads).
+PangoContext* textContext();
+
+// A new description of the family at `size` points (free it with
+// pango_font_description_free).
+PangoFontDescription* fontDescription(const std::string& family, double size, bool bold);
+
+// Foreground colour and alpha of [start, end) bytes of the layout's text.
+void addColourAttributes(PangoAttrList* list, const Color& colour, guint start, guint end);
 
 // Fills `layout` with the runs, laid out within `width` points (infinite:
 // no breaking) and, when finite, `height` points for tail truncation.

@@ -1,8 +1,8 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
-#include <cairo.h>
-
 #include <cmath>
+
+#include "platform/ui/Path.h"
 
 namespace ui {
 
@@ -14,6 +14,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style)
 
 void ActivityIndicatorView::setStyle(Style style) {
     style_ = style;
+    setNeedsDisplay();
     Point centre = center();
     setBounds(Rect(bounds().origin, {sideFor(style), sideFor(style)}));
     setCenter(centre);
@@ -24,34 +25,44 @@ void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     if (!animating_) setHidden(hides);
 }
 
+// The ring turns a spoke at a time, a whole turn a second; the renderer
+// moves it, so it keeps turning while the main loop is busy.
 void ActivityIndicatorView::startAnimating() {
+    if (!animating_) {
+        PropertyAnimation spin{AnimatedProperty::Rotation, 0.0, 2 * M_PI, fnd::RunLoop::main().now(), 1.0};
+        spin.repeats = true;
+        spin.steps = 12;
+        layer().addAnimation(std::move(spin));
+    }
     animating_ = true;
     setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
+    layer().removeAnimation(AnimatedProperty::Rotation);
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const { return {sideFor(style_), sideFor(style_)}; }
 
-void ActivityIndicatorView::draw(cairo_t* cr, const Rect& bounds) const {
+void ActivityIndicatorView::draw(cg::Context& context, const Rect& bounds) const {
     // Twelve spokes fading around the ring; the spinner's centre is the bounds' centre.
     const double side = sideFor(style_);
     const double outer = side / 2, inner = outer * 0.45;
-    cairo_save(cr);
-    cairo_translate(cr, bounds.x() + bounds.width() / 2, bounds.y() + bounds.height() / 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, side / 10);
+    context.saveState();
+    context.translate(bounds.x() + bounds.width() / 2, bounds.y() + bounds.height() / 2);
+    context.setLineCap(cg::LineCap::round);
+    context.setLineWidth(side / 10);
     for (int i = 0; i < 12; ++i) {
         double angle = -M_PI / 2 + i * M_PI / 6;
-        cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a * (0.25 + 0.75 * (12 - i) / 12.0));
-        cairo_move_to(cr, std::cos(angle) * inner, std::sin(angle) * inner);
-        cairo_line_to(cr, std::cos(angle) * (outer - side / 20), std::sin(angle) * (outer - side / 20));
-        cairo_stroke(cr);
+        Path spoke;
+        spoke.moveTo({std::cos(angle) * inner, std::sin(angle) * inner});
+        spoke.lineTo({std::cos(angle) * (outer - side / 20), std::sin(angle) * (outer - side / 20)});
+        context.setStrokeColor(color_.withAlpha(color_.a * (0.25 + 0.75 * (12 - i) / 12.0)));
+        context.stroke(spoke);
     }
-    cairo_restore(cr);
+    context.restoreState();
 }
 
 }  // namespace ui

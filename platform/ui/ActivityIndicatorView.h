@@ -17,7 +17,10 @@ public:
     // Resizes the indicator about its centre.
     void setStyle(Style style);
     const Color& color() const { return color_; }
-    void setColor(const Color& c) { color_ = c; }
+    void setColor(const Color& c) {
+        color_ = c;
+        setNeedsDisplay();
+    }
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool hides);
 
@@ -26,7 +29,7 @@ public:
     bool isAnimating() const { return animating_; }
 
     Size sizeThatFits(Size size) const override;
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
     static double sideFor(Style style) { return style == Style::Large ? 37.0 : 20.0; }
 

@@ -85,7 +85,10 @@ double ease(double p) {
 AnimatedValue valueAt(const PropertyAnimation& a, Seconds t) {
     if (t <= a.begin) return a.from;
     if (a.isFinishedAt(t)) return a.to;
-    double f = ease((t - a.begin) / a.duration);
+    if (!(a.duration > 0)) return a.to;
+    double progress = (t - a.begin) / a.duration;
+    if (a.repeats) progress -= std::floor(progress);
+    const double f = a.steps > 0 ? std::floor(progress * a.steps) / a.steps : ease(progress);
     return std::visit(
         [&](const auto& from) -> AnimatedValue {
             using T = std::decay_t<decltype(from)>;

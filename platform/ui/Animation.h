@@ -22,8 +22,10 @@ inline void animate(Seconds duration, const std::function<void()>& changes, std:
     animate(duration, 0.0, changes, std::move(completion));
 }
 
-// The properties of a view's layer that animate.
-enum class AnimatedProperty { Bounds, Position, Opacity, Transform, BackgroundColor };
+// The properties of a view's layer that animate. A rotation (radians) turns
+// the layer about its centre on top of its transform, for spinners: it has no
+// model value of its own.
+enum class AnimatedProperty { Bounds, Position, Opacity, Transform, BackgroundColor, Rotation };
 
 using AnimatedValue = std::variant<Rect, Point, double, AffineTransform, Color>;
 
@@ -33,7 +35,11 @@ struct PropertyAnimation {
     AnimatedValue to;
     Seconds begin = 0;  // loop time at which it starts moving (the delay included)
     Seconds duration = 0;
-    bool isFinishedAt(Seconds t) const { return t >= begin + duration; }
+    // A repeating animation starts over after each duration, for ever.
+    bool repeats = false;
+    // Above 0: the progress moves in that many even steps (linear), not eased.
+    int steps = 0;
+    bool isFinishedAt(Seconds t) const { return !repeats && t >= begin + duration; }
 };
 
 namespace animation {

@@ -18,6 +18,8 @@ Size ImageView::sizeThatFits(Size size) const {
     return {s.width, s.height};
 }
 
-void ImageView::draw(cairo_t* cr, const Rect& bounds) const { drawImage(cr, image_, bounds, contentMode()); }
+void ImageView::draw(cg::Context& context, const Rect& bounds) const {
+    drawImage(context, image_, bounds, contentMode());
+}
 
 }  // namespace ui

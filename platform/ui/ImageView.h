@@ -14,11 +14,14 @@ public:
 
     // An image without a bitmap shows nothing.
     const img::Image& image() const { return image_; }
-    void setImage(img::Image image) { image_ = std::move(image); }
+    void setImage(img::Image image) {
+        image_ = std::move(image);
+        setNeedsDisplay();
+    }
     bool hasImage() const { return image_.hasBitmap(); }
 
     Size sizeThatFits(Size size) const override;
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
 private:
     img::Image image_;

@@ -7,11 +7,13 @@ Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false)
 void Label::setText(std::string text) {
     text_ = std::move(text);
     attributedText_.reset();
+    setNeedsDisplay();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
     attributedText_ = std::move(text);
     text_ = attributedText_ ? attributedText_->string() : std::string();
+    setNeedsDisplay();
 }
 
 AttributedString Label::displayedText() const { return attributedText_ ? *attributedText_ : AttributedString(text_); }
@@ -22,8 +24,8 @@ Size Label::sizeThatFits(Size size) const {
     return measureText(displayedText(), style_, width);
 }
 
-void Label::draw(cairo_t* cr, const Rect& bounds) const {
-    drawText(cr, displayedText(), style_, bounds, VerticalPlacement::Centre);
+void Label::draw(cg::Context& context, const Rect& bounds) const {
+    drawText(context, displayedText(), style_, bounds, VerticalPlacement::Centre);
 }
 
 }  // namespace ui

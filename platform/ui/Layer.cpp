@@ -21,8 +21,21 @@ void Layer::record(AnimatedProperty property, AnimatedValue from, AnimatedValue 
 
 bool Layer::isAnimating() const { return view_ && animation::current(); }
 
+void Layer::addAnimation(PropertyAnimation animation) {
+    removeAnimation(animation.property);
+    animations_.push_back(std::move(animation));
+    changed();
+}
+
+void Layer::removeAnimation(AnimatedProperty property) {
+    std::erase_if(animations_, [property](const PropertyAnimation& a) { return a.property == property; });
+    changed();
+}
+
 void Layer::setBounds(const Rect& bounds) {
     if (bounds == bounds_) return;
+    changed();
+    setNeedsDisplay();
     std::optional<Rect> from;
     if (isAnimating()) from = presentationAt(fnd::RunLoop::main().now()).bounds;
     bool resized = bounds.size != bounds_.size;
@@ -33,6 +46,7 @@ void Layer::setBounds(const Rect& bounds) {
 
 void Layer::setPosition(Point position) {
     if (position == position_) return;
+    changed();
     std::optional<Point> from;
     if (isAnimating()) from = presentationAt(fnd::RunLoop::main().now()).position;
     position_ = position;
@@ -41,6 +55,7 @@ void Layer::setPosition(Point position) {
 
 void Layer::setTransform(const AffineTransform& transform) {
     if (transform == transform_) return;
+    changed();
     std::optional<AffineTransform> from;
     if (isAnimating()) from = presentationAt(fnd::RunLoop::main().now()).transform;
     transform_ = transform;
@@ -49,6 +64,7 @@ void Layer::setTransform(const AffineTransform& transform) {
 
 void Layer::setOpacity(double opacity) {
     if (opacity == opacity_) return;
+    changed();
     std::optional<double> from;
     if (isAnimating()) from = presentationAt(fnd::RunLoop::main().now()).opacity;
     opacity_ = opacity;
@@ -57,6 +73,7 @@ void Layer::setOpacity(double opacity) {
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
     if (color == backgroundColor_) return;
+    changed();
     if (!isAnimating()) {
         backgroundColor_ = std::move(color);
         return;
@@ -113,6 +130,7 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
     if (layer->superlayer_) layer->removeFromSuperlayer();
     index = std::min(index, sublayers_.size());
     layer->superlayer_ = this;
+    changed();
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
 }
 
@@ -138,18 +156,24 @@ void Layer::removeFromSuperlayer() {
     // Keep this layer alive until it is unhooked.
     auto self = weak_from_this().lock();
     std::erase_if(parent->sublayers_, [this](const std::shared_ptr<Layer>& l) { return l.get() == this; });
+    parent->changed();
     superlayer_ = nullptr;
 }
 
 void Layer::removeAllSublayers() {
     auto removed = std::move(sublayers_);
     sublayers_.clear();
+    changed();
     for (auto& l : removed) l->superlayer_ = nullptr;
 }
 
 Layer::Presentation Layer::presentationAt(Seconds t) const {
-    Presentation p{bounds_, position_, opacity_, transform_, backgroundColor_};
-    for (const PropertyAnimation& a : animations_) {
+    return present({bounds_, position_, opacity_, transform_, backgroundColor_}, animations_, t);
+}
+
+Layer::Presentation Layer::present(Presentation p, const std::vector<PropertyAnimation>& animations, Seconds t) {
+    double turn = 0;
+    for (const PropertyAnimation& a : animations) {
         if (a.isFinishedAt(t)) continue;
         AnimatedValue v = animation::valueAt(a, t);
         switch (a.property) {
@@ -158,13 +182,21 @@ Layer::Presentation Layer::presentationAt(Seconds t) const {
         case AnimatedProperty::Opacity: p.opacity = std::get<double>(v); break;
         case AnimatedProperty::Transform: p.transform = std::get<AffineTransform>(v); break;
         case AnimatedProperty::BackgroundColor: p.backgroundColor = std::get<Color>(v); break;
+        case AnimatedProperty::Rotation:
+            if (const double* angle = std::get_if<double>(&v)) turn = *angle;
+            break;
         }
     }
+    if (turn != 0) p.transform = p.transform.rotated(turn);
     return p;
 }
 
-void Layer::drawContent(cairo_t* cr, Seconds time) const {
-    if (view_) view_->draw(cr, presentationAt(time).bounds);
+// Drawn for the model bounds: while they animate, the renderer stretches the
+// picture with them.
+void Layer::drawContent(cg::Context& context, Seconds) const {
+    if (view_) view_->draw(context, bounds_);
 }
+
+bool Layer::drawsContent() const { return view_ && view_->drawsContent(); }
 
 }  // namespace ui

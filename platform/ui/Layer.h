@@ -5,6 +5,7 @@
 // backed by one layer; a view's subviews' layers are sublayers of its layer,
 // next to plain layers (shape layers, video preview) added directly.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,11 +14,14 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
-typedef struct _cairo cairo_t;
+namespace cg {
+class Context;
+}
 
 namespace ui {
 
 class View;
+struct BackingStore;
 
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
@@ -45,33 +49,33 @@ public:
 
     // Siblings draw in order of z position; equal ones in sublayer order.
     double zPosition() const { return zPosition_; }
-    void setZPosition(double z) { zPosition_ = z; }
+    void setZPosition(double z) { zPosition_ = z; changed(); }
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden) { hidden_ = hidden; changed(); }
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<Color> color);
 
     double cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(double r) { cornerRadius_ = r; }
+    void setCornerRadius(double r) { cornerRadius_ = r; changed(); }
     // The border is drawn inside the bounds, above the sublayers.
     double borderWidth() const { return borderWidth_; }
-    void setBorderWidth(double w) { borderWidth_ = w; }
+    void setBorderWidth(double w) { borderWidth_ = w; changed(); }
     const Color& borderColor() const { return borderColor_; }
-    void setBorderColor(const Color& c) { borderColor_ = c; }
+    void setBorderColor(const Color& c) { borderColor_ = c; changed(); }
     // The shadow follows the shape of everything the layer draws.
     const Color& shadowColor() const { return shadowColor_; }
-    void setShadowColor(const Color& c) { shadowColor_ = c; }
+    void setShadowColor(const Color& c) { shadowColor_ = c; changed(); }
     double shadowOpacity() const { return shadowOpacity_; }
-    void setShadowOpacity(double o) { shadowOpacity_ = o; }
+    void setShadowOpacity(double o) { shadowOpacity_ = o; changed(); }
     Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(Size s) { shadowOffset_ = s; }
+    void setShadowOffset(Size s) { shadowOffset_ = s; changed(); }
     double shadowRadius() const { return shadowRadius_; }
-    void setShadowRadius(double r) { shadowRadius_ = r; }
+    void setShadowRadius(double r) { shadowRadius_ = r; changed(); }
     // Clips the content and sublayers to the (rounded) bounds.
     bool masksToBounds() const { return masksToBounds_; }
-    void setMasksToBounds(bool m) { masksToBounds_ = m; }
+    void setMasksToBounds(bool m) { masksToBounds_ = m; changed(); }
 
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
     Layer* superlayer() const { return superlayer_; }
@@ -90,6 +94,10 @@ public:
     // Animations recorded by `animate` (one per property; a newer one replaces it).
     const std::vector<PropertyAnimation>& animations() const { return animations_; }
     void removeAllAnimations() { animations_.clear(); }
+    // An animation of the layer's own, outside `animate` (a spinner's turn);
+    // it replaces one of the same property.
+    void addAnimation(PropertyAnimation animation);
+    void removeAnimation(AnimatedProperty property);
 
     // The animatable values as displayed at loop time `t`.
     struct Presentation {
@@ -100,10 +108,32 @@ public:
         std::optional<Color> backgroundColor;
     };
     Presentation presentationAt(Seconds t) const;
+    // The values shown at `t` for these model values under these animations.
+    static Presentation present(Presentation model, const std::vector<PropertyAnimation>& animations, Seconds t);
 
     // The layer's own picture, drawn in its bounds' coordinates above the
-    // background and below the sublayers. A view's layer asks its view.
-    virtual void drawContent(cairo_t* cr, Seconds time) const;
+    // background and below the sublayers, at the commit's time. A view's
+    // layer asks its view.
+    virtual void drawContent(cg::Context& context, Seconds time) const;
+    // Whether the layer draws a picture of its own (the renderer keeps a
+    // backing store only for those). A view's layer asks its view once
+    // whether it draws.
+    virtual bool drawsContent() const;
+    virtual bool redrawsEveryCommit() const { return false; }
+    // Where the picture may reach, in the bounds' coordinates (the bounds
+    // themselves unless the layer draws beyond them).
+    virtual Rect contentExtent() const { return bounds_; }
+    // The picture is drawn again at the next commit; setters of what a layer
+    // draws call it. Changing the bounds does too.
+    void setNeedsDisplay() { ++contentRevision_; }
+    std::uint64_t contentRevision() const { return contentRevision_; }
+    // Changes with every property the renderer reads (not the picture).
+    std::uint64_t revision() const { return revision_; }
+    // The picture kept between commits (see LayerSnapshot.h).
+    std::shared_ptr<const BackingStore>& backingStore() const { return backing_; }
+
+protected:
+    void changed() { ++revision_; }
 
 private:
     friend class View;
@@ -131,6 +161,8 @@ private:
     Size shadowOffset_{0, -3};
     double shadowRadius_ = 3;
     bool masksToBounds_ = false;
+    std::uint64_t revision_ = 0, contentRevision_ = 0;
+    mutable std::shared_ptr<const BackingStore> backing_;
 };
 
 }  // namespace ui

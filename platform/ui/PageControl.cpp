@@ -1,7 +1,5 @@
 #include "platform/ui/PageControl.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +12,10 @@ void PageControl::setNumberOfPages(int pages) {
     setCurrentPage(current_);
 }
 
-void PageControl::setCurrentPage(int page) { current_ = std::clamp(page, 0, std::max(0, pages_ - 1)); }
+void PageControl::setCurrentPage(int page) {
+    current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
+    setNeedsDisplay();
+}
 
 Point PageControl::dotCentre(int page) const {
     double rowWidth = (pages_ - 1) * kPageDotSpacing;
@@ -26,17 +27,16 @@ void PageControl::endTracking(Point p, const Event& event) {
     int next = std::clamp(current_ + (p.x >= bounds().width() / 2 ? 1 : -1), 0, pages_ - 1);
     if (next == current_) return;
     current_ = next;
+    setNeedsDisplay();
     sendActions(ControlEvents::ValueChanged, event);
 }
 
-void PageControl::draw(cairo_t* cr, const Rect&) const {
+void PageControl::draw(cg::Context& context, const Rect&) const {
     for (int page = 0; page < pages_; ++page) {
-        const Color& c = page == current_ ? currentDotColor_ : dotColor_;
         Point centre = dotCentre(page);
-        cairo_new_path(cr);
-        cairo_arc(cr, centre.x, centre.y, kPageDotDiameter / 2, 0, 2 * M_PI);
-        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-        cairo_fill(cr);
+        const double r = kPageDotDiameter / 2;
+        context.setFillColor(page == current_ ? currentDotColor_ : dotColor_);
+        context.fillEllipse(Rect(centre.x - r, centre.y - r, 2 * r, 2 * r));
     }
 }
 

@@ -17,13 +17,13 @@ public:
     // Clamped to the pages.
     void setCurrentPage(int page);
     const Color& pageIndicatorTintColor() const { return dotColor_; }
-    void setPageIndicatorTintColor(const Color& c) { dotColor_ = c; }
+    void setPageIndicatorTintColor(const Color& c) { dotColor_ = c; setNeedsDisplay(); }
     const Color& currentPageIndicatorTintColor() const { return currentDotColor_; }
-    void setCurrentPageIndicatorTintColor(const Color& c) { currentDotColor_ = c; }
+    void setCurrentPageIndicatorTintColor(const Color& c) { currentDotColor_ = c; setNeedsDisplay(); }
 
     // The centre of a page's dot, in the control's coordinates.
     Point dotCentre(int page) const;
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
 protected:
     void endTracking(Point p, const Event& event) override;

@@ -1,37 +1,36 @@
 #include "platform/ui/ShapeLayer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
+
+#include "platform/graphics/Context.h"
 
 namespace ui {
 
-void ShapeLayer::drawContent(cairo_t* cr, Seconds) const {
+void ShapeLayer::drawContent(cg::Context& context, Seconds) const {
     if (path_.isEmpty()) return;
-    cairo_save(cr);
-    path_.addTo(cr);
+    context.saveState();
     if (fillColor_ && fillColor_->a > 0) {
-        cairo_set_fill_rule(cr, fillRule_ == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_set_source_rgba(cr, fillColor_->r, fillColor_->g, fillColor_->b, fillColor_->a);
-        cairo_fill_preserve(cr);
+        context.setFillColor(*fillColor_);
+        context.fill(path_, fillRule_ == FillRule::EvenOdd ? cg::FillRule::evenOdd : cg::FillRule::nonZero);
     }
     if (strokeColor_ && strokeColor_->a > 0 && lineWidth_ > 0) {
-        cairo_set_line_width(cr, lineWidth_);
-        cairo_set_line_join(cr, lineJoin_ == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                : lineJoin_ == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                               : CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr, miterLimit_);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        // A pattern of zeros or negatives would stop cairo; draw solid instead.
-        bool dashable = !dashPattern_.empty() &&
-                        std::all_of(dashPattern_.begin(), dashPattern_.end(), [](double d) { return d >= 0; }) &&
-                        std::any_of(dashPattern_.begin(), dashPattern_.end(), [](double d) { return d > 0; });
-        if (dashable) cairo_set_dash(cr, dashPattern_.data(), static_cast<int>(dashPattern_.size()), dashPhase_);
-        cairo_set_source_rgba(cr, strokeColor_->r, strokeColor_->g, strokeColor_->b, strokeColor_->a);
-        cairo_stroke_preserve(cr);
+        context.setLineWidth(lineWidth_);
+        context.setLineJoin(lineJoin_ == LineJoin::Round   ? cg::LineJoin::round
+                            : lineJoin_ == LineJoin::Bevel ? cg::LineJoin::bevel
+                                                           : cg::LineJoin::miter);
+        context.setMiterLimit(miterLimit_);
+        context.setLineCap(cg::LineCap::butt);
+        // A pattern of zeros or negatives draws solid (the context ignores it).
+        context.setLineDash(dashPhase_, dashPattern_);
+        context.setStrokeColor(*strokeColor_);
+        context.stroke(path_);
     }
-    cairo_new_path(cr);
-    cairo_restore(cr);
+    context.restoreState();
+}
+
+Rect ShapeLayer::contentExtent() const {
+    const double reach = strokeColor_ ? lineWidth_ * std::max(1.0, miterLimit_) / 2 + 1 : 1;
+    return path_.boundingBox().insetBy(-reach, -reach);
 }
 
 }  // namespace ui

@@ -1,12 +1,11 @@
 #include "platform/ui/Slider.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageDrawing.h"
+#include "platform/ui/Path.h"
 
 namespace ui {
 
@@ -16,6 +15,7 @@ Slider::Slider(const Rect& frame)
 void Slider::setValue(float value) {
     if (std::isnan(value)) return;
     value_ = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+    setNeedsDisplay();
 }
 
 void Slider::setMinimumValue(float v) {
@@ -33,6 +33,7 @@ void Slider::setMaximumValue(float v) {
 void Slider::setThumbImage(img::Image image, ControlState state) {
     if (image.hasBitmap()) thumbImages_[state] = std::move(image);
     else thumbImages_.erase(state);
+    setNeedsDisplay();
 }
 
 img::Image Slider::thumbImage(ControlState state) const {
@@ -83,6 +84,7 @@ void Slider::continueTracking(Point p, const Event& event) {
     float next = valueForThumbCentre(p.x - grabOffset_);
     if (next == value_) return;
     value_ = next;
+    setNeedsDisplay();
     if (continuous_) sendActions(ControlEvents::ValueChanged, event);
 }
 
@@ -90,37 +92,35 @@ void Slider::endTracking(Point, const Event& event) {
     if (!continuous_ && value_ != valueAtStart_) sendActions(ControlEvents::ValueChanged, event);
 }
 
-void Slider::draw(cairo_t* cr, const Rect& bounds) const {
+void Slider::draw(cg::Context& context, const Rect& bounds) const {
     Rect thumb = thumbRect();
     double y = bounds.y() + bounds.height() / 2 - kTrackThickness / 2;
     auto track = [&](double x0, double x1, const Color& c) {
         if (x1 <= x0) return;
-        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
         double r = kTrackThickness / 2;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x0 + r, y + r, r, M_PI / 2, 3 * M_PI / 2);
-        cairo_arc(cr, x1 - r, y + r, r, -M_PI / 2, M_PI / 2);
-        cairo_close_path(cr);
-        cairo_fill(cr);
+        Path capsule;
+        capsule.addArc({x0 + r, y + r}, r, M_PI / 2, 3 * M_PI / 2, true);
+        capsule.addArc({x1 - r, y + r}, r, -M_PI / 2, M_PI / 2, true);
+        capsule.closeSubpath();
+        context.setFillColor(c);
+        context.fill(capsule);
     };
     track(bounds.x(), thumb.midX(), minimumTrack_);
     track(thumb.midX(), bounds.maxX(), maximumTrack_);
     img::Image image = currentThumbImage();
     if (image.hasBitmap()) {
-        drawImage(cr, image, thumb, ContentMode::ScaleToFill);
+        drawImage(context, image, thumb, ContentMode::ScaleToFill);
         return;
     }
-    double r = thumb.width() / 2;
-    cairo_new_path(cr);
-    cairo_arc(cr, thumb.midX(), thumb.midY() + 1, r, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.15);
-    cairo_fill(cr);
-    cairo_arc(cr, thumb.midX(), thumb.midY(), r, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.1);
-    cairo_set_line_width(cr, 0.5);
-    cairo_stroke(cr);
+    const double r = thumb.width() / 2;
+    const Rect disc(thumb.midX() - r, thumb.midY() - r, 2 * r, 2 * r);
+    context.setFillColor(Color::rgba(0, 0, 0, 0.15));
+    context.fillEllipse(disc.offsetBy(0, 1));
+    context.setFillColor(Color::white());
+    context.fillEllipse(disc);
+    context.setStrokeColor(Color::rgba(0, 0, 0, 0.1));
+    context.setLineWidth(0.5);
+    context.strokeEllipse(disc);
 }
 
 }  // namespace ui

@@ -26,9 +26,9 @@ public:
     void setContinuous(bool c) { continuous_ = c; }
 
     const Color& minimumTrackTintColor() const { return minimumTrack_; }
-    void setMinimumTrackTintColor(const Color& c) { minimumTrack_ = c; }
+    void setMinimumTrackTintColor(const Color& c) { minimumTrack_ = c; setNeedsDisplay(); }
     const Color& maximumTrackTintColor() const { return maximumTrack_; }
-    void setMaximumTrackTintColor(const Color& c) { maximumTrack_ = c; }
+    void setMaximumTrackTintColor(const Color& c) { maximumTrack_ = c; setNeedsDisplay(); }
 
     // No bitmap: the state's image is removed (the default thumb shows).
     void setThumbImage(img::Image image, ControlState state = ControlState::Normal);
@@ -38,9 +38,10 @@ public:
     // Where the thumb is drawn, in the slider's coordinates.
     Rect thumbRect() const;
 
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
 protected:
+    void stateDidChange() override { setNeedsDisplay(); }
     bool beginTracking(Point p, const Event& event) override;
     void continueTracking(Point p, const Event& event) override;
     void endTracking(Point p, const Event& event) override;

@@ -2,8 +2,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/TextLayout.h"
 
 namespace ui {
 namespace {
@@ -13,32 +17,9 @@ struct LayoutRelease {
 };
 using Layout = std::unique_ptr<PangoLayout, LayoutRelease>;
 
-// One context for measuring and drawing alike: unhinted metrics and unrounded
-// glyph positions keep a layout independent of the scale it is drawn at.
-PangoContext* sharedContext() {
-    static PangoContext* context = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(c, FALSE);
-        return c;
-    }();
-    return context;
-}
-
 PangoFontDescription* describe(const Font& font) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, font.resolvedFamily().c_str());
-    pango_font_description_set_absolute_size(d, std::max(font.size(), 0.1) * PANGO_SCALE);
-    pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    return d;
+    return cg::fontDescription(font.resolvedFamily(), font.size(), font.isBold());
 }
-
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
 struct BuiltLayout {
     Layout layout;
@@ -47,7 +28,7 @@ struct BuiltLayout {
 };
 
 BuiltLayout build(const AttributedString& text, const TextStyle& style, double width) {
-    Layout layout(pango_layout_new(sharedContext()));
+    Layout layout(pango_layout_new(cg::textContext()));
     const std::string& raw = text.string();
     bool valid = g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr);
     std::string shown = raw;
@@ -62,8 +43,10 @@ BuiltLayout build(const AttributedString& text, const TextStyle& style, double w
     pango_layout_set_font_description(layout.get(), base);
     pango_font_description_free(base);
 
+    PangoAttrList* attributes = pango_attr_list_new();
+    // The style's colour under the text's own colours (later attributes win).
+    cg::addColourAttributes(attributes, style.color, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     if (valid && !text.runs().empty()) {
-        PangoAttrList* attributes = pango_attr_list_new();
         for (const TextRun& run : text.runs()) {
             // Runs count UTF-16 units; pango counts bytes of the UTF-8 text.
             const TextRange bytes = text.byteRange(run.range);
@@ -75,19 +58,11 @@ BuiltLayout build(const AttributedString& text, const TextStyle& style, double w
                 a->start_index = start, a->end_index = end;
                 pango_attr_list_insert(attributes, a);
             }
-            if (run.color) {
-                PangoAttribute* fg = pango_attr_foreground_new(channel(run.color->r), channel(run.color->g),
-                                                               channel(run.color->b));
-                fg->start_index = start, fg->end_index = end;
-                pango_attr_list_insert(attributes, fg);
-                PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(run.color->a)));
-                alpha->start_index = start, alpha->end_index = end;
-                pango_attr_list_insert(attributes, alpha);
-            }
+            if (run.color) cg::addColourAttributes(attributes, *run.color, start, end);
         }
-        pango_layout_set_attributes(layout.get(), attributes);
-        pango_attr_list_unref(attributes);
     }
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
 
     TextAlignment alignment = text.alignment().value_or(style.alignment);
     switch (alignment) {
@@ -142,23 +117,19 @@ Size measureText(const AttributedString& text, const TextStyle& style, double wi
     return {std::ceil(built.width), std::ceil(built.visibleHeight)};
 }
 
-void drawText(cairo_t* cr, const AttributedString& text, const TextStyle& style, const Rect& box,
+void drawText(cg::Context& context, const AttributedString& text, const TextStyle& style, const Rect& box,
               VerticalPlacement placement) {
     if (text.empty() || box.width() <= 0) return;
     BuiltLayout built = build(text, style, box.width());
     double y = box.y();
     if (placement == VerticalPlacement::Centre) y += (box.height() - built.visibleHeight) / 2;
-    cairo_save(cr);
+    context.saveState();
     PangoRectangle logical;
     pango_layout_get_extents(built.layout.get(), nullptr, &logical);
-    if (built.visibleHeight < logical.height / double(PANGO_SCALE)) {
-        cairo_rectangle(cr, box.x() - box.width(), y, box.width() * 3, built.visibleHeight);
-        cairo_clip(cr);
-    }
-    cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
-    cairo_move_to(cr, box.x(), y);
-    pango_cairo_show_layout(cr, built.layout.get());
-    cairo_restore(cr);
+    if (built.visibleHeight < logical.height / double(PANGO_SCALE))
+        context.clipToRect(Rect(box.x() - box.width(), y, box.width() * 3, built.visibleHeight));
+    context.drawLayout(built.layout.get(), {box.x(), y});
+    context.restoreState();
 }
 
 }  // namespace ui

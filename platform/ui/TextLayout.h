@@ -1,6 +1,6 @@
 #pragma once
-// Laying out and drawing attributed text with pango: measuring for
-// sizeThatFits, drawing for labels, buttons and text views. Layout does not
+// Laying out and drawing attributed text on the graphics layer's one text
+// set-up: measuring for sizeThatFits, drawing for labels, buttons and text views. Layout does not
 // depend on the drawing scale, so a measured size matches what is drawn.
 
 #include <limits>
@@ -8,7 +8,9 @@
 #include "platform/ui/AttributedText.h"
 #include "platform/ui/Geometry.h"
 
-typedef struct _cairo cairo_t;
+namespace cg {
+class Context;
+}
 
 namespace ui {
 
@@ -31,7 +33,7 @@ enum class VerticalPlacement { Top, Centre };
 
 // Draws the text in `box`: aligned across its width, from its top or centred
 // on its height.
-void drawText(cairo_t* cr, const AttributedString& text, const TextStyle& style, const Rect& box,
+void drawText(cg::Context& context, const AttributedString& text, const TextStyle& style, const Rect& box,
               VerticalPlacement placement);
 
 }  // namespace ui

@@ -42,10 +42,10 @@ void TextView::layoutSubviews() {
     setContentSize({bounds().width(), fit.height});
 }
 
-void TextView::draw(cairo_t* cr, const Rect&) const {
+void TextView::draw(cg::Context& context, const Rect&) const {
     double width = textWidth(bounds().width());
     Rect box(textInset_.left + kTextLinePadding, textInset_.top, width, 1e9);
-    drawText(cr, displayedText(), style_, box, VerticalPlacement::Top);
+    drawText(context, displayedText(), style_, box, VerticalPlacement::Top);
 }
 
 }  // namespace ui

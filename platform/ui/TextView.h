@@ -24,9 +24,9 @@ public:
     const Font& font() const { return style_.font; }
     void setFont(const Font& font);
     const Color& textColor() const { return style_.color; }
-    void setTextColor(const Color& color) { style_.color = color; }
+    void setTextColor(const Color& color) { style_.color = color; setNeedsDisplay(); }
     TextAlignment textAlignment() const { return style_.alignment; }
-    void setTextAlignment(TextAlignment a) { style_.alignment = a; }
+    void setTextAlignment(TextAlignment a) { style_.alignment = a; setNeedsDisplay(); }
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool isSelectable() const { return selectable_; }
@@ -38,7 +38,7 @@ public:
     // given comes back.
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
-    void draw(cairo_t* cr, const Rect& bounds) const override;
+    void draw(cg::Context& context, const Rect& bounds) const override;
 
 private:
     AttributedString displayedText() const;

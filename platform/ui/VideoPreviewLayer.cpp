@@ -30,8 +30,8 @@ Rect VideoPreviewLayer::videoRect() const {
     return placeContent(modeFor(gravity_), {s.width, s.height}, bounds());
 }
 
-void VideoPreviewLayer::drawContent(cairo_t* cr, Seconds) const {
-    drawImage(cr, currentFrame(), bounds(), modeFor(gravity_));
+void VideoPreviewLayer::drawContent(cg::Context& context, Seconds) const {
+    drawImage(context, currentFrame(), bounds(), modeFor(gravity_));
 }
 
 }  // namespace ui

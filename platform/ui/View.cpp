@@ -164,7 +164,22 @@ void View::sizeToFit() {
     setFrame(Rect(f.origin, sizeThatFits(bounds().size)));
 }
 
-void View::draw(cairo_t*, const Rect&) const {}
+namespace {
+thread_local bool drewNothing = false;
+}
+
+void View::draw(cg::Context&, const Rect&) const { drewNothing = true; }
+
+bool View::drawsContent() const {
+    if (!drawsContent_) {
+        auto probe = cg::Context::create({1, 1});
+        if (!probe) return true;
+        drewNothing = false;
+        draw(*probe, bounds());
+        drawsContent_ = !drewNothing;
+    }
+    return *drawsContent_;
+}
 
 void View::boundsDidChange(bool resized) {
     if (resized) setNeedsLayout();

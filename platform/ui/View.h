@@ -8,13 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/Context.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ContentMode.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Touch.h"
-
-typedef struct _cairo cairo_t;
 
 namespace ui {
 
@@ -48,7 +47,10 @@ public:
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
     ContentMode contentMode() const { return contentMode_; }
-    void setContentMode(ContentMode mode) { contentMode_ = mode; }
+    void setContentMode(ContentMode mode) {
+        contentMode_ = mode;
+        setNeedsDisplay();
+    }
     const std::optional<Color>& backgroundColor() const { return layer_->backgroundColor(); }
     void setBackgroundColor(std::optional<Color> color) { layer_->setBackgroundColor(std::move(color)); }
     bool clipsToBounds() const { return layer_->masksToBounds(); }
@@ -95,7 +97,11 @@ public:
     Rect convertRect(const Rect& rect, const View* to) const;
 
     // Layout runs before a view is hit-tested or drawn by its window.
-    void setNeedsLayout() { needsLayout_ = true; }
+    // A layout may move what the view draws, so it redraws too.
+    void setNeedsLayout() {
+        needsLayout_ = true;
+        setNeedsDisplay();
+    }
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
@@ -103,8 +109,13 @@ public:
     void sizeToFit();
 
     // The view's own picture in bounds coordinates, above its background and
-    // below its subviews.
-    virtual void draw(cairo_t* cr, const Rect& bounds) const;
+    // below its subviews. It is kept (the layer's backing store) until the
+    // view asks for a redraw: setters of what a view draws call setNeedsDisplay.
+    virtual void draw(cg::Context& context, const Rect& bounds) const;
+    void setNeedsDisplay() { layer_->setNeedsDisplay(); }
+    // Whether this view draws anything of its own: asked once, by drawing it
+    // into a one-pixel context (a view whose draw is View's own draws nothing).
+    bool drawsContent() const;
 
     // Touches that reach this view; by default they go on to the superview.
     virtual void touchBegan(const Touch& touch, const Event& event);
@@ -130,6 +141,7 @@ private:
     bool userInteractionEnabled_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     bool needsLayout_ = true;
+    mutable std::optional<bool> drawsContent_;
 };
 
 }  // namespace ui

@@ -9,7 +9,29 @@ Window::Window(const Rect& frame, fnd::RunLoop* loop)
     setBackgroundColor(Color::black());
 }
 
-Window::~Window() = default;
+Window::~Window() { stopRendering(); }
+
+void Window::startRendering(double scale, RenderServer::Present present) {
+    stopRendering();
+    renderScale_ = scale;
+    // A virtual clock is the main thread's to move: the render thread times
+    // its frames from each commit instead.
+    std::function<Seconds()> clock;
+    if (!loop_.clock().isVirtual()) clock = [this] { return loop_.now(); };
+    server_ = std::make_unique<RenderServer>(scale, std::move(present), std::move(clock));
+    commitObserver_ = loop_.addEndOfTurnObserver([this] { commit(); });
+    commit();
+}
+
+void Window::stopRendering() {
+    if (commitObserver_) loop_.removeEndOfTurnObserver(*commitObserver_);
+    commitObserver_.reset();
+    server_.reset();
+}
+
+void Window::commit() {
+    if (server_) server_->commit(commitLayerTree(layer(), renderScale_, loop_.now()));
+}
 
 void Window::setRootView(std::shared_ptr<View> view) {
     if (rootView_) rootView_->removeFromSuperview();

@@ -1,18 +1,22 @@
 #pragma once
 // The window: the root of a view tree. It holds the root view, turns touches
 // into hit-tested touches for its gesture engine and views, and draws the
-// tree. All timing goes through its run loop (the main loop by default).
-// Touches that no view takes come up the chain to the root view and on to the
-// handlers its controller sets.
+// tree: on a render thread of its own once started, from the tree it commits
+// at the end of every turn of its run loop; headless, by a screenshot at the
+// loop's time through the same renderer. All timing goes through its run loop
+// (the main loop by default). Touches that no view takes come up the chain to
+// the root view and on to the handlers its controller sets.
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/Image.h"
 #include "platform/ui/GestureEngine.h"
+#include "platform/ui/RenderServer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -49,8 +53,17 @@ public:
     void touchEnded(const Touch& touch, const Event& event) override;
     void touchCancelled(const Touch& touch, const Event& event) override;
 
+    // The tree committed now and drawn at the loop's time.
     img::Image render(double scale = 2.0);
     bool writeScreenshot(const std::filesystem::path& path, double scale = 2.0);
+
+    // Starts the render thread at `scale`, handing it each frame; from then on
+    // the tree is committed at the end of every turn of the window's loop.
+    void startRendering(double scale = 2.0, RenderServer::Present present = {});
+    void stopRendering();
+    RenderServer* renderServer() const { return server_.get(); }
+    // Commits the tree to the render thread now (nothing when it is not started).
+    void commit();
 
 private:
     struct Finger {
@@ -64,6 +77,9 @@ private:
     std::shared_ptr<View> rootView_;
     std::map<int, Finger> fingers_;
     int nextTouchId_ = 1;
+    std::unique_ptr<RenderServer> server_;
+    double renderScale_ = 2.0;
+    std::optional<std::uint64_t> commitObserver_;
 };
 
 }  // namespace ui

@@ -8,7 +8,6 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/image/Image.h"
 #include "platform/web/UrlResolution.h"
 #include "platform/web/WebView.h"
@@ -70,10 +69,30 @@ bool hasRadius(const litehtml::border_radiuses& r) {
 
 }  // namespace
 
+// The toolkit's font maps are per thread, and a page is laid out on the main
+// loop but may be drawn by the window's render thread: pages share a map of
+// their own (fonts load once), used only under pageEngineMutex.
+PangoFontMap* PageContainer::sharedFontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
+std::mutex& pageEngineMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 PageContainer::PageContainer(std::optional<fnd::Url> base, fs::path allowedRoot)
     : base_(std::move(base)), allowedRoot_(std::move(allowedRoot)) {
-    pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cg::configureTextContext(pango_);
+    pango_ = pango_font_map_create_context(sharedFontMap());
+    // Unhinted metrics, so that what is measured is what is drawn at any scale.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(pango_, 72.0);
     measure_ = pango_layout_new(pango_);
 }
 

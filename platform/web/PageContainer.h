@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,9 @@
 #include "platform/graphics/CairoImage.h"
 
 namespace web {
+
+// Held for everything a page does with the layout engine and its fonts.
+std::mutex& pageEngineMutex();
 
 class PageContainer final : public litehtml::document_container {
 public:
@@ -76,6 +80,7 @@ private:
 
     std::optional<fnd::Url> base_;
     std::filesystem::path allowedRoot_;
+    static PangoFontMap* sharedFontMap();
     PangoContext* pango_ = nullptr;
     PangoLayout* measure_ = nullptr;
     std::vector<std::unique_ptr<Font>> fonts_;

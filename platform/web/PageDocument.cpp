@@ -70,15 +70,21 @@ void collectLinks(const litehtml::element::ptr& el, std::vector<LinkBox>& links)
 
 }  // namespace
 
-PageDocument::PageDocument(const std::string& html, std::optional<fnd::Url> base, std::filesystem::path allowedRoot)
-    : container_(std::make_unique<PageContainer>(std::move(base), std::move(allowedRoot))) {
+PageDocument::PageDocument(const std::string& html, std::optional<fnd::Url> base, std::filesystem::path allowedRoot) {
+    std::lock_guard lock(pageEngineMutex());
+    container_ = std::make_unique<PageContainer>(std::move(base), std::move(allowedRoot));
     document_ = litehtml::document::createFromUTF8(html.c_str(), container_.get(), &sharedContext());
 }
 
 // The document goes before the container it calls back into.
-PageDocument::~PageDocument() { document_.reset(); }
+PageDocument::~PageDocument() {
+    std::lock_guard lock(pageEngineMutex());
+    document_.reset();
+    container_.reset();
+}
 
 void PageDocument::layout(double width, double viewportHeight) {
+    std::lock_guard lock(pageEngineMutex());
     const int w = std::max(1, static_cast<int>(std::floor(width)));
     if (w == width_ || !document_) return;
     width_ = w;
@@ -88,11 +94,13 @@ void PageDocument::layout(double width, double viewportHeight) {
 }
 
 cg::Size PageDocument::size() const {
+    std::lock_guard lock(pageEngineMutex());
     if (!document_ || width_ < 0) return {0, 0};
     return {static_cast<double>(documentOf(document_)->width()), static_cast<double>(documentOf(document_)->height())};
 }
 
 void PageDocument::draw(cairo_t* cr, const cg::Rect& visible) {
+    std::lock_guard lock(pageEngineMutex());
     if (!document_ || width_ < 0 || !cr) return;
     litehtml::position clip(
         static_cast<int>(std::floor(visible.origin.x)), static_cast<int>(std::floor(visible.origin.y)),
@@ -101,12 +109,14 @@ void PageDocument::draw(cairo_t* cr, const cg::Rect& visible) {
 }
 
 std::vector<LinkBox> PageDocument::linkBoxes() const {
+    std::lock_guard lock(pageEngineMutex());
     std::vector<LinkBox> links;
     if (document_ && width_ >= 0) collectLinks(documentOf(document_)->root(), links);
     return links;
 }
 
 std::optional<std::string> PageDocument::hrefAt(cg::Point point) {
+    std::lock_guard lock(pageEngineMutex());
     if (!document_ || width_ < 0) return std::nullopt;
     const int x = static_cast<int>(std::floor(point.x)), y = static_cast<int>(std::floor(point.y));
     litehtml::position::vector redraw;

@@ -10,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CairoImage.h"
+#include "platform/graphics/Context.h"
 #include "platform/web/UrlResolution.h"
 
 namespace web {
@@ -106,6 +107,7 @@ struct WebView::State : std::enable_shared_from_this<WebView::State> {
             ++generation;
         }
         owner->layoutPage();
+        owner->setNeedsDisplay();
         owner->setContentOffset(owner->minimumContentOffset());  // a new page starts at its top
         if (delegate) delegate->webViewDidFinishLoad(*owner);
     }
@@ -276,6 +278,7 @@ void WebView::layoutPage() {
         size = {std::min(size.width * state_->zoom, width), size.height * state_->zoom};
     }
     setContentSize(size);
+    setNeedsDisplay();
 }
 
 namespace {
@@ -293,7 +296,8 @@ constexpr double kLargestKeptPixels = 4096.0 * 8192.0;
 
 }  // namespace
 
-void WebView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+void WebView::draw(cg::Context& context, const ui::Rect& bounds) const {
+    cairo_t* cr = context.cairo();
     std::lock_guard lock(state_->pageMutex);
     if (!state_->page || !cr) return;
     State& s = *state_;

@@ -105,7 +105,7 @@ public:
     void layoutSubviews() override { layoutPage(); }
 
     // The page over the background, clipped to what `bounds` shows.
-    void draw(cairo_t* cr, const ui::Rect& bounds) const override;
+    void draw(cg::Context& context, const ui::Rect& bounds) const override;
 
     struct State;
 

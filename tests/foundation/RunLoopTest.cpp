@@ -238,6 +238,28 @@ TEST_F(RunLoopTest, RunOnceRunsOneTurn) {
     EXPECT_DOUBLE_EQ(loop.now(), 2.5);
 }
 
+TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnThatRanSomething) {
+    int commits = 0;
+    const auto id = loop.addEndOfTurnObserver([&] {
+        events.push_back("commit");
+        ++commits;
+        loop.runPending();  // driving the loop from an observer does not call it again
+    });
+    loop.async(record("a"));
+    loop.runOnce(0);
+    EXPECT_EQ(events, (std::vector<std::string>{"a@0.00", "commit"}));
+    loop.runOnce(0);  // nothing ran: no commit
+    EXPECT_EQ(commits, 1);
+    loop.after(1, record("b"));
+    loop.runFor(2);
+    EXPECT_EQ(events.back(), "commit");
+    EXPECT_EQ(commits, 2);
+    loop.removeEndOfTurnObserver(id);
+    loop.async(record("c"));
+    loop.runPending();
+    EXPECT_EQ(events.back(), "c@2.00");
+}
+
 TEST(RunLoopMain, ScopedMainInstallsAndRestores) {
     RunLoop& process = RunLoop::main();
     EXPECT_FALSE(process.clock().isVirtual());

@@ -255,82 +255,26 @@ TEST(Context, MovedContextsKeepDrawing) {
     EXPECT_NE(moved.cairo(), nullptr);
 }
 
-// Drawing one stretched image into the same place again reuses its samples:
-// the canvas must come out as if each draw had been made afresh (an alpha-0
-// draw of another image in between makes every draw a first one).
-TEST(Context, RepeatedStretchedLayersGiveTheBytesOfFreshDraws) {
-    auto noise = [](int w, int h, std::uint32_t seed, img::Orientation o) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-        for (std::size_t i = 0; i < rgba.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            rgba[i] = i % 4 == 3 && (seed >> 30) ? 255 : std::uint8_t(seed >> 24);
-        }
-        return img::Image::fromRGBA(w, h, std::move(rgba), 1.0, o);
-    };
-    const img::Image other = noise(3, 3, 9, img::Orientation::Up);
-    const cg::BlendMode modes[] = {cg::BlendMode::color, cg::BlendMode::softLight, cg::BlendMode::difference,
-                                   cg::BlendMode::darken, cg::BlendMode::normal, cg::BlendMode::luminosity};
-    const double alphas[] = {1.0, 0.2, 0.0015, 0.5, 0.998, 0.204};  // 0.204 over a 0.7 edge: a rounding half
-    struct Case {
-        Rect rect;
-        img::Orientation orientation;
-        double scale;
-        bool opaque, clipped;
-    };
-    for (const Case& c : {Case{Rect(3.3, 2.7, 41.6, 29.2), img::Orientation::Up, 1.0, false, false},
-                          Case{Rect(10, 5, 40, 30), img::Orientation::UpMirrored, 1.0, false, false},
-                          Case{Rect(-4.5, 6.25, 30.5, 50), img::Orientation::Right, 2.0, true, false},
-                          Case{Rect(1.5, 1.5, 60, 40), img::Orientation::Up, 1.0, false, true}}) {
-        const img::Image layer = noise(13, 9, 4, c.orientation);
-        auto fresh = Context::create({64, 48}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
-        auto reused = Context::create({64, 48}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
-        for (auto* canvas : {&*fresh, &*reused}) {
-            canvas->drawImage(noise(64, 48, 2, img::Orientation::Up), Rect(0, 0, 64, 48));
-            if (c.clipped) canvas->clipToRect(Rect(8, 4, 40, 30));
-        }
-        // Sub-pixel shifts of the rect give its edges every coverage; many
-        // alphas meet them, some at cairo's rounding halves.
-        for (int shift = 0; shift < 12; ++shift)
-            for (int k = 0; k < 12; ++k) {
-                const Rect rect(c.rect.x() + shift * 0.0833, c.rect.y() + shift * 0.0417, c.rect.width(), c.rect.height());
-                const double alpha = k < 6 ? alphas[k] : 0.05 + 0.137 * k + 0.011 * shift;
-                fresh->drawImage(other, Rect(0, 0, 5, 5), cg::BlendMode::multiply, 0.0);
-                fresh->drawImage(layer, rect, modes[k % 6], alpha);
-                reused->drawImage(layer, rect, modes[k % 6], alpha);
-            }
-        EXPECT_EQ(fresh->makeImage().bitmap()->rgba, reused->makeImage().bitmap()->rgba)
-            << c.rect.x() << " " << c.scale << (c.opaque ? " opaque" : "") << (c.clipped ? " clipped" : "");
+// A context can draw straight into a surface made elsewhere (a layer's
+// backing store, a window's frame): its pixels land there, at its scale.
+TEST(Context, WrapsAnExistingSurface) {
+    cg::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10));
+    {
+        auto context = Context::wrap(surface.get(), 2.0);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->size(), (cg::Size{10, 5}));
+        context->setFillColor(Color::red());
+        context->fillRect(Rect(5, 0, 5, 5));
     }
-}
+    img::Image drawn = cg::imageFromSurface(surface.get());
+    EXPECT_TRUE(isOpaqueRed(drawn.pixel(15, 5)));
+    EXPECT_EQ(drawn.pixel(5, 5).a, 0) << "the left half was not drawn";
+    EXPECT_EQ(cairo_surface_get_reference_count(surface.get()), 1u) << "the context let go of the surface";
 
-// Large normal layers drawn pixel for pixel are painted in bands of rows: the
-// bytes of cairo painting them in one piece, translucent pixels, alphas,
-// opaque canvases and clips included.
-TEST(Context, LargeNormalLayersPaintAsCairoInOnePiece) {
-    auto noise = [](int w, int h, std::uint32_t seed) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-        for (std::size_t i = 0; i < rgba.size(); ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            rgba[i] = i % 4 == 3 && (seed >> 29) ? 255 : std::uint8_t(seed >> 24);
-        }
-        return img::Image::fromRGBA(w, h, std::move(rgba));
-    };
-    const img::Image layer = noise(700, 520, 5);
-    for (bool opaque : {false, true})
-        for (double alpha : {1.0, 0.6, 0.002})
-            for (bool clipped : {false, true}) {
-                auto banded = Context::create({720, 540}, 1.0, opaque, Color::rgba(0.3, 0.6, 0.2, 0.7));
-                auto whole = Context::create({720, 540}, 1.0, opaque, Color::rgba(0.3, 0.6, 0.2, 0.7));
-                for (auto* canvas : {&*banded, &*whole})
-                    if (clipped) canvas->clipToRect(Rect(30, 41, 600, 400));
-                banded->drawImage(layer, Rect(10, 7, 700, 520), cg::BlendMode::normal, alpha);
-                cg::Surface source = cg::surfaceFromImage(layer);
-                cairo_t* cr = whole->cairo();
-                cairo_save(cr);
-                cairo_set_source_surface(cr, source.get(), 10, 7);
-                cairo_paint_with_alpha(cr, alpha);
-                cairo_restore(cr);
-                EXPECT_EQ(banded->makeImage().bitmap()->rgba, whole->makeImage().bitmap()->rgba)
-                    << (opaque ? "opaque " : "") << alpha << (clipped ? " clipped" : "");
-            }
+    cg::Surface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4));
+    fnd::LogCapture log;
+    EXPECT_FALSE(Context::wrap(mask.get()));
+    EXPECT_FALSE(Context::wrap(surface.get(), 0.0));
+    EXPECT_FALSE(Context::wrap(nullptr));
+    EXPECT_EQ(log.lines().size(), 3u);
 }

@@ -89,12 +89,13 @@ img::Image cellEllipse(RecipeRun& run, const img::Image& cellPicture, double cw,
     const std::optional<cg::Color> average = run.averageColor(cellPicture);
     auto renderer = run.openCanvas({cw, ch});
     if (!run.ok() || !average || !renderer) return {};
-    renderer->setFillColor(*average);
-    renderer->setStrokeColor(cg::Color::green());
-    renderer->setLineWidth(0);
+    cg::Context& pen = renderer->context();
+    pen.setFillColor(*average);
+    pen.setStrokeColor(cg::Color::green());
+    pen.setLineWidth(0);
     const cg::Rect oval(0, 0, cw, ch);
-    renderer->fillEllipse(oval);
-    renderer->strokeEllipse(oval);
+    pen.fillEllipse(oval);
+    pen.strokeEllipse(oval);
     return run.closeCanvas(renderer);
 }
 

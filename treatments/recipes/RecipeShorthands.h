@@ -38,7 +38,7 @@ inline img::Image matrixStep(RecipeRun& run, StepInput image, ci::Vector red, ci
 }
 
 // Draws layers in order on a canvas a recipe keeps open.
-inline void drawLayers(RecipeRun& run, std::optional<cg::Context>& canvas, std::initializer_list<CanvasLayer> layers) {
+inline void drawLayers(RecipeRun& run, std::optional<cg::CanvasCompositor>& canvas, std::initializer_list<CanvasLayer> layers) {
     for (const CanvasLayer& layer : layers) run.draw(canvas, layer);
 }
 

@@ -1,0 +1,258 @@
+#include "platform/graphics/CanvasCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "platform/graphics/BlendKernels.h"
+#include "platform/graphics/PixelMath.h"
+#include "platform/graphics/RowBands.h"
+
+namespace cg {
+namespace {
+
+bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+}  // namespace
+
+std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale, bool opaque, std::optional<Color> fill) {
+    auto context = Context::create(size, scale, opaque, std::move(fill));
+    if (!context) return std::nullopt;
+    return CanvasCompositor(std::move(*context));
+}
+
+// A normal layer drawn pixel for pixel is cairo's OVER of the source and its
+// alpha at each pixel, whatever else is drawn: so large ones are painted by
+// cairo in bands of rows at once, each band through its own context on the
+// canvas's rows (and its own view of the source's pixels).
+void CanvasCompositor::paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1,
+                                        int y1, double alpha) {
+    cairo_surface_t* const target = context_.cairoSurface();
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    const int stride = cairo_image_surface_get_stride(target), width = context_.pixelWidth();
+    unsigned char* canvas = cairo_image_surface_get_data(target);
+    unsigned char* pixels = cairo_image_surface_get_data(source);
+    const int sourceWidth = cairo_image_surface_get_width(source), sourceHeight = cairo_image_surface_get_height(source);
+    const int sourceStride = cairo_image_surface_get_stride(source);
+    inRowBands(y0, y1, x1 - x0, [&](int first, int end) {
+        cairo_surface_t* rows = cairo_image_surface_create_for_data(canvas + std::size_t(first) * stride, format, width,
+                                                                    end - first, stride);
+        cairo_surface_t* view =
+            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight, sourceStride);
+        cairo_t* cr = cairo_create(rows);
+        cairo_rectangle(cr, x0, 0, x1 - x0, end - first);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, view, imageX, imageY - first);
+        if (alpha >= 1.0) cairo_paint(cr);
+        else cairo_paint_with_alpha(cr, alpha);
+        cairo_destroy(cr);
+        cairo_surface_flush(rows);
+        cairo_surface_destroy(view);
+        cairo_surface_destroy(rows);
+    });
+}
+
+// The common layer of a canvas: an upright image drawn pixel for pixel under
+// a clip of whole pixels. Its rows go straight to the blend kernel, with no
+// intermediate group; false when the draw is not of that kind.
+bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    cairo_t* const cr = context_.cairo();
+    cairo_surface_t* const target = context_.cairoSurface();
+    // Below this many pixels a normal layer goes to cairo in one piece.
+    constexpr double kBandedNormal = 1 << 18;
+    if (image.orientation() != img::Orientation::Up) return false;
+    if (mode == BlendMode::normal && double(image.pixelWidth()) * image.pixelHeight() < kBandedNormal) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double left = m.xx * rect.x() + m.x0, top = m.yy * rect.y() + m.y0;
+    if (!isWhole(left) || !isWhole(top) || std::abs(m.xx * rect.width() - image.pixelWidth()) > 1e-6 ||
+        std::abs(m.yy * rect.height() - image.pixelHeight()) > 1e-6)
+        return false;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
+                isWhole(m.yy * r.height);
+    }
+    Surface cached = whole ? context_.storedSurface(image) : nullptr;
+    cairo_surface_t* source = cached.get();
+    if (!source) {
+        cairo_rectangle_list_destroy(clips);
+        return false;
+    }
+    cairo_surface_flush(target);
+    const int imageX = int(std::lround(left)), imageY = int(std::lround(top));
+    const int sourceStride = cairo_image_surface_get_stride(source), stride = cairo_image_surface_get_stride(target);
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    unsigned char* to = cairo_image_surface_get_data(target);
+    const auto alpha255 = std::uint32_t(std::lround(alpha * 255));
+    for (int i = 0; i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        const int x0 = std::max({0, imageX, int(std::lround(m.xx * r.x + m.x0))});
+        const int y0 = std::max({0, imageY, int(std::lround(m.yy * r.y + m.y0))});
+        const int x1 = std::min({context_.pixelWidth(), imageX + image.pixelWidth(), int(std::lround(m.xx * (r.x + r.width) + m.x0))});
+        const int y1 = std::min({context_.pixelHeight(), imageY + image.pixelHeight(), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
+        if (x1 <= x0 || y1 <= y0) continue;
+        if (mode == BlendMode::normal) paintOverInBands(source, imageX, imageY, x0, y0, x1, y1, alpha);
+        else blendRows(mode, {from, sourceStride, imageX, imageY, to, stride, x0, y0, x1, y1}, context_.isOpaque(), alpha255);
+        cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+    }
+    cairo_rectangle_list_destroy(clips);
+    return true;
+}
+
+// Recipes draw one stretched image into the same place several times over,
+// in several modes and alphas (the cells of a grid): the second and later
+// draws reuse its samples instead of resampling it. The layer cairo would
+// compose is then worked out from them: inside the rect the samples scaled by
+// the alpha, as cairo's solid mask does; at the rect's edges by the coverage
+// times the alpha, rounded as cairo's span renderer does. The same bytes.
+bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    cairo_t* const cr = context_.cairo();
+    cairo_surface_t* const target = context_.cairoSurface();
+    constexpr long kLargestKept = 1L << 20;  // pixels of a kept layer: cells, not whole canvases
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    ResampledLayer& last = lastLayer_;
+    auto forget = [&] {
+        last.samples.reset();
+        last.coverage.reset();
+    };
+    // The whole pixels the rect touches, in device space.
+    const double ax = m.xx * rect.x() + m.x0, ay = m.yy * rect.y() + m.y0;
+    const double bx = m.xx * (rect.x() + rect.width()) + m.x0, by = m.yy * (rect.y() + rect.height()) + m.y0;
+    const double left = std::floor(std::min(ax, bx)), top = std::floor(std::min(ay, by));
+    const double right = std::ceil(std::max(ax, bx)), bottom = std::ceil(std::max(ay, by));
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !((right - left) * (bottom - top) <= kLargestKept)) {
+        last.bitmap.reset();  // nor is a large picture held on to
+        forget();
+        return false;
+    }
+    std::vector<double> clip;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool wholeClip = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; wholeClip && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        clip.insert(clip.end(), {r.x, r.y, r.width, r.height});
+        wholeClip = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
+                    isWhole(m.yy * r.height);
+    }
+    cairo_rectangle_list_destroy(clips);
+    const bool again = wholeClip && last.bitmap == image.bitmap() && last.orientation == image.orientation() &&
+                       last.rect == rect && std::memcmp(&last.matrix, &m, sizeof m) == 0 && last.clip == clip;
+    if (!again) {
+        // Remembered, not kept: a layer drawn once costs nothing more.
+        last.bitmap = wholeClip ? image.bitmap() : nullptr;
+        last.orientation = image.orientation();
+        last.rect = rect;
+        last.matrix = m;
+        last.clip = std::move(clip);
+        forget();
+        return false;
+    }
+    if (!last.samples) {
+        // Within those pixels the samples (a clip of whole pixels: the same
+        // extents, so the same sampling) and the rect's coverage.
+        cairo_pattern_t* pattern = context_.imagePattern(image, rect);
+        if (!pattern) return false;
+        auto group = [&](auto&& clipTo, auto&& setSource) {
+            cairo_save(cr);
+            clipTo();
+            cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            setSource();
+            cairo_paint(cr);
+            cairo_pattern_t* made = cairo_pop_group(cr);
+            cairo_restore(cr);
+            cairo_surface_t* surface = nullptr;
+            Surface kept;
+            if (cairo_pattern_get_surface(made, &surface) == CAIRO_STATUS_SUCCESS &&
+                cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE)
+                kept.reset(cairo_surface_reference(surface));
+            cairo_pattern_destroy(made);
+            if (kept) cairo_surface_flush(kept.get());
+            return kept;
+        };
+        Surface samples = group(
+            [&] {
+                cairo_identity_matrix(cr);
+                cairo_new_path(cr);
+                cairo_rectangle(cr, left, top, right - left, bottom - top);
+                cairo_clip(cr);
+                cairo_set_matrix(cr, &m);
+            },
+            [&] { cairo_set_source(cr, pattern); });
+        Surface coverage = group([&] { context_.clipToRect(rect); }, [&] { cairo_set_source_rgba(cr, 1, 1, 1, 1); });
+        cairo_pattern_destroy(pattern);
+        if (!samples || !coverage) return false;
+        double sx = 0, sy = 0, cx = 0, cy = 0;
+        cairo_surface_get_device_offset(samples.get(), &sx, &sy);
+        cairo_surface_get_device_offset(coverage.get(), &cx, &cy);
+        if (sx != cx || sy != cy || cairo_image_surface_get_width(samples.get()) != cairo_image_surface_get_width(coverage.get()) ||
+            cairo_image_surface_get_height(samples.get()) != cairo_image_surface_get_height(coverage.get()))
+            return false;
+        last.samples = std::move(samples);
+        last.coverage = std::move(coverage);
+        last.left = int(std::lround(-sx));
+        last.top = int(std::lround(-sy));
+    }
+    // cairo's 8-bit opacity for this alpha (it rounds its own way near 0 and 1): measured on one pixel.
+    static thread_local std::pair<double, std::uint32_t> opacity{-1, 0};
+    if (opacity.first != alpha) {
+        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(one);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_destroy(cr);
+        cairo_surface_flush(one);
+        opacity = {alpha, *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one)) >> 24};
+        cairo_surface_destroy(one);
+    }
+    const std::uint32_t a8 = opacity.second;
+    cairo_surface_t* samples = last.samples.get();
+    const int width = cairo_image_surface_get_width(samples), height = cairo_image_surface_get_height(samples);
+    const int stride = cairo_image_surface_get_stride(samples), coverageStride = cairo_image_surface_get_stride(last.coverage.get());
+    scratch_.resize(std::size_t(width) * height);
+    const unsigned char* from = cairo_image_surface_get_data(samples);
+    const unsigned char* covered = cairo_image_surface_get_data(last.coverage.get());
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(from + std::size_t(y) * stride);
+        const auto* c = reinterpret_cast<const std::uint32_t*>(covered + std::size_t(y) * coverageStride);
+        std::uint32_t* out = &scratch_[std::size_t(y) * width];
+        for (int x = 0; x < width; ++x) {
+            // cairo's span opacity: coverage times opacity, rounded down at halves.
+            const std::uint32_t t = (c[x] >> 24) * a8 + 0x7f;
+            const std::uint32_t mask = ((t >> 8) + t) >> 8;
+            const std::uint32_t p = s[x];
+            out[x] = mask == 255 ? p
+                                 : (pixel::multiply255(p >> 24, mask) << 24) |
+                                       (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
+                                       (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
+        }
+    }
+    cairo_surface_flush(target);
+    const int x0 = std::max(0, last.left), y0 = std::max(0, last.top);
+    const int x1 = std::min(context_.pixelWidth(), last.left + width), y1 = std::min(context_.pixelHeight(), last.top + height);
+    blendRows(mode, {reinterpret_cast<const unsigned char*>(scratch_.data()), width * 4, last.left, last.top,
+                     cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), x0, y0, x1, y1},
+              context_.isOpaque());
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    return true;
+}
+
+void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    const bool drawable = image.hasBitmap() && std::isfinite(rect.x()) && std::isfinite(rect.y()) &&
+                          std::isfinite(rect.width()) && std::isfinite(rect.height()) && rect.width() != 0 &&
+                          rect.height() != 0;
+    if (drawable) {
+        if ((hasBlendKernel(mode) || mode == BlendMode::normal) && blendImageDirectly(image, rect, mode, alpha)) return;
+        if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
+    }
+    context_.drawImage(image, rect, mode, alpha);
+}
+
+}  // namespace cg

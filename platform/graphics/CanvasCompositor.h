@@ -1,0 +1,61 @@
+#pragma once
+// The canvas the treatments lay their pictures on: a plain drawing context
+// whose image draws take the shortcuts of a canvas drawn over and over with
+// whole pictures. Upright pictures drawn pixel for pixel go straight to the
+// blend kernels (normal ones in bands of rows); a stretched picture drawn
+// again into the same place reuses its samples, the layer worked out with
+// cairo's own 8-bit opacity and span rounding. Every shortcut gives the bytes
+// of the context's own drawing.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/Context.h"
+
+namespace cg {
+
+class CanvasCompositor {
+public:
+    // As Context::create.
+    static std::optional<CanvasCompositor> create(Size size, double scale = 1.0, bool opaque = false,
+                                                  std::optional<Color> fill = std::nullopt);
+
+    Size size() const { return context_.size(); }
+    // The plain context underneath, for fills and everything else.
+    Context& context() { return context_; }
+    const Context& context() const { return context_; }
+
+    // The picture as displayed, stretched to fill the rect, with its own mode and alpha.
+    void drawImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+    void fillRect(const Rect& rect, const Color& colour, BlendMode mode = BlendMode::normal) {
+        context_.fillRect(rect, colour, mode);
+    }
+    img::Image makeImage() const { return context_.makeImage(); }
+
+private:
+    explicit CanvasCompositor(Context context) : context_(std::move(context)) {}
+
+    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+    void paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1, double alpha);
+    bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+
+    // An image drawn stretched with a blend kernel, kept for the next draw of
+    // the same image in the same place: its samples over the whole pixels
+    // the rect touches, and the rect's coverage of them.
+    struct ResampledLayer {
+        std::shared_ptr<const img::Bitmap> bitmap;
+        img::Orientation orientation = img::Orientation::Up;
+        Rect rect;
+        cairo_matrix_t matrix{};
+        std::vector<double> clip;  // the clip's rectangles, x y width height each
+        Surface samples, coverage;
+        int left = 0, top = 0;
+    };
+
+    Context context_;
+    ResampledLayer lastLayer_;
+    std::vector<std::uint32_t> scratch_;
+};
+
+}  // namespace cg

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/graphics/CairoImageCache.h"
+#include "platform/graphics/Context.h"
+
+namespace {
+
+img::Image picture(img::Orientation orientation = img::Orientation::Up) {
+    std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0,
+                                      1, 2, 3, 255, 4, 5, 6, 255};
+    return img::Image::fromRGBA(3, 2, std::move(rgba), 1.0, orientation);
+}
+
+std::vector<std::uint32_t> pixels(cairo_surface_t* s) {
+    std::vector<std::uint32_t> out;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        out.insert(out.end(), row, row + w);
+    }
+    return out;
+}
+
+TEST(CairoImageCache, OneSurfacePerBitmapAndOrientationWithTheConversionsPixels) {
+    cg::clearCachedSurfaces();
+    const img::Image image = picture(img::Orientation::Right);
+    cg::Surface stored = cg::cachedSurface(image, false), again = cg::cachedSurface(image, false);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.get(), again.get()) << "drawn twice, converted once";
+    EXPECT_EQ(pixels(stored.get()), pixels(cg::surfaceFromBitmap(*image.bitmap()).get()));
+    cg::Surface shown = cg::cachedSurface(image, true);
+    EXPECT_NE(shown.get(), stored.get());
+    EXPECT_EQ(pixels(shown.get()), pixels(cg::surfaceFromImage(image, true).get()));
+    EXPECT_EQ(cairo_image_surface_get_width(shown.get()), 2) << "turned a quarter";
+    cg::Surface half = cg::cachedSurface(image, true, 1);
+    EXPECT_EQ(cairo_image_surface_get_width(half.get()), 1);
+    EXPECT_EQ(cairo_image_surface_get_height(half.get()), 1);
+    EXPECT_FALSE(cg::cachedSurface(img::Image(), false));
+}
+
+TEST(CairoImageCache, ABitmapNobodyHoldsIsLetGo) {
+    cg::clearCachedSurfaces();
+    cg::Surface kept;
+    {
+        const img::Image image = picture();
+        kept = cg::cachedSurface(image, false);
+    }
+    cg::cachedSurface(picture(), false);  // a lookup sweeps the dead entry
+    EXPECT_EQ(cairo_surface_get_reference_count(kept.get()), 1u) << "only our own reference is left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CairoImageCache, ACanvasLetsGoOfThePicturesItDrewWhenItIsDone) {
+    cg::clearCachedSurfaces();
+    const img::Image image = picture();
+    cg::Surface ours;
+    {
+        auto canvas = cg::Context::create({3, 2});
+        ASSERT_TRUE(canvas);
+        canvas->drawImage(image, cg::Rect(0, 0, 3, 2));
+        ours = cg::cachedSurface(image, false);
+        EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 2u) << "the cache holds it while the canvas lives";
+    }
+    EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 1u) << "the picture lives on, its surface does not";
+}
+
+}  // namespace

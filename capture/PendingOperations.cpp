@@ -22,12 +22,6 @@ void ViewController::composeAndSaveMultiPhoto(double, double, const std::vector<
 // ---- Capture and output pipeline II: the photo library's authorisation ----
 void ViewController::checkPhotoLibraryAuthorization() {}
 
-// ---- Camera screen: composition guides and capture-ratio mask ----
-void ViewController::updateViewfinderRatioGuides() {}
-
-// ---- Camera screen: the output digest ----
-void ViewController::refreshOutputDigest() {}
-
 // ---- Camera screen: lens buttons (background by capture::lensButtonBackground, border yellow or white) ----
 void ViewController::paintLensButtonCaptureState(int) {}
 void ViewController::paintLensButtonPreviewBorder(int, bool) {}
@@ -59,9 +53,6 @@ void ViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event
 
 // ---- Camera screen and effect switches: the frameskin switch ----
 bool ViewController::frameskinSwitchSelected() const { return false; }
-
-// ---- Gestures, menus and panels: the frameskin and filmulator panel ----
-void ViewController::HideFrameFilmPanel() {}
 
 // ---- Gestures, menus and panels: quiescent dwarfing ----
 void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}

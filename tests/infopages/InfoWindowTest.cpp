@@ -173,39 +173,40 @@ TEST_F(InfoWindowTest, AMissingPageKeepsThePageShownAndAnUnreadableOneShowsEmpty
     EXPECT_EQ(view().html(), "");
 }
 
-// What one click did: its answer, hides, the settings page, addresses opened,
-// the skin selected, and the page then shown.
+// What one click did: hides, the settings page, addresses opened, the skin
+// applied (as the skin application stores it), and the page then shown.
 struct Effect {
     std::string href;
     std::size_t hides;
     int settings;
     bool openedOutside;
-    bool selectsSkin;
+    std::string skin;   // "" when none is applied
     std::string shown;  // a text of the page shown afterwards ("" when it stays)
 };
 
 TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
     std::vector<Effect> table = {
-        {"infoWindowWebView.close%20window", 1, 0, false, false, ""},
-        {"preferences", 1, 1, false, false, ""},
-        {"remove%20skin", 1, 0, false, false, ""},
-        {"welcome", 0, 0, false, false, "page 00_welcome#"},
-        {"set%20profiles", 0, 0, false, false, "<p>prefs</p><img src='vordel_x180px.png' width='180px'>"},
-        {"user_manual", 0, 0, false, false, "page 100_user_manual#/p><p><inApp_include:tip:>"},
-        {"insaturators", 0, 0, false, false, "page 01_insaturators#"},
-        {"filmulators", 0, 0, false, false, "page 02_filmulators#"},
-        {"about", 0, 0, false, false, "page 99_about_author#/p><p><inApp_include:tip:>"},
-        {"frameskins", 0, 0, false, false, "page 03_frameskins#"},
-        {"vicas", 0, 0, false, false, "page 04_vicas#"},
-        {"camera_bag", 0, 0, false, false, "page 05_camera_bag#"},
+        {"infoWindowWebView.close%20window", 1, 0, false, "", ""},
+        {"preferences", 1, 1, false, "", ""},
+        // The skin application hides the window, and the branch hides it again.
+        {"remove%20skin", 2, 0, false, "vordel", ""},
+        {"welcome", 0, 0, false, "", "page 00_welcome#"},
+        {"set%20profiles", 0, 0, false, "", "<p>prefs</p><img src='vordel_x180px.png' width='180px'>"},
+        {"user_manual", 0, 0, false, "", "page 100_user_manual#/p><p><inApp_include:tip:>"},
+        {"insaturators", 0, 0, false, "", "page 01_insaturators#"},
+        {"filmulators", 0, 0, false, "", "page 02_filmulators#"},
+        {"about", 0, 0, false, "", "page 99_about_author#/p><p><inApp_include:tip:>"},
+        {"frameskins", 0, 0, false, "", "page 03_frameskins#"},
+        {"vicas", 0, 0, false, "", "page 04_vicas#"},
+        {"camera_bag", 0, 0, false, "", "page 05_camera_bag#"},
     };
     for (auto skin : infopages::kSelectableSkins)
-        table.push_back({"selectskin." + std::string(skin), 0, 0, false, true, ""});
-    table.push_back({"https://example.org/vordel/", 1, 0, true, false, ""});
+        table.push_back({"selectskin." + std::string(skin), 1, 0, false, std::string(skin), ""});
+    table.push_back({"https://example.org/vordel/", 1, 0, true, "", ""});
     for (const char* notOpened :
          {"javascript:alert(1)", "file:///etc/passwd", "app-settings:", "100_user_manual.html#chapter2",
           "selectskin.vordel", "About", "http://exa%20mple.org/"})
-        table.push_back({notOpened, 1, 0, false, false, ""});
+        table.push_back({notOpened, 1, 0, false, "", ""});
     ASSERT_EQ(table.size(), hrefs().size());
 
     for (const char* language : {"en", "fr"}) {
@@ -224,6 +225,7 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
             log.clear();
             opened.clear();
             settingsShown = 0;
+            defaults.setString("currentUISkin_0", "-");
 
             EXPECT_FALSE(view().clickLink(i)) << row.href << ": every click is refused";
             loop.runPending();
@@ -233,8 +235,10 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
             if (row.openedOutside) {
                 EXPECT_THAT(opened, testing::ElementsAre(row.href));
             }
-            EXPECT_EQ(log.count("selecting skin"), row.selectsSkin ? 1u : 0u) << row.href;
-            if (row.hides && !row.openedOutside && !row.settings && row.href != "remove%20skin" &&
+            EXPECT_EQ(defaults.stringForKey("currentUISkin_0"), row.skin.empty() ? "-" : row.skin) << row.href;
+            EXPECT_EQ(log.count("selecting skin"), row.href.starts_with("selectskin.") && !row.skin.empty() ? 1u : 0u)
+                << row.href;
+            if (row.hides && !row.openedOutside && !row.settings && row.skin.empty() &&
                 row.href.find("close") == std::string::npos) {
                 const auto lines = log.lines();
                 EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

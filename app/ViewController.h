@@ -481,6 +481,22 @@ public:
     void dwarfUndwarfOutputs();
     void logText(const std::string& text);
     void DeviceChangedOrientation();
+    // What the capture road shows on the screen.
+    void paintLensButtonCaptureState(int lensNumber);
+    void paintLensButtonPreviewBorder(int lensNumber, bool selected);
+    void paintFlashButtonBackground(bool flashOn);
+    void paintFlashButtonBorder(bool torchOn);
+    void paintTriggerBorder(const cg::Color& colour);
+    void showTimerOverlay(double alpha);
+    void setTimerOverlayText(const std::string& text);
+    void setTimerButtonTitle(const std::string& title);
+    void placeTimerButtonOnTrigger();
+    void startCaptureActivityIndicator();
+    void stopCaptureActivityIndicator();
+    void setPresetPageControlPage(int page);
+    void insertFocusCircleAboveControls();
+    cg::Rect imageRatioGuideFrame() const;
+    bool frameskinSwitchSelected() const;
 
     // ---- Gestures, menus and panels ----
     void hapticFeedback(const std::string& kind);
@@ -549,23 +565,8 @@ public:
     void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
                                   const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
     void checkPhotoLibraryAuthorization();  // photo library
-    // camera screen from here on
-    void paintLensButtonCaptureState(int lensNumber);
-    void paintLensButtonPreviewBorder(int lensNumber, bool selected);
-    void paintFlashButtonBackground(bool flashOn);
-    void paintFlashButtonBorder(bool torchOn);
-    void paintTriggerBorder(const cg::Color& colour);
-    void showTimerOverlay(double alpha);
-    void setTimerOverlayText(const std::string& text);
-    void setTimerButtonTitle(const std::string& title);
-    void placeTimerButtonOnTrigger();
-    void startCaptureActivityIndicator();
-    void stopCaptureActivityIndicator();
-    void setPresetPageControlPage(int page);
-    void insertFocusCircleAboveControls();
-    cg::Rect imageRatioGuideFrame() const;
+    // camera screen
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
-    bool frameskinSwitchSelected() const;
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);

@@ -22,37 +22,8 @@ void ViewController::composeAndSaveMultiPhoto(double, double, const std::vector<
 // ---- Capture and output pipeline II: the photo library's authorisation ----
 void ViewController::checkPhotoLibraryAuthorization() {}
 
-// ---- Camera screen: lens buttons (background by capture::lensButtonBackground, border yellow or white) ----
-void ViewController::paintLensButtonCaptureState(int) {}
-void ViewController::paintLensButtonPreviewBorder(int, bool) {}
-
-// ---- Camera screen: the flash button (background white / dark grey, border white / black) ----
-void ViewController::paintFlashButtonBackground(bool) {}
-void ViewController::paintFlashButtonBorder(bool) {}
-
-// ---- Camera screen: the trigger's border (level indicator, end of a timed sequence) ----
-void ViewController::paintTriggerBorder(const cg::Color&) {}
-
-// ---- Camera screen: the countdown overlay and the timer button ----
-void ViewController::showTimerOverlay(double) {}
-void ViewController::setTimerOverlayText(const std::string&) {}
-void ViewController::setTimerButtonTitle(const std::string&) {}
-void ViewController::placeTimerButtonOnTrigger() {}
-
-// ---- Camera screen: the capture activity indicator ----
-void ViewController::startCaptureActivityIndicator() {}
-void ViewController::stopCaptureActivityIndicator() {}
-
-// ---- Camera screen: the preset page control ----
-void ViewController::setPresetPageControlPage(int) {}
-
-// ---- Camera screen: the focus circle over the controls, the guide's frame, touches on the viewfinder ----
-void ViewController::insertFocusCircleAboveControls() {}
-cg::Rect ViewController::imageRatioGuideFrame() const { return {}; }
+// ---- Camera screen: touches on the viewfinder ----
 void ViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&) {}
-
-// ---- Camera screen and effect switches: the frameskin switch ----
-bool ViewController::frameskinSwitchSelected() const { return false; }
 
 // ---- Gestures, menus and panels: quiescent dwarfing ----
 void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}

@@ -23,7 +23,4 @@ void ViewController::HideFilterCollectionView() {}
 // Picture editor (editor/).
 void ViewController::setupLastPicturePreviewButton() {}
 
-// Info pages (infopages/).
-void ViewController::RevealInfoWebView() {}
-
 }  // namespace app

@@ -47,6 +47,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/VideoPreviewLayer.h"
 #include "platform/ui/View.h"
+#include "platform/web/WebView.h"
 
 namespace app {
 
@@ -79,7 +80,14 @@ public:
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
     fnd::RandomSource& randomSource;  // every draw of the treatments
-    // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
+    // The single info window, created empty with the controller; styled and
+    // first filled once while the camera screen is built.
+    std::shared_ptr<web::WebView> infoWindowWebView = std::make_shared<web::WebView>(bundleFolder);
+    // Answers the web view's questions with webViewShouldStartLoadWithRequest;
+    // set when the info web view is created.
+    std::shared_ptr<web::WebViewDelegate> infoWebViewDelegate;
+    // The address of the page last loaded by request or by name (none when
+    // its file is missing); the welcome page until then.
     std::optional<fnd::Url> theInfoWebViewURL;
     // The program's own settings page (the bundle's settings_page.json), hidden
     // until opened; built by its accessor, which the program calls to place it
@@ -258,7 +266,6 @@ public:
     // Created inert (no frame, no content, no target) with the controller and
     // named after their fields; the screen builders size, style and place them.
     // Still to join as their subsystems are built:
-    //   web:     infoWindowWebView;
     //   photos:  assetCollection, fetchOptions;
     //   device:  imagePicker.
     std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
@@ -576,9 +583,6 @@ public:
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
 
-    // ---- Info pages ----
-    void HideInfoWebView();
-
     // ---- Called by the capture road, built by other areas ----
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
     // builds one moves its declaration to its own section.
@@ -606,7 +610,31 @@ public:
     void HideFilterCollectionView();
     void fetchOrCreatePhotoAlbum(const std::string& title);  // photo library
     void setupLastPicturePreviewButton();  // picture editor
-    void RevealInfoWebView();  // info pages
+
+    // ---- Info pages ----
+    // Makes the controller the info web view's delegate, styles the view,
+    // loads the welcome page raw into it (hidden) and adds it to the overlay page view.
+    void createInfoWebView();
+    // Fades the info window in over 0.5 s and shows the welcome page.
+    void RevealInfoWebView();
+    // Fades it out over 0.5 s; the page stays loaded.
+    void HideInfoWebView();
+    // Loads "html/" + name (its French file for French) as text; fades in when `reveal`.
+    void LoadHTMLPageWithPageFileNameEN(const std::string& name, bool reveal);
+    // The two ways a page reaches the web view, by its resource path without
+    // extension ("html/04_vicas_fr"): read and expanded as text, or requested raw.
+    // A page missing from the bundle logs one line and the page shown stays.
+    void loadInfoPageAsText(const std::string& path);
+    void loadInfoPageByRequest(const std::string& path);
+    // The page markers, with the device language and the bundle's notes read anew.
+    std::string expandInAppIncludes(const std::string& text) const;
+    std::string expandNamedIncludes(const std::string& text) const;
+    // Opens the program's own page of the settings application.
+    void StartAppPreferences();
+    // The link protocol, asked by the info web view before each load: true
+    // lets it load; every link click with an address runs its key's action and is refused.
+    bool webViewShouldStartLoadWithRequest(web::WebView& webView, const web::UrlRequest& request,
+                                           web::NavigationType navigationType);
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -33,6 +34,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/image/Metadata.h"
+#include "platform/photos/PhotoTypes.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Touch.h"
@@ -342,6 +345,45 @@ public:
     // Output and border sizes.
     std::pair<double, double> computePhotoOutputSize(double width, double height) const;
     int computeFrameSize(double width, double height) const;
+    // The per-image output pass: crops, sizes and turns every capture, makes
+    // and saves the separate photos and measures the multi strip.
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);
+    void saveOriginalCopy(const img::Image& copy, const std::optional<dev::Location>& location);
+    img::Image finishSeparatePhoto(const img::Image& photo, double workingRatio);
+    void saveSeparatePhoto(const img::Image& photo);
+    // The multi-photo: composed, sized, treated, bordered, padded, cached, saved and shown.
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth);
+    img::Image composeMultiPhotoSideBySide(cg::Size canvasSize, const cg::Color& fill, double maxHeight);
+    img::Image addSimpleBorderToMultiPhoto(const img::Image& image, int border);
+    img::Image padMultiPhotoHorizontally(const img::Image& image, const cg::Color& colour, double newWidth,
+                                         double height, double leftMargin);
+    img::Image padMultiPhotoVertically(const img::Image& image, const cg::Color& colour, double width,
+                                       double newHeight, double topMargin);
+    void saveMultiPhoto(const img::Image& multiPhoto);
+    // Frameskin rendering.
+    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName,
+                               const std::string& variant, int borderSize, const img::Image& photo,
+                               const std::string& mode);
+    // The photo library: authorisation, the application's albums, the saves.
+    void checkPhotoLibraryAuthorization();
+    void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);
+    bool fetchOrCreatePhotoAlbum(const std::string& title);
+    // The first regular album of that title, or none.
+    std::optional<photos::AssetCollection> photoAlbumWithTitle(const std::string& title);
+    // The photo metadata for a photo saved now, with that location.
+    img::PhotoProperties photoMetadata(const std::optional<dev::Location>& location) const;
+    using ImageSaveCompletion = std::function<void(bool success, const std::optional<photos::Error>& error)>;
+    void saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
+                               ImageSaveCompletion completion);
+    void saveImageToAlbum(const img::Image& image, const std::optional<photos::AssetCollection>& album);
+    bool addCachedImageFileToAlbum(const std::string& fileName, const std::string& folder,
+                                   const std::string& albumTitle);
+    void logImageSaveResult(bool success, const std::optional<photos::Error>& error);
+    // The current album: where the next save adds its photo.
+    std::optional<photos::AssetCollection> assetCollection;
+    photos::FetchOptions fetchOptions;
+    // Titles whose creation is started and not yet answered: a lookup meanwhile creates none again.
+    std::set<std::string> photoAlbumCreationsPending;
 
     // ---- Gestures, menus and panels ----
     void hapticFeedback(const std::string& kind);
@@ -350,10 +392,6 @@ public:
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
     // builds one moves its declaration to its own section.
     void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
-    void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
-    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
-                                  const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
-    void checkPhotoLibraryAuthorization();  // photo library
     void updateViewfinderRatioGuides();     // camera screen from here on
     void refreshOutputDigest();
     void paintLensButtonCaptureState(int lensNumber);
@@ -376,6 +414,17 @@ public:
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
+    // The finished photo shown by the editor and by the preview strip; the
+    // images are kept here until those views show them.
+    void setEditorImage(const img::Image& image);
+    void setLastPictureTakenPreviewImage(const img::Image& image);
+    double lastPictureTakenPreviewButtonWidth() const;
+    void revealLastPictureTakenPreview();
+    img::Image shownEditorImage;
+    img::Image shownPreviewImage;
+    // The frameskin and filmulator panel's texts.
+    void setFrameskinDescriptionText(const std::string& text);
+    void refreshFilmulatorPanelInfo();
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

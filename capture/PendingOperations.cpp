@@ -13,15 +13,6 @@ void ViewController::displayAlert(const std::string& text) {
     fnd::log("alert: " + text);
 }
 
-// ---- Capture and output pipeline II: the per-image output pass ----
-void ViewController::processCapturedImageSequence(double&, double&) {}
-
-// ---- Capture and output pipeline II: the multi-photo composition and its save ----
-void ViewController::composeAndSaveMultiPhoto(double, double, const std::vector<std::uint8_t>&) {}
-
-// ---- Capture and output pipeline II: the photo library's authorisation ----
-void ViewController::checkPhotoLibraryAuthorization() {}
-
 // ---- Camera screen: composition guides and capture-ratio mask ----
 void ViewController::updateViewfinderRatioGuides() {}
 
@@ -69,5 +60,15 @@ void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}
 // ---- Picture editor: the transmodifier switch and the layer blend ----
 void ViewController::deselectTransmodifierSwitch() {}
 void ViewController::recalculateTransmodulatedImage(const std::string&) {}
+
+// ---- Picture editor and preview strip: the finished photo's images (kept until the views show them) ----
+void ViewController::setEditorImage(const img::Image& image) { shownEditorImage = image; }
+void ViewController::setLastPictureTakenPreviewImage(const img::Image& image) { shownPreviewImage = image; }
+double ViewController::lastPictureTakenPreviewButtonWidth() const { return 0.0; }
+void ViewController::revealLastPictureTakenPreview() {}
+
+// ---- Camera screen: the frameskin and filmulator panel's texts ----
+void ViewController::setFrameskinDescriptionText(const std::string&) {}
+void ViewController::refreshFilmulatorPanelInfo() {}
 
 }  // namespace app

@@ -36,9 +36,17 @@
 #include "platform/image/Image.h"
 #include "platform/image/Metadata.h"
 #include "platform/photos/PhotoTypes.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PassThroughUIView.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/VideoPreviewLayer.h"
 #include "platform/ui/View.h"
 
 namespace app {
@@ -242,17 +250,92 @@ public:
     cg::Color presetTextBackgroundColor = cg::Color::blue();
 
     // ---- Views, layers and platform objects ----
-    // They join here as their layers are built, each created inert (no frame,
-    // no content, no target) with the controller:
-    //   ui:      every view, button, text view, image view, slider, page
-    //            control, activity indicator, shape layer and path of the
-    //            camera screen, the panel, the picker and the editor
-    //            (overlayPageView as a PassThroughUIView, collectionView and
-    //            cameraLivePreviewLayer absent until built);
+    // Created inert (no frame, no content, no target) with the controller and
+    // named after their fields; the screen builders size, style and place them.
+    // Still to join as their subsystems are built:
     //   web:     infoWindowWebView;
-    //   camera:  captureSession, photoOutput, currentPreviewCamera, allCameras;
     //   photos:  assetCollection, fetchOptions;
-    //   device:  locationManager, motionManager, imagePicker.
+    //   device:  imagePicker.
+    std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
+    // Camera screen
+    std::shared_ptr<ui::View> cameraViewfinderView;
+    // The controls lie over the whole screen; a touch where none of them is goes on below.
+    std::shared_ptr<ui::PassThroughUIView> cameraControlsView;
+    std::shared_ptr<ui::PassThroughUIView> overlayPageView;
+    std::shared_ptr<ui::VideoPreviewLayer> cameraLivePreviewLayer;  // none until the screen is built
+    std::shared_ptr<ui::ImageView> cameraViewfinderSkinImage;
+    std::shared_ptr<ui::ImageView> cameraViewfinderTitleOnSkinImage;
+    std::shared_ptr<ui::ImageView> viewfinderSkinImage;
+    std::shared_ptr<ui::ImageView> viewfinderSkinTLC;
+    std::shared_ptr<ui::ImageView> viewfinderSkinTB;
+    std::shared_ptr<ui::ImageView> viewfinderSkinTRC;
+    std::shared_ptr<ui::ImageView> viewfinderSkinRB;
+    std::shared_ptr<ui::ImageView> viewfinderSkinBRC;
+    std::shared_ptr<ui::ImageView> viewfinderSkinBB;
+    std::shared_ptr<ui::ImageView> viewfinderSkinBLC;
+    std::shared_ptr<ui::ImageView> viewfinderSkinLB;
+    std::shared_ptr<ui::ImageView> viewfinderSkinUnderneathImage;
+    std::shared_ptr<ui::ImageView> simulatorFalsePreviewFrontWideImage;
+    std::shared_ptr<ui::ActivityIndicatorView> cameraSequenceCaptureProcessActivityIndicator;
+    std::shared_ptr<ui::ActivityIndicatorView> capturingPhotoProcessActivityIndicator;
+    std::shared_ptr<ui::TextView> alertTextDisplayUITextView;
+    std::shared_ptr<ui::Button> appInfoButton;
+    std::shared_ptr<ui::View> frameskinFilmulatorPanelPreviewView;
+    std::shared_ptr<ui::ImageView> frameskinFilmulatorPreviewImageView;
+    // Camera controls
+    std::shared_ptr<ui::Button> cameraTriggerButton;
+    std::shared_ptr<ui::Button> flashToggleButton;
+    std::shared_ptr<ui::Button> insaturatorButton;
+    std::shared_ptr<ui::Button> filmulatorButton;
+    std::shared_ptr<ui::Button> frameskinButton;
+    std::shared_ptr<ui::Button> cameraFilterButton;
+    std::shared_ptr<ui::Button> cameraTimerButton;
+    std::shared_ptr<ui::TextView> cameraTimerDisplayOverlayTextView;
+    std::shared_ptr<ui::PageControl> presetPageControl;
+    std::shared_ptr<ui::Slider> variatorSlider;
+    std::string variatorCurrentPosition;
+    std::shared_ptr<ui::Button> inputSwitchButtonsButton;
+    std::shared_ptr<ui::Button> outputSwitchButtonsButton;
+    std::vector<std::shared_ptr<ui::Button>> cameraLensActivationButton;
+    std::vector<std::shared_ptr<ui::TextView>> inputSwitchButtonOrderNumberTextView;
+    std::vector<std::shared_ptr<ui::Button>> cameraOutputFormatButton;
+    // Frameskin and filmulator panel
+    std::shared_ptr<ui::View> frameskinFilmulatorPanelView;
+    std::shared_ptr<ui::Button> frameskinFilmulatorExamplePhotoButton;
+    std::shared_ptr<ui::TextView> frameskinDescriptionTextView;
+    std::shared_ptr<ui::Button> filmulatorLogoButton;
+    std::shared_ptr<ui::TextView> filmulatorDescriptionTextView;
+    std::shared_ptr<ui::Button> closeFrameskinFilmulatorPanelButton;
+    // Input and output digests
+    std::shared_ptr<ui::Button> inputButtonsDisplayButton;
+    std::shared_ptr<ui::Button> outputButtonsDisplayButton;
+    std::shared_ptr<ui::Button> inputDigestButton;
+    std::shared_ptr<ui::Button> outputDigestButton;
+    std::shared_ptr<ui::TextView> inputDigestTextView;
+    std::shared_ptr<ui::TextView> outputDigestTextView;
+    // Guides and the capture-ratio mask
+    std::shared_ptr<ui::PassThroughUIView> viewfinderGuidesView;
+    std::shared_ptr<ui::View> imageRatioGuideView;
+    std::shared_ptr<ui::View> imageRatioCacheGuideView;
+    ui::Path imageRatioGuideCachePath;
+    std::shared_ptr<ui::ShapeLayer> imageRatioGuideCacheShape;
+    std::shared_ptr<ui::ImageView> referenceOverlayGuideView;
+    std::shared_ptr<ui::View> teleOnWideInfiniteGuideView;
+    std::shared_ptr<ui::View> teleOnWideInfiniteGuideRatioView;
+    std::shared_ptr<ui::View> teleOnWideCurrentFocusGuideRatioView;
+    std::shared_ptr<ui::View> teleOnUltrawideInfiniteGuideView;
+    std::shared_ptr<ui::View> teleOnUltrawideInfiniteGuideRatioView;
+    std::shared_ptr<ui::View> teleOnUltrawideCurrentFocusGuideRatioView;
+    // Submenu columns
+    std::shared_ptr<ui::Button> inputSubmenuButtonsButton;
+    std::vector<std::shared_ptr<ui::Button>> inputSubmenuButton;
+    std::shared_ptr<ui::View> outputSubmenuButtonsView;
+    std::vector<std::shared_ptr<ui::Button>> outputSubmenuButton;
+    // The editor's views that the camera screen places and turns
+    std::shared_ptr<ui::Button> wholeScreenEditorViewButton;
+    std::shared_ptr<ui::PageControl> editorPageControl;
+    std::shared_ptr<ui::ActivityIndicatorView> editorProcessActivityIndicator;
+    std::shared_ptr<ui::Button> currentPictureFrameskinButton;
 
     // Runs of the preset application, for the timing tests.
     int presetApplicationRuns = 0;
@@ -385,15 +468,52 @@ public:
     // Titles whose creation is started and not yet answered: a lookup meanwhile creates none again.
     std::set<std::string> photoAlbumCreationsPending;
 
-    // ---- Gestures, menus and panels ----
-    void hapticFeedback(const std::string& kind);
-
-    // ---- Called by the capture road, built by other areas ----
-    // Each does nothing yet (capture/PendingOperations.cpp); the area that
-    // builds one moves its declaration to its own section.
-    void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
-    void updateViewfinderRatioGuides();     // camera screen from here on
+    // ---- Camera screen ----
+    void buildCameraScreen();
+    void layoutActivityIndicators();
+    void createAppInfoButton();
+    void createMainOverlayPageView();
+    void createFrameFilmPanelPreview();
+    void setupTriggerButton();
+    void setupFlashToggleButton();
+    void setupInsaturatorButton();
+    void setupFilmulatorButton();
+    void setupFrameskinButton();
+    void setupFilterButton();
+    void setupTimerButton();
+    void centerTextViewContentVertically(ui::TextView& view);
+    void layoutPresetPageControl();
+    void setupVariatorSlider();
+    void buildInputLensButtons();
+    void buildOutputButtons();
+    // The order badges show the lenses' activation orders (after the orders are loaded).
+    void refreshLensOrderBadges();
+    void applyViCaSkin(const std::string& skin);
+    void layoutViewfinderSkinBorder();
+    void createFrameFilmPanelView();
+    void refreshFilmulatorPanelInfo();
+    void refreshFrameskinFilmulatorExample();
+    void refreshFrameskinButtons();
+    void setupInputOutputDisplayButtons();
+    void refreshInputDigest();
     void refreshOutputDigest();
+    void fadeInInputDigest();
+    void fadeInOutputDigest();
+    void refreshOutputButtonTitles();
+    void buildTeleFieldGuides();
+    void buildImageRatioGuide();
+    void setupReferenceOverlayGuideView();
+    void updateViewfinderRatioGuides();
+    void updateReferenceOverlayGuide();
+    void buildInputSubmenuButtons(const StringList& labels);
+    void buildOutputSubmenuButtons(const StringList& choices);
+    void refreshOutputSubmenuButtons(const StringList& choices, bool redisplay);
+    void layoutDwarfedLensButtons(double shrink);
+    void layoutNormalLensButtons(double length);
+    void dwarfUndwarfOutputs();
+    void logText(const std::string& text);
+    void DeviceChangedOrientation();
+    // What the capture road shows on the screen.
     void paintLensButtonCaptureState(int lensNumber);
     void paintLensButtonPreviewBorder(int lensNumber, bool selected);
     void paintFlashButtonBackground(bool flashOn);
@@ -408,23 +528,84 @@ public:
     void setPresetPageControlPage(int page);
     void insertFocusCircleAboveControls();
     cg::Rect imageRatioGuideFrame() const;
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     bool frameskinSwitchSelected() const;
-    void HideFrameFilmPanel();  // gestures, menus and panels
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+
+    // ---- Gestures, menus and panels ----
+    void hapticFeedback(const std::string& kind);
+    void RedisplayOutputSubmenu();
+    // Gesture and action handlers bound by the screen builders.
+    void FilmLogoButtonLeftGesture();
+    void FilmLogoButtonRightGesture();
+    void FilmPanelExampleButtonLeftGesture();
+    void FilmPanelExampleButtonRightGesture();
+    void HandleAppInfoButtonTap();
+    void HandleDoubleTapWithSender(ui::GestureRecognizer& sender);
+    void HandleFilterButtonLeftGesture();
+    void HandleFilterButtonRightGesture();
+    void HandleLongPressWithSender(ui::GestureRecognizer& sender);
+    void HandlePreferenceButtonDownGesture();
+    void HandlePreferenceButtonLeftGesture();
+    void HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer& sender);
+    void HandlePreferenceButtonRightGesture();
+    void HandlePreferenceButtonUpGesture();
+    void HandleSingleTapWithSender(ui::GestureRecognizer& sender);
+    void HandleSwipeDownGestureWithSender(ui::GestureRecognizer& sender);
+    void HandleSwipeLeftGestureWithSender(ui::GestureRecognizer& sender);
+    void HandleSwipeRightGestureWithSender(ui::GestureRecognizer& sender);
+    void HandleSwipeUpGestureWithSender(ui::GestureRecognizer& sender);
+    void HandleTripleTapWithSender(ui::GestureRecognizer& sender);
+    void HideFrameFilmPanel();
+    void HideRevealInputs();
+    void HideRevealInputsAndOutputs();
+    void HideRevealOutputs();
+    void HideRevealOutputsAndInputs();
+    void RevealFilterCollectionViewFilmulatorsWithGesture(ui::GestureRecognizer& sender);
+    void RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer& sender);
+    void RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer& sender);
+    void RevealFrameskinFilmulatorPanel();
+    void SelectSingleOutputWithSender(ui::Control& sender);
+    void SetFilterTo0();
+    void SetFilterTo1();
+    void SetFilterTo2();
+    void SetFilterTo3();
+    void SetFilterTo4();
+    void SetFilterTo5();
+    void SetFilterTo6();
+    void SetFilterTo7();
+    void SetFilterTo8();
+    void SetFilterTo9();
+    void SwitchFilmulatorState();
+    void SwitchFrameskinState();
+    void SwitchInsaturatorState();
+    void TriggerButtonDoubleTap();
+    void TriggerButtonDownGesture();
+    void TriggerButtonLeftGesture();
+    void TriggerButtonRightGesture();
+    void TriggerButtonTripleTap();
+    void TriggerButtonUpGesture();
+    void TriggerLongPressGestureWithSender(ui::GestureRecognizer& sender);
+    void updateVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+
+    // ---- Picture editor ----
+    void MoveEditorToolsToNumber(int page);
+
+    // ---- Info pages ----
+    void HideInfoWebView();
+
+    // ---- Called by the capture road, built by other areas ----
+    // Each does nothing yet (capture/PendingOperations.cpp); the area that
+    // builds one moves its declaration to its own section.
+    void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
+    // camera screen
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
-    // The finished photo shown by the editor and by the preview strip; the
-    // images are kept here until those views show them.
-    void setEditorImage(const img::Image& image);
+    // The finished photo's preview in the preview strip; kept here until the strip shows it.
     void setLastPictureTakenPreviewImage(const img::Image& image);
     double lastPictureTakenPreviewButtonWidth() const;
     void revealLastPictureTakenPreview();
-    img::Image shownEditorImage;
     img::Image shownPreviewImage;
-    // The frameskin and filmulator panel's texts.
-    void setFrameskinDescriptionText(const std::string& text);
-    void refreshFilmulatorPanelInfo();
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.
@@ -436,6 +617,7 @@ public:
     }
 
 private:
+    void createInertViews();
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -42,7 +42,7 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     fnd::log("setting name - " + cacheName);
     if (mode != "auto" && mode != "none") return photo;
 
-    setFrameskinDescriptionText(info.skinName + "\n" + info.description);
+    frameskinDescriptionTextView->setText(info.skinName + "\n" + info.description);
     currentFilmulatorIndex =
         indexOfNamedRow(outputPresetFilmulatorTypesMatrix,
                         appDefaults.stringForKey(outputPresetKey("multi", keys::photoFilmulatorName, currentPresetName())))

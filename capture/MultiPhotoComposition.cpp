@@ -154,7 +154,7 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
     displayAlert(fnd::localized("capture done"));
 
     const cg::Size preview = capture::previewSize({M.size().width, M.size().height}, lastPictureTakenPreviewButtonWidth());
-    setEditorImage(M);
+    wholeScreenEditorViewButton->setImage(M);
     const img::Image small = capture::resizedImage(M, preview.width, preview.height).value_or(M);
     bool saved = false;
     if (small.pixelWidth() == M.pixelWidth() && small.pixelHeight() == M.pixelHeight() &&

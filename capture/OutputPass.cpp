@@ -148,7 +148,7 @@ void ViewController::processCapturedImageSequence(double& maxHeight, double& tot
             assetCollection = photoAlbumWithTitle(capture::kSeparateAlbum);
             saveSeparatePhoto(S);
             displayAlert(fnd::localized("separate photo"));
-            setEditorImage(S);
+            wholeScreenEditorViewButton->setImage(S);
             setLastPictureTakenPreviewImage(S);
             revealLastPictureTakenPreview();
             deselectTransmodifierSwitch();

@@ -32,7 +32,14 @@ void Button::setTitleColor(const Color& color, ControlState state) {
     refresh();
 }
 
+void Button::setImage(img::Image image, ControlState state, std::string name) {
+    const bool shown = image.hasBitmap();
+    setImage(std::move(image), state);
+    if (shown && !name.empty()) imageNames_[state] = std::move(name);
+}
+
 void Button::setImage(img::Image image, ControlState state) {
+    imageNames_.erase(state);
     if (image.hasBitmap()) images_[state] = std::move(image);
     else images_.erase(state);
     refresh();
@@ -68,6 +75,15 @@ std::optional<AttributedString> Button::currentAttributedTitle() const { return 
 Color Button::currentTitleColor() const { return lookup(titleColors_, state()).value_or(Color::white()); }
 
 img::Image Button::currentImage() const { return lookup(images_, state()).value_or(img::Image()); }
+
+std::string Button::currentImageName() const {
+    // The name belongs to the image shown: the state's own image or the normal one's.
+    ControlState shown = ControlState::Normal;
+    if (images_.count(state())) shown = state();
+    else if (has(state(), ControlState::Selected) && images_.count(ControlState::Selected)) shown = ControlState::Selected;
+    auto it = imageNames_.find(shown);
+    return it == imageNames_.end() ? std::string() : it->second;
+}
 
 ImageView& Button::imageView() {
     if (!imageView_) {

@@ -26,6 +26,8 @@ public:
     void setTitleColor(const Color& color, ControlState state = ControlState::Normal);
     // An image without a bitmap removes the state's image.
     void setImage(img::Image image, ControlState state = ControlState::Normal);
+    // The same, remembering where the image came from (a bundle name) for descriptions.
+    void setImage(img::Image image, ControlState state, std::string name);
 
     // The values set for exactly that state.
     std::optional<std::string> title(ControlState state) const;
@@ -38,6 +40,8 @@ public:
     std::optional<AttributedString> currentAttributedTitle() const;
     Color currentTitleColor() const;
     img::Image currentImage() const;
+    // The name given with the current image; empty when unnamed.
+    std::string currentImageName() const;
 
     Insets titleEdgeInsets() const { return titleInsets_; }
     void setTitleEdgeInsets(const Insets& insets) { titleInsets_ = insets; setNeedsLayout(); }
@@ -63,6 +67,7 @@ private:
     std::map<ControlState, AttributedString> attributedTitles_;
     std::map<ControlState, Color> titleColors_;
     std::map<ControlState, img::Image> images_;
+    std::map<ControlState, std::string> imageNames_;
     Insets titleInsets_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<Label> titleLabel_;

@@ -119,6 +119,13 @@ void Layer::setFrame(const Rect& frame) {
     setPosition(frame.center());
 }
 
+Layer* Layer::findLayerNamed(std::string_view name) {
+    if (!name.empty() && name_ == name) return this;
+    for (auto& sub : sublayers_)
+        if (Layer* found = sub->findLayerNamed(name)) return found;
+    return nullptr;
+}
+
 std::size_t Layer::indexOf(const Layer* layer) const {
     for (std::size_t i = 0; i < sublayers_.size(); ++i)
         if (sublayers_[i].get() == layer) return i;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Animation.h"
@@ -91,6 +93,13 @@ public:
     // The view this layer backs, if any.
     View* view() const { return view_; }
 
+    // The name its owner knows it by (a controller field such as
+    // "cameraLivePreviewLayer"); empty for none. Descriptions and scripts use it.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    // This layer or the first sublayer below it, depth first, with the name.
+    Layer* findLayerNamed(std::string_view name);
+
     // Animations recorded by `animate` (one per property; a newer one replaces it).
     const std::vector<PropertyAnimation>& animations() const { return animations_; }
     void removeAllAnimations() { animations_.clear(); }
@@ -142,6 +151,7 @@ private:
     std::size_t indexOf(const Layer* layer) const;
 
     View* view_ = nullptr;
+    std::string name_;
     Layer* superlayer_ = nullptr;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::vector<PropertyAnimation> animations_;

@@ -67,6 +67,13 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
     insertSubview(std::move(view), static_cast<std::size_t>(at - subviews_.begin()));
 }
 
+View* View::findViewNamed(std::string_view name) {
+    if (!name.empty() && this->name() == name) return this;
+    for (auto& child : subviews_)
+        if (View* found = child->findViewNamed(name)) return found;
+    return nullptr;
+}
+
 void View::removeFromSuperview() { detachFromSuperview(); }
 
 bool View::isDescendantOf(const View* ancestor) const {

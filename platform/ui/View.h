@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Context.h"
@@ -57,6 +59,14 @@ public:
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
 
     Layer& layer() const { return *layer_; }
+
+    // The name its owner knows it by (a controller field such as
+    // "cameraTriggerButton", or "cameraLensActivationButton[0]" for a list's
+    // element); kept on the view's layer. Empty for none.
+    const std::string& name() const { return layer_->name(); }
+    void setName(std::string name) { layer_->setName(std::move(name)); }
+    // This view or the first descendant, depth first, with the name.
+    View* findViewNamed(std::string_view name);
 
     // The tree. Subviews are ordered back to front.
     View* superview() const { return superview_; }

@@ -66,7 +66,7 @@ TEST_F(OutputPassTest, FaceUpCapturesAreDrawnUprightWithTheirOwnShape) {
     EXPECT_EQ(c.capturedImageSequence[0].orientation(), img::Orientation::Up);
     EXPECT_EQ(c.capturedImageSequence[0].size(), (img::Size{30, 40}));
     // Portrait shape 0.75 < 0.8: side margins on a 32 x 40 canvas, the picture upright in the middle.
-    const img::Image shown = c.shownEditorImage;
+    const img::Image shown = c.wholeScreenEditorViewButton->image(ui::ControlState::Normal);
     EXPECT_EQ(shown.pixelWidth(), 32);
     EXPECT_EQ(shown.pixelHeight(), 40);
     EXPECT_TRUE(near(shown.pixel(0, 20), {255, 255, 255, 255})) << "white margin";
@@ -118,7 +118,7 @@ TEST_F(OutputPassTest, EveryFileFormatOfTheSeparatePhoto) {
         }
         EXPECT_EQ(log.count("alert: separate photo"), 3u);
         EXPECT_EQ(maxHeight, 0) << "the multi output is off";
-        EXPECT_EQ(c.shownPreviewImage.bitmap(), c.shownEditorImage.bitmap()) << "both show the last photo";
+        EXPECT_EQ(c.shownPreviewImage.bitmap(), c.wholeScreenEditorViewButton->image(ui::ControlState::Normal).bitmap()) << "both show the last photo";
         TearDownController();
         photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home.path() / k.format));
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -447,6 +448,10 @@ public:
     img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName,
                                const std::string& variant, int borderSize, const img::Image& photo,
                                const std::string& mode);
+    // Renders are written to the image cache off the main thread, one at a
+    // time; this waits for the write in flight and logs how it went.
+    void waitForFrameskinCacheWrite();
+    std::future<bool> frameskinCacheWrite;
     // The photo library: authorisation, the application's albums, the saves.
     void checkPhotoLibraryAuthorization();
     void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);

@@ -25,6 +25,7 @@ std::optional<img::Image> bundlePicture(const ViewController& c, const std::stri
 img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const std::string& frameskinName,
                                            const std::string& variant, int borderSize, const img::Image& photo,
                                            const std::string& mode) {
+    waitForFrameskinCacheWrite();
     const std::string folder = "frameskins/" + frameskinName + "/" + capture::frameskinVariantFolder(variant) + "/";
     capture::FrameskinInfo info = capture::parseFrameskinInfo(readBundleTextFile(folder + "info"));
     int border = capture::frameskinBorderSize(borderSize, info.frameFactor);
@@ -98,8 +99,16 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     img::Image result = canvas->makeImage();
     canvas.reset();
     fnd::log("frameskin scale " + std::to_string(result.scale()));
-    fnd::log(saveImageToCache(result, cacheFile, capture::kImageCacheFolder) ? "could save image fpws" : "couldn't save image");
+    // The encoding runs beside the rest of the output; the image is shared, never changed.
+    frameskinCacheWrite = std::async(std::launch::async, [documents = documentsFolder, result, cacheFile] {
+        return app::saveImageToCache(documents, result, cacheFile, capture::kImageCacheFolder);
+    });
     return result;
+}
+
+void ViewController::waitForFrameskinCacheWrite() {
+    if (!frameskinCacheWrite.valid()) return;
+    fnd::log(frameskinCacheWrite.get() ? "could save image fpws" : "couldn't save image");
 }
 
 }  // namespace app

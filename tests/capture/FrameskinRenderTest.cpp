@@ -45,6 +45,8 @@ TEST_F(FrameskinRenderTest, ThePhotoSitsInsideTheFrameAndTheRenderIsCached) {
     EXPECT_TRUE(near(framed.pixel(10, 10), kRed)) << "the photo's first pixel under the frame's inner edge";
     EXPECT_EQ(c.currentFilmulatorIndex, 2) << "the multi output's film";
 
+    c.waitForFrameskinCacheWrite();
+    EXPECT_TRUE(log.contains("could save image fpws"));
     const std::string name = "test_1_" + film + "_preview_10_100.0x80.0px.image";
     EXPECT_TRUE(fs::exists(documents() / "image_cache" / name));
     log.clear();
@@ -79,6 +81,7 @@ TEST_F(FrameskinRenderTest, WhatLeavesThePhotoUnchanged) {
     EXPECT_EQ(thin.pixelHeight(), 79);
     EXPECT_TRUE(near(thin.pixel(0, 0), kRed));
     const std::string film = c.outputPresetFilmulatorTypesMatrix[0][0];
+    c.waitForFrameskinCacheWrite();
     EXPECT_TRUE(fs::exists(documents() / "image_cache" / ("test_1_" + film + "_preview_0_100.0x80.0px.image")));
 }
 

@@ -445,6 +445,7 @@ public:
     void saveSeparatePhoto(const img::Image& photo);
     // The multi-photo: composed, sized, treated, bordered, padded, cached, saved and shown.
     void composeAndSaveMultiPhoto(double maxHeight, double totalWidth);
+    // The strip of the captured images at height maxHeight, scaled to the canvas's height.
     img::Image composeMultiPhotoSideBySide(cg::Size canvasSize, const cg::Color& fill, double maxHeight);
     img::Image addSimpleBorderToMultiPhoto(const img::Image& image, int border);
     img::Image padMultiPhotoHorizontally(const img::Image& image, const cg::Color& colour, double newWidth,

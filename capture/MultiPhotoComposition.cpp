@@ -41,11 +41,12 @@ img::Image ViewController::composeMultiPhotoSideBySide(cg::Size canvasSize, cons
     const std::vector<double> widths = capture::multiStripWidths(sizes, maxHeight);
     std::optional<cg::Context> canvas = cg::Context::create(canvasSize, capturedImageSequence.front().scale(), false, fill);
     if (!canvas) return capturedImageSequence.front();
+    // A canvas of another height than the strip's holds the strip scaled to
+    // it: each photo is drawn straight into its place, one resampling each.
+    const double k = canvasSize.height / maxHeight;
     double x = 0;
-    // Drawn straight into its place: one resampling per photo, none for a
-    // photo that already has the strip's height.
     for (std::size_t i = 0; i < capturedImageSequence.size(); ++i) {
-        canvas->drawImage(capturedImageSequence[i], cg::Rect(x, 0, widths[i], maxHeight));
+        canvas->drawImage(capturedImageSequence[i], cg::Rect(x * k, 0, widths[i] * k, canvasSize.height));
         x += widths[i];
     }
     return canvas->makeImage();
@@ -108,11 +109,12 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
         return;
     }
     const std::string& P = currentPresetName();
-    img::Image M = composeMultiPhotoSideBySide({totalWidth, maxHeight}, cg::Color::white(), maxHeight);
-    const double J = M.size().width / M.size().height;
-
-    const auto [ow, oh] = computePhotoOutputSize(M.size().width / M.scale(), M.size().height / M.scale());
-    M = capture::resizedImage(M, ow, oh).value_or(M);
+    // The strip is composed at the output size at once, rather than at its
+    // own size and then redrawn: one canvas and one resampling fewer.
+    const double J = totalWidth / maxHeight;
+    const double scale = capturedImageSequence.front().scale();
+    const auto [ow, oh] = computePhotoOutputSize(totalWidth / scale, maxHeight / scale);
+    img::Image M = composeMultiPhotoSideBySide({ow, oh}, cg::Color::white(), maxHeight);
 
     if (currentFilterPresetNumber > 0 && currentFilterPresetNumber < static_cast<int>(insaturatorPresetNames.size()) &&
         insaturatorPresetNames[currentFilterPresetNumber].size() > 1 &&

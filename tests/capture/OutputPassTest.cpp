@@ -148,5 +148,18 @@ TEST_F(OutputPassTest, ANoRatioCaptureKeepsItsPictureAndClearsTheFlag) {
     EXPECT_EQ(c.capturedImageSequence[0].size(), (img::Size{30, 30})) << "the next capture is cropped";
 }
 
+TEST_F(OutputPassTest, TheStripIsComposedAtItsOwnOrTheOutputSize) {
+    app::ViewController& c = controller();
+    c.capturedImageSequence = {img::Image::filled(30, 40, {255, 0, 0, 255}), img::Image::filled(40, 30, {0, 0, 255, 255})};
+    // maxHeight 40; the second photo is drawn 53 wide (round(53.33)) from x = 30.
+    struct Case { cg::Size canvas; int redUpTo; };
+    for (const Case& k : {Case{{83, 40}, 30}, Case{{166, 80}, 60}}) {
+        const img::Image M = c.composeMultiPhotoSideBySide(k.canvas, cg::Color::white(), 40);
+        EXPECT_EQ(M.size(), (img::Size{k.canvas.width, k.canvas.height}));
+        EXPECT_TRUE(near(M.pixel(k.redUpTo - 1, 5), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(M.pixel(k.redUpTo + 1, 5), {0, 0, 255, 255}));
+    }
+}
+
 }  // namespace
 }  // namespace capturetest

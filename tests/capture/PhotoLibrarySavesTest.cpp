@@ -86,17 +86,17 @@ TEST_F(LibrarySaveTest, AnImageWithoutAPictureIsError101) {
     c.saveImageWithMetadata(img::Image(), c.photoMetadata(std::nullopt),
                             [&c](bool ok, const std::optional<photos::Error>& e) { c.logImageSaveResult(ok, e); });
     EXPECT_TRUE(log.contains("Error saving image: Unable to create CIImage"));
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("photo not saved"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("photo not saved"));
 }
 
 TEST_F(LibrarySaveTest, AFailedSaveAlertsAndLosesNothingSavedBefore) {
     app::ViewController& c = controller();
     ASSERT_TRUE(saveAndWait(c, std::nullopt));
-    c.displayedAlertText.clear();
+    c.alertTextDisplayUITextView->setText("");
     library().setFaultHook([](photos::FaultPoint) { return photos::FaultAction::Fail; });
     ASSERT_TRUE(saveAndWait(c, std::nullopt));
     EXPECT_EQ(countPrefix("Error saving image: "), 1u);
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("photo not saved"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("photo not saved"));
     const auto assets = library().assets();
     ASSERT_EQ(assets.size(), 1u);
     EXPECT_TRUE(img::decodeFile(assets[0].file.string()));

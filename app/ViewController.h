@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,6 +36,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/image/Metadata.h"
+#include "platform/photos/PhotoTypes.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -458,9 +462,50 @@ public:
     // Output and border sizes.
     std::pair<double, double> computePhotoOutputSize(double width, double height) const;
     int computeFrameSize(double width, double height) const;
+    // The per-image output pass: crops, sizes and turns every capture, makes
+    // and saves the separate photos and measures the multi strip.
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);
+    void saveOriginalCopy(const img::Image& copy, const std::optional<dev::Location>& location);
+    img::Image finishSeparatePhoto(const img::Image& photo, double workingRatio);
+    void saveSeparatePhoto(const img::Image& photo);
+    // The multi-photo: composed, sized, treated, bordered, padded, cached, saved and shown.
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth);
+    // The strip of the captured images at height maxHeight, scaled to the canvas's height.
+    img::Image composeMultiPhotoSideBySide(cg::Size canvasSize, const cg::Color& fill, double maxHeight);
+    img::Image addSimpleBorderToMultiPhoto(const img::Image& image, int border);
+    img::Image padMultiPhotoHorizontally(const img::Image& image, const cg::Color& colour, double newWidth,
+                                         double height, double leftMargin);
+    img::Image padMultiPhotoVertically(const img::Image& image, const cg::Color& colour, double width,
+                                       double newHeight, double topMargin);
+    void saveMultiPhoto(const img::Image& multiPhoto);
     // Frameskin rendering.
-    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName, const std::string& variant,
-                               int borderSize, const img::Image& photo, const std::string& mode);
+    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName,
+                               const std::string& variant, int borderSize, const img::Image& photo,
+                               const std::string& mode);
+    // Renders are written to the image cache off the main thread, one at a
+    // time; this waits for the write in flight and logs how it went.
+    void waitForFrameskinCacheWrite();
+    std::future<bool> frameskinCacheWrite;
+    // The photo library: authorisation, the application's albums, the saves.
+    void checkPhotoLibraryAuthorization();
+    void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);
+    bool fetchOrCreatePhotoAlbum(const std::string& title);
+    // The first regular album of that title, or none.
+    std::optional<photos::AssetCollection> photoAlbumWithTitle(const std::string& title);
+    // The photo metadata for a photo saved now, with that location.
+    img::PhotoProperties photoMetadata(const std::optional<dev::Location>& location) const;
+    using ImageSaveCompletion = std::function<void(bool success, const std::optional<photos::Error>& error)>;
+    void saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
+                               ImageSaveCompletion completion);
+    void saveImageToAlbum(const img::Image& image, const std::optional<photos::AssetCollection>& album);
+    bool addCachedImageFileToAlbum(const std::string& fileName, const std::string& folder,
+                                   const std::string& albumTitle);
+    void logImageSaveResult(bool success, const std::optional<photos::Error>& error);
+    // The current album: where the next save adds its photo.
+    std::optional<photos::AssetCollection> assetCollection;
+    photos::FetchOptions fetchOptions;
+    // Titles whose creation is started and not yet answered: a lookup meanwhile creates none again.
+    std::set<std::string> photoAlbumCreationsPending;
 
     // ---- Camera screen ----
     void buildCameraScreen();
@@ -586,15 +631,16 @@ public:
     // ---- Called by the capture road, built by other areas ----
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
     // builds one moves its declaration to its own section.
-    void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
-    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
-                                  const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
-    void checkPhotoLibraryAuthorization();  // photo library
     // camera screen
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
+    // The finished photo's preview in the preview strip; kept here until the strip shows it.
+    void setLastPictureTakenPreviewImage(const img::Image& image);
+    double lastPictureTakenPreviewButtonWidth() const;
+    void revealLastPictureTakenPreview();
+    img::Image shownPreviewImage;
 
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
@@ -608,7 +654,6 @@ public:
     void refreshFilmulatorButtonState();
     void refreshVariatorSliderColors();
     void HideFilterCollectionView();
-    void fetchOrCreatePhotoAlbum(const std::string& title);  // photo library
     void setupLastPicturePreviewButton();  // picture editor
 
     // ---- Info pages ----

@@ -4,6 +4,7 @@
 // operation is defined in the folder of its subsystem, and that subsystem
 // declares it here when it defines it: no declaration waits for its body.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -333,6 +334,23 @@ public:
     std::shared_ptr<ui::PageControl> editorPageControl;
     std::shared_ptr<ui::ActivityIndicatorView> editorProcessActivityIndicator;
     std::shared_ptr<ui::Button> currentPictureFrameskinButton;
+    // The editor's treatment switches, slider, pre-adjustment buttons and the strip picture
+    std::shared_ptr<ui::Button> currentPictureInsaturatorButton;
+    std::shared_ptr<ui::Button> currentPictureFilmulatorButton;
+    std::shared_ptr<ui::Button> currentPictureTransmodifierButton;
+    std::shared_ptr<ui::Slider> currentPictureVariatorSlider;
+    std::shared_ptr<ui::Button> currentPictureUpLuminosityButton;
+    std::shared_ptr<ui::Button> currentPictureDownLuminosityButton;
+    std::shared_ptr<ui::Button> currentPictureUpContrastButton;
+    std::shared_ptr<ui::Button> currentPictureDownContrastButton;
+    std::shared_ptr<ui::Button> lastPictureTakenPreviewButton;
+    std::shared_ptr<ui::Button> editorMenuAllSubBarButton;
+    std::shared_ptr<ui::Button> currentPictureLayer1Button;
+    std::shared_ptr<ui::Button> currentPictureLayer2Button;
+    std::shared_ptr<ui::Button> currentPictureLayer3Button;
+    std::shared_ptr<ui::Button> currentPictureBackgroundVicaSettingsPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureBackgroundPreImageSettingsPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureBackgroundImageLayersPlaneButton;
 
     // Runs of the preset application, for the timing tests.
     int presetApplicationRuns = 0;
@@ -549,6 +567,49 @@ public:
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
+    void setUpEditorPageControl();
+    void revealLastPictureWholeScreen();
+    void hideLastPictureWholeScreen();
+    void GoToNextEditorPage();
+    void GoToPreviousEditorPage();
+    void EditorPageControlHandleWithSender(const ui::PageControl& sender);
+    // Pre-adjustments: one step of 0.1 and a refresh; a long press resets.
+    void IncreasePreLuminosityValue();
+    void DecreasePreLuminosityValue();
+    void IncreasePreContrastValue();
+    void DecreasePreContrastValue();
+    void decreasePreAdjustValue(double& field);
+    void ResetPreLuminosityValueAndRefreshWithSender(const ui::GestureRecognizer& sender);
+    void ResetPreContrastValueAndRefreshWithSender(const ui::GestureRecognizer& sender);
+    void resetPreAdjustValue(const ui::GestureRecognizer& gesture, double& field, double value);
+    // Re-render of the last capture and its cache.
+    void switchEditorInsaturator();
+    void switchEditorFilmulator();
+    void switchEditorFrameskin();
+    void toggleEditorTreatmentButton(ui::Button& button);
+    void refreshLastPictureTakenTreatmentModified();
+    void scheduleLastPictureRender(const std::string& treatment, bool force);
+    void renderLastPictureFromSources(const std::string& treatment, bool force);
+    static std::string md5HexString(const std::string& text);
+    img::Image applyPreColorControls(const img::Image& image, double contrast) const;
+    // Image layers and the transmodifier blend.
+    std::array<std::shared_ptr<ui::Button>, 3> layerButtons() const;
+    void SetLayerPicture1WithSender(const ui::GestureRecognizer& sender);
+    void SetLayerPicture2WithSender(const ui::GestureRecognizer& sender);
+    void SetLayerPicture3WithSender(const ui::GestureRecognizer& sender);
+    void setLayerPicture(const ui::GestureRecognizer& gesture, int n);
+    void storeEditorImageAsLayer(int n);
+    void SwitchLayer1Button();
+    void SwitchLayer2Button();
+    void SwitchLayer3Button();
+    void switchLayerButton(ui::Button& button);
+    void SwitchTransmodifierButton();
+    void ClearTransmodifierLayers();
+    void deselectTransmodifierSwitch();
+    void recalculateTransmodulatedImage(const std::string& baseFileName);
+    void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // Renders that computed a picture rather than loading it from the cache.
+    int editorRendersComputed = 0;
 
     // ---- Info pages ----
     void HideInfoWebView();
@@ -564,8 +625,6 @@ public:
     // camera screen
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
-    void deselectTransmodifierSwitch();  // picture editor
-    void recalculateTransmodulatedImage(const std::string& baseFileName);
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

@@ -28,8 +28,4 @@ void ViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event
 // ---- Gestures, menus and panels: quiescent dwarfing ----
 void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}
 
-// ---- Picture editor: the transmodifier switch and the layer blend ----
-void ViewController::deselectTransmodifierSwitch() {}
-void ViewController::recalculateTransmodulatedImage(const std::string&) {}
-
 }  // namespace app

@@ -60,7 +60,6 @@ void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, con
 // Operations of other subsystems that the camera screen calls.
 void ViewController::RedisplayOutputSubmenu() {}
 void ViewController::HideInfoWebView() {}
-void ViewController::MoveEditorToolsToNumber(int) {}
 // Until the frameskin renderer is built, an example shows its photo unframed.
 img::Image ViewController::renderFrameskin(const std::string&, const std::string&, const std::string&, int,
                                            const img::Image& photo, const std::string&) {

@@ -23,6 +23,7 @@
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/PhotoOutput.h"
+#include "platform/device/ImagePicker.h"
 #include "platform/device/Location.h"
 #include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
@@ -252,9 +253,8 @@ public:
     // named after their fields; the screen builders size, style and place them.
     // Still to join as their subsystems are built:
     //   web:     infoWindowWebView;
-    //   photos:  assetCollection, fetchOptions;
-    //   device:  imagePicker.
-    std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
+    //   photos:  assetCollection, fetchOptions.
+        std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
     // Camera screen
     std::shared_ptr<ui::View> cameraViewfinderView;
     // The controls lie over the whole screen; a touch where none of them is goes on below.
@@ -608,6 +608,21 @@ public:
     void deselectTransmodifierSwitch();
     void recalculateTransmodulatedImage(const std::string& baseFileName);
     void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // The last-picture strip.
+    void revealLastPictureTakenPreview();
+    void HideLastPictureTakenPreview();
+    void slideInLastPicturePreview();
+    void slideOutLastPicturePreview();
+    // Library picture and sharing.
+    void LoadImageWithPicker();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(dev::ImagePickerController& picker,
+                                                            const dev::PickedMediaInfo& info);
+    void imagePickerControllerDidCancel(dev::ImagePickerController& picker);
+    void ShareCurrentPreviewImageToOtherApp(const ui::GestureRecognizer& sender);
+    void ShareCurrentPreviewImageToOtherApp(const ui::Control& sender);
+    void shareEditorPicture();
+    std::shared_ptr<dev::ImagePickerController> imagePicker = std::make_shared<dev::ImagePickerController>();
+    std::shared_ptr<dev::ImagePickerControllerDelegate> imagePickerDelegate;
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
 

@@ -113,7 +113,10 @@ void ViewController::blendLayersIntoMultiImage(const std::string& name, double a
         saveImageToCache(shownPicture, baseName, kImageCacheFolder);
     }
     const img::Image base = loadCachedImage(baseName, kImageCacheFolder);
-    const img::Image named = loadCachedImage(editor::cacheFileName(lastEditorCacheFileName), kImageCacheFolder);
+    // Every caller passes the shown picture's own name: its file is read once.
+    const img::Image named = name == lastEditorCacheFileName
+                                 ? base
+                                 : loadCachedImage(editor::cacheFileName(lastEditorCacheFileName), kImageCacheFolder);
     const cg::Size canvas{base.size().width, named.size().height};
     std::optional<cg::Context> context = cg::Context::create(canvas, 1.0);
     if (!context) {

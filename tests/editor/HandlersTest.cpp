@@ -14,7 +14,7 @@ TEST_F(EditorTest, LuminosityStepsShowTheirTextAndRefreshAtTheBound) {
     int taps = 0;
     for (const auto& [upTo, text] : shownAt) {
         while (taps < upTo) c.IncreasePreLuminosityValue(), ++taps;
-        EXPECT_EQ(c.displayedAlertText, text);
+        EXPECT_EQ(c.alertTextDisplayUITextView->text(), text);
     }
     EXPECT_EQ(log.count("refreshing last picture taken wip modified"), 31u) << "a tap at the bound still refreshes";
     EXPECT_EQ(c.currentPreLuminosityValue, 3.0);

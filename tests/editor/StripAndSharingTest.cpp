@@ -12,7 +12,7 @@ TEST_F(EditorTest, TheStripStaysFiveSecondsAfterTheLatestReveal) {
     c.lastPictureTakenPreviewButton->setFrame(ui::Rect(0, -168.8, 390, 168.8));
 
     c.revealLastPictureTakenPreview();
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("no picture"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("no picture"));
     EXPECT_EQ(c.lastPictureTakenPreviewButton->frame().y(), -168.8) << "no picture: the strip stays out";
     EXPECT_FALSE(c.lastPictureTakenPreviewTimer.isValid());
 
@@ -45,7 +45,7 @@ TEST_F(EditorTest, ALibraryPickFillsTheStripAndTheEditor) {
     c.imagePicker->present();
     c.imagePickerControllerDidCancel(*c.imagePicker);
     EXPECT_FALSE(c.imagePicker->isPresented());
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("no picture"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("no picture"));
 
     dev::PickedMediaInfo picked{img::Image::filled(5, 3, {40, 80, 120, 255}), "asset-1"};
     c.imagePickerControllerDidFinishPickingMediaWithInfo(*c.imagePicker, picked);

@@ -59,6 +59,5 @@ void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, con
 
 // Operations of other subsystems that the camera screen calls.
 void ViewController::RedisplayOutputSubmenu() {}
-void ViewController::MoveEditorToolsToNumber(int) {}
 
 }  // namespace app

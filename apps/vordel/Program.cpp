@@ -15,6 +15,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 
+#include "platform/ui/TouchInjector.h"
+#include "platform/web/WebView.h"
 #if __has_include("platform/ui/TreeDescription.h")
 #include "platform/ui/TreeDescription.h"
 #define VORDEL_HAS_TREE_DESCRIPTION 1
@@ -130,6 +132,24 @@ void Program::start() {
 ui::View* Program::findControl(const std::string& name) {
     const std::shared_ptr<ui::View>& root = window().rootView();
     return root ? bridge::findViewNamed(*root, name) : nullptr;
+}
+
+std::optional<ui::Point> Program::targetPoint(const std::string& name) {
+    constexpr std::string_view linkPrefix = "link:";
+    if (!name.starts_with(linkPrefix)) {
+        const ui::View* view = findControl(name);
+        if (!view) return std::nullopt;
+        return ui::TouchInjector::centreOf(*view);
+    }
+    const web::WebView& page = *controller().infoWindowWebView;
+    if (page.isHidden() || page.alpha() == 0) return std::nullopt;
+    const std::string href = name.substr(linkPrefix.size());
+    for (const web::LinkBox& link : page.linkBoxes()) {
+        if (link.href != href || link.rects.empty()) continue;
+        const cg::Rect& box = link.rects.front();
+        return page.convertPoint({box.x() + box.width() / 2, box.y() + box.height() / 2}, nullptr);
+    }
+    return std::nullopt;
 }
 
 bool Program::openLink(const std::string& text) {

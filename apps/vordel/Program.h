@@ -58,6 +58,9 @@ public:
 
     // The control of that field name on the screen, if any.
     ui::View* findControl(const std::string& name);
+    // Where a finger goes for a script's NAME, in window points: a control's
+    // centre, or for "link:HREF" the first box of that link on the shown info page.
+    std::optional<ui::Point> targetPoint(const std::string& name);
     // A preset link given on the command line, by the socket or by a script.
     bool openLink(const std::string& text);
     // The device turned, the application resigning or back in front.

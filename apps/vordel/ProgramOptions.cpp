@@ -137,7 +137,8 @@ LINK is a preset link, vordel://pst?... or its web form http://HOST/pst?...;
 a program already running takes it, otherwise the program starts with it.
 
 Script commands ('#' starts a comment; NAME is a control's field name such
-as cameraTriggerButton or cameraLensActivationButton[0], or "lens N"):
+as cameraTriggerButton or cameraLensActivationButton[0], or "lens N", or
+link:HREF for a link of the info page shown):
   tap X Y | tap NAME            doubletap NAME|X Y    tripletap NAME|X Y
   longpress NAME|X Y SECONDS    swipe up|down|left|right NAME|X Y
   wait SECONDS                  rotate portrait|landscape-left|landscape-right|upside-down

@@ -31,7 +31,17 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
+// "link:" and a link's address as the page writes it (no spaces, printable).
+bool isLinkName(const std::string& word) {
+    constexpr std::string_view prefix = "link:";
+    if (!word.starts_with(prefix) || word.size() == prefix.size()) return false;
+    for (char c : word)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
 bool isFieldName(const std::string& word) {
+    if (isLinkName(word)) return true;
     // name or name[index]
     std::size_t i = 0;
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };

@@ -25,9 +25,14 @@ std::optional<ScriptFailure> runScript(Program& program, const std::vector<Scrip
         // The point a touch goes to: a named control's centre, or the point given.
         ui::Point point{command.target.x, command.target.y};
         if (command.target.name) {
-            const ui::View* view = program.findControl(*command.target.name);
-            if (!view) return fail("no view is named " + *command.target.name, 2);
-            point = ui::TouchInjector::centreOf(*view);
+            const std::optional<ui::Point> named = program.targetPoint(*command.target.name);
+            if (!named) {
+                const std::string& name = *command.target.name;
+                return fail(name.starts_with("link:") ? "the info page shows no link " + name.substr(5)
+                                                      : "no view is named " + name,
+                            2);
+            }
+            point = *named;
         }
 
         switch (command.action) {

@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "ProgramFixture.h"
+#include "app/SettingsKeys.h"
 #include "apps/vordel/WindowShell.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace vordel {
 namespace {
@@ -26,9 +28,18 @@ void pushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&event);
 }
 
+// A store that has seen this version: no welcome page comes up over the
+// screen 0.5 s after start (on the real clock, a slow frame would reach it).
+void markVersionSeen(const std::filesystem::path& home) {
+    fnd::UserDefaults store(home / "settings.json");
+    store.setString(app::keys::appVersion, "1.7.9");
+    ASSERT_TRUE(store.synchronize());
+}
+
 TEST(WindowShell, DrawsFramesAndTurnsTheMouseIntoOneFinger) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TemporaryFolder home;
+    markVersionSeen(home.path());
     Program program(testSetup(home.path(), /*headless=*/false));
     program.start();
     EXPECT_FALSE(program.runLoop().clock().isVirtual());

@@ -546,6 +546,16 @@ public:
     void TriggerButtonUpGesture();
     void TriggerLongPressGestureWithSender(ui::GestureRecognizer& sender);
     void updateVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+    // Trigger gestures.
+    // Set while a double or triple tap's sequence is to return to the preset it left.
+    bool presetReturnPending = false;
+    void shootOnceWithPreset(int presetNumber);
+    void stepPreset(bool toPrevious);
+    void alignTimerButtonWithTrigger();
+    void showTimerModeLabel(const std::string& label);
+    void raiseTimerButtonAboveTrigger();
+    // Input and output rows and submenus.
+    void UnhideInputsUp();
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);

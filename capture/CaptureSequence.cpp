@@ -182,6 +182,7 @@ void ViewController::finishCaptureSequence() {
     capturedImageSequenceStamps.clear();
 
     multiPhotoTakingStarted = false;
+    presetReturnPending = false;
 
     howManyDelayedGatedTriggersLeft -= 1;
     if (howManyDelayedGatedTriggersLeft == 0) {

@@ -48,17 +48,11 @@ void ViewController::SetFilterTo9() {}
 void ViewController::SwitchFilmulatorState() {}
 void ViewController::SwitchFrameskinState() {}
 void ViewController::SwitchInsaturatorState() {}
-void ViewController::TriggerButtonDoubleTap() {}
-void ViewController::TriggerButtonDownGesture() {}
-void ViewController::TriggerButtonLeftGesture() {}
-void ViewController::TriggerButtonRightGesture() {}
-void ViewController::TriggerButtonTripleTap() {}
-void ViewController::TriggerButtonUpGesture() {}
-void ViewController::TriggerLongPressGestureWithSender(ui::GestureRecognizer&) {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.
 void ViewController::RedisplayOutputSubmenu() {}
+void ViewController::UnhideInputsUp() {}
 void ViewController::HideInfoWebView() {}
 void ViewController::MoveEditorToolsToNumber(int) {}
 // Until the frameskin renderer is built, an example shows its photo unframed.

@@ -18,6 +18,7 @@
 #include "app/CacheFiles.h"
 #include "app/DeviceServices.h"
 #include "app/Md5Names.h"
+#include "app/SettingsPageView.h"
 #include "app/VocabularyTables.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
@@ -78,6 +79,13 @@ public:
     fnd::RandomSource& randomSource;  // every draw of the treatments
     // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
     std::optional<fnd::Url> theInfoWebViewURL;
+    // The program's own settings page (the bundle's settings_page.json), hidden
+    // until opened; built by its accessor, which the program calls to place it
+    // above the screen.
+    std::shared_ptr<SettingsPageView> applicationSettingsPage;
+    const std::shared_ptr<SettingsPageView>& applicationSettingsPageView();
+    // Shows the page over the whole screen with the store's values; its "Done" hides it.
+    void openApplicationSettingsPage();
 
     // ---- Screen metrics ----
     cg::Size screenSize{0, 0};

@@ -178,11 +178,13 @@ void VirtualRig::capturePhoto(const std::string& deviceID, const PhotoRequest& r
 }
 
 std::shared_future<std::vector<std::uint8_t>>& VirtualRig::photoRender(const RigLens& lens, dev::DeviceOrientation held,
-                                                                         std::launch how) {
+                                                                         std::launch how,
+                                                                         std::shared_future<std::optional<img::Image>> after) {
     auto& render = photos_[{lens.uniqueID, static_cast<int>(held)}];
     if (!render.valid())
         render = std::async(how, [still = lens.still, size = lens.format.value_or(kRigSensorSize), side = lens.position,
-                                  held, quality = configuration_.jpegQuality] {
+                                  held, quality = configuration_.jpegQuality, after = std::move(after)] {
+                     if (after.valid()) after.wait();
                      auto picture = rig::renderSensorPicture(still, size, side, held);
                      auto jpeg = picture ? img::encodeJPEG(*picture, quality) : std::nullopt;
                      return jpeg.value_or(std::vector<std::uint8_t>{});
@@ -205,8 +207,9 @@ std::shared_future<std::optional<img::Image>>& VirtualRig::frameRender(const Rig
 
 void VirtualRig::warm(const RigLens& lens) {
     const dev::DeviceOrientation held = heldAs();
-    photoRender(lens, held, std::launch::async);
-    frameRender(lens, held, std::launch::async);
+    // The preview frame first, alone: the screen's first frame waits for it,
+    // while the full-size photo is needed only at the first shot.
+    photoRender(lens, held, std::launch::async, frameRender(lens, held, std::launch::async));
 }
 
 PhotoResult VirtualRig::shoot(const RigLens& lens, ShotOutcome outcome) {

@@ -106,8 +106,10 @@ private:
     void record(RigCall::Kind kind, const std::string& device);
     // Starts the renders of a lens for the way the device is held, aside.
     void warm(const RigLens& lens);
-    std::shared_future<std::vector<std::uint8_t>>& photoRender(const RigLens& lens, dev::DeviceOrientation held,
-                                                                std::launch how);
+    // The photo, started once `after` (when given) is done.
+    std::shared_future<std::vector<std::uint8_t>>& photoRender(
+        const RigLens& lens, dev::DeviceOrientation held, std::launch how,
+        std::shared_future<std::optional<img::Image>> after = {});
     std::shared_future<std::optional<img::Image>>& frameRender(const RigLens& lens, dev::DeviceOrientation held,
                                                                 std::launch how);
 

@@ -4,14 +4,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
 
+#include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/foundation/Log.h"
 
 namespace fnd {
 
@@ -119,6 +123,11 @@ fs::path Paths::settingsFile() { return home() / "settings.json"; }
 
 fs::path Paths::defaultBundle() { return findBundle(); }
 
+void Paths::sweepStaleTemporaries() {
+    fnd::sweepStaleTemporaries(home());
+    fnd::sweepStaleTemporaries(documents(), true);
+}
+
 std::optional<fs::path> safeJoin(const fs::path& base, std::string_view relative) {
     if (relative.find('\0') != std::string_view::npos) return std::nullopt;
     if (!relative.empty() && relative.front() == '/') return std::nullopt;
@@ -192,6 +201,101 @@ std::optional<std::string> readFile(const fs::path& path) {
     }
     ::close(fd);
     return content;
+}
+
+RegularFileRead readRegularFile(const fs::path& path, std::size_t maxBytes) {
+    RegularFileRead read;
+    // Non-blocking, so that opening a FIFO returns at once; the type is then
+    // read from the opened file itself, so it cannot change in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT) read.refusal = errnoText("it cannot be opened", errno);
+        return read;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        read.refusal = "it is not a regular file";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        read.refusal = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    } else {
+        std::string content;
+        content.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                read.refusal = errnoText("it cannot be read", errno);
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
+            if (content.size() > maxBytes) {  // it grew while being read
+                read.refusal = "it is larger than " + std::to_string(maxBytes) + " bytes";
+                break;
+            }
+        }
+        if (read.refusal.empty()) read.content = std::move(content);
+    }
+    ::close(fd);
+    return read;
+}
+
+namespace {
+
+// The writer's process id in a temporary's name, if it is one of ours.
+std::optional<long> writerOfTemporary(std::string_view name) {
+    const std::size_t tmp = name.rfind(".tmp-");
+    if (!name.starts_with('.') || tmp == std::string_view::npos || tmp < 2) return std::nullopt;
+    std::string_view rest = name.substr(tmp + 5);
+    long numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? rest.find('-') : rest.size();
+        const std::string_view digits = rest.substr(0, end);
+        if (end == std::string_view::npos || digits.empty() || digits.size() > 18) return std::nullopt;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            numbers[i] = numbers[i] * 10 + (c - '0');
+        }
+        rest.remove_prefix(i < 2 ? end + 1 : end);
+    }
+    if (numbers[0] <= 0) return std::nullopt;
+    return numbers[0];
+}
+
+bool processIsGone(long pid) {
+    if (pid == static_cast<long>(getpid())) return false;
+    if (pid > std::numeric_limits<pid_t>::max()) return true;  // no process has such an id
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+bool isAtomicWriteTemporaryName(std::string_view name) { return writerOfTemporary(name).has_value(); }
+
+std::size_t sweepStaleTemporaries(const fs::path& folder, bool recursive) {
+    std::size_t removed = 0;
+    auto consider = [&](const fs::directory_entry& entry) {
+        std::error_code ec;
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return;
+        const std::string name = entry.path().filename().string();
+        const std::optional<long> writer = writerOfTemporary(name);
+        if (!writer || !processIsGone(*writer)) return;
+        if (fs::remove(entry.path(), ec)) {
+            ++removed;
+            log("removed the stale temporary file " + entry.path().string());
+        }
+    };
+    std::error_code ec;
+    if (recursive) {
+        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            consider(*it);
+    } else {
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            consider(*it);
+    }
+    return removed;
 }
 
 }  // namespace fnd

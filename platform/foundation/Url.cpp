@@ -163,7 +163,9 @@ std::string Url::path() const { return percentDecode(path_).value_or(path_); }
 
 std::vector<QueryItem> Url::queryItems() const {
     std::vector<QueryItem> items;
-    if (!query_ || query_->empty()) return items;
+    // An empty query is one item of empty name and no value, as "a&&b" holds
+    // one between its "&"s: that item is what writes an empty query.
+    if (!query_) return items;
     std::string_view rest = *query_;
     for (;;) {
         const std::size_t amp = rest.find('&');

@@ -34,7 +34,8 @@ public:
     const std::optional<std::string>& fragment() const { return fragment_; }
 
     // Split at "&", then at the first "="; names and values percent-decoded,
-    // "+" stays "+"; empty when there is no query.
+    // "+" stays "+"; empty when there is no query. An empty query ("x://h?")
+    // is one item of empty name without a value, so that item round-trips.
     std::vector<QueryItem> queryItems() const;
     // The last component of the decoded path: "/a/b/" gives "b", "/" gives "/",
     // an empty path gives "".

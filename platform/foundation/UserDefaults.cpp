@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,9 @@ namespace fnd {
 namespace {
 
 using Json = nlohmann::json;
+
+// Far above any settings the program keeps; a larger file is no settings file.
+constexpr std::size_t kMaxFileBytes = 4 << 20;
 using Value = UserDefaults::Value;
 
 template <class... F>
@@ -114,20 +118,20 @@ std::optional<Value> fromJson(const Json& json) {
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
-    if (!file_.empty()) load();
+    if (file_.empty()) return;
+    sweepStaleTemporaries(file_.has_parent_path() ? file_.parent_path() : std::filesystem::path("."));
+    load();
 }
 
 UserDefaults::~UserDefaults() { synchronize(); }
 
 void UserDefaults::load() {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
-    const std::optional<std::string> text = readFile(file_);
-    if (!text) {
-        if (exists) keepDamagedFileAside("it cannot be read");
+    const RegularFileRead read = readRegularFile(file_, kMaxFileBytes);
+    if (!read.content) {
+        if (!read.refusal.empty()) keepDamagedFileAside(read.refusal);
         return;
     }
-    const Json json = Json::parse(*text, nullptr, false);
+    const Json json = Json::parse(*read.content, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         keepDamagedFileAside("it is not a JSON object");
         return;
@@ -218,6 +222,12 @@ std::optional<UserDefaults::Value> UserDefaults::objectForKey(const std::string&
 bool UserDefaults::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 
 void UserDefaults::set(const std::string& key, Value value) {
+    // The file is JSON, whose keys are UTF-8: two other keys would be written
+    // as the same replaced text, and one of their values lost.
+    if (!isValidUtf8(key)) {
+        log("settings: a key that is not valid UTF-8 is not stored");
+        return;
+    }
     auto [place, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
         if (place->second == value) return;

@@ -4,9 +4,12 @@
 // Each value keeps its JSON type: texts as strings, integers as integers, reals
 // as numbers with a point or an exponent, Booleans as true/false; a real that
 // JSON cannot write (infinite, NaN) is stored as {"real": "inf"}.
-// A file that cannot be read or holds anything else is kept aside as
+// A file that cannot be read, is no regular file (a FIFO, a folder, ...), is
+// larger than 4 MB or holds anything else is kept aside as
 // <file>.damaged-<yyMMdd-HHmmss>, logged, and the store starts empty; when it
-// cannot be moved aside, the store never writes over it.
+// cannot be moved aside, the store never writes over it. Keys must be valid
+// UTF-8; another key is refused with one line. Opening removes the stale
+// temporaries of interrupted writes in the file's folder.
 
 #include <cstdint>
 #include <filesystem>

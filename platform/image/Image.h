@@ -99,7 +99,10 @@ inline Image orientedUpright(const Image& image) { return image.upright(); }
 // bitmap is left as stored); grey, CMYK, 16-bit, alpha-less and profiled
 // pictures become 8-bit sRGB RGBA at scale 1. Images over 100 megapixels are
 // refused from their header, before any pixel is allocated. Corrupt or
-// truncated data gives no image and one log line.
+// truncated data (any warning of missing or corrupt data) gives no image and
+// one log line, on any thread; the loader reads on the calling thread, and a
+// header promising more pixels than the data can hold costs no more memory
+// than the data decodes to.
 std::optional<Image> decode(std::span<const std::uint8_t> bytes);
 std::optional<Image> decodeFile(const std::string& path);
 // The pixel size of encoded data without decoding it.

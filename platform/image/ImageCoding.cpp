@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include <vips/vips.h>
@@ -55,6 +57,7 @@ Format sniff(std::span<const std::uint8_t> bytes) {
 }
 
 // Opens the data lazily: only the header is read until pixels are asked for.
+// Any warning of missing or corrupt data fails the load.
 VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     ensureVips();
     VipsRef image;
@@ -63,11 +66,11 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     switch (sniff(bytes)) {
     case Format::Jpeg:
         failed = vips_jpegload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                      "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                      "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
         break;
     case Format::Png:
         failed = vips_pngload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                     "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+                                     "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
         break;
     case Format::None:
         fnd::log("image data is neither JPEG nor PNG");
@@ -78,6 +81,98 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
         return {};
     }
     return image;
+}
+
+// Reads every pixel of a freshly opened image once, top to bottom, on the
+// calling thread, handing each band of rows to `take`. The loaders report
+// damage only to the thread that runs them, so a failure here is this
+// picture's own (one line), never a half-filled picture.
+bool readInOrder(VipsImage* in, const std::function<void(VipsRegion*, const VipsRect&)>& take) {
+    VipsRegion* region = vips_region_new(in);
+    bool ok = region != nullptr;
+    constexpr int kRowsAtOnce = 64;
+    const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+    for (int y = 0; ok && y < height; y += kRowsAtOnce) {
+        VipsRect rows{0, y, width, std::min(kRowsAtOnce, height - y)};
+        ok = vips_region_prepare(region, &rows) == 0;
+        if (ok) take(region, rows);
+    }
+    if (region) g_object_unref(region);
+    if (!ok) logVipsError("image pixels could not be decoded");
+    return ok;
+}
+
+// Room for the decoded bytes, reserved at once only as far as the data can
+// plausibly fill it: a header promising far more than the data holds fails
+// on its first rows before its size is ever allocated.
+void reserveFor(std::vector<std::uint8_t>& buffer, std::size_t total, std::size_t dataBytes) {
+    constexpr std::size_t kPlausibleBytesPerDataByte = 256;
+    buffer.reserve(std::min(total, dataBytes * kPlausibleBytesPerDataByte + (1u << 20)));
+}
+
+// 8-bit sRGB with three or four bands and no profile: the loader's rows are
+// the picture's pixels as they stand.
+bool isPlainSRGB(VipsImage* in) {
+    const int bands = vips_image_get_bands(in);
+    const VipsInterpretation type = vips_image_get_interpretation(in);
+    return vips_image_get_format(in) == VIPS_FORMAT_UCHAR && (bands == 3 || bands == 4) &&
+           (type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB) &&
+           !vips_image_get_typeof(in, VIPS_META_ICC_NAME);
+}
+
+// The loader's rows straight into an RGBA bitmap.
+std::optional<Bitmap> decodePlain(VipsImage* in, std::size_t dataBytes) {
+    Bitmap bitmap{vips_image_get_width(in), vips_image_get_height(in), {}};
+    const int bands = vips_image_get_bands(in);
+    reserveFor(bitmap.rgba, static_cast<std::size_t>(bitmap.width) * bitmap.height * 4, dataBytes);
+    const bool ok = readInOrder(in, [&](VipsRegion* region, const VipsRect& rows) {
+        for (int y = rows.top; y < rows.top + rows.height; ++y) {
+            const VipsPel* from = VIPS_REGION_ADDR(region, 0, y);
+            const std::size_t at = bitmap.rgba.size();
+            bitmap.rgba.resize(at + static_cast<std::size_t>(bitmap.width) * 4);
+            std::uint8_t* to = &bitmap.rgba[at];
+            if (bands == 4) {
+                std::memcpy(to, from, static_cast<std::size_t>(bitmap.width) * 4);
+            } else {
+                for (int x = 0; x < bitmap.width; ++x, from += 3, to += 4)
+                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+            }
+        }
+    });
+    if (!ok) return std::nullopt;
+    return bitmap;
+}
+
+// Any other layout: the loader's rows into memory as they are, for the
+// conversion (on the workers) to read.
+VipsRef loadIntoMemory(VipsImage* in, std::size_t dataBytes) {
+    const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+    const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(in);
+    auto pixels = std::make_unique<std::vector<std::uint8_t>>();
+    reserveFor(*pixels, rowBytes * height, dataBytes);
+    const bool ok = readInOrder(in, [&](VipsRegion* region, const VipsRect& rows) {
+        for (int y = rows.top; y < rows.top + rows.height; ++y) {
+            const auto* from = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region, 0, y));
+            pixels->insert(pixels->end(), from, from + rowBytes);
+        }
+    });
+    if (!ok) return {};
+    VipsRef memory(vips_image_new_from_memory(pixels->data(), pixels->size(), width, height, vips_image_get_bands(in),
+                                              vips_image_get_format(in)));
+    if (!memory) {
+        logVipsError("image pixels could not be kept");
+        return {};
+    }
+    g_signal_connect(memory.get(), "postclose",
+                     G_CALLBACK(+[](VipsImage*, gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }),
+                     pixels.release());
+    memory.get()->Type = vips_image_get_interpretation(in);
+    const void* icc = nullptr;
+    std::size_t iccLength = 0;
+    if (vips_image_get_typeof(in, VIPS_META_ICC_NAME) &&
+        vips_image_get_blob(in, VIPS_META_ICC_NAME, &icc, &iccLength) == 0)
+        vips_image_set_blob_copy(memory.get(), VIPS_META_ICC_NAME, icc, iccLength);
+    return memory;
 }
 
 // Any band layout, depth or colour space to 8-bit sRGB, three or four bands.
@@ -200,9 +295,16 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
         vips_error_clear();
         exif = 1;
     }
-    VipsRef rgba = toSRGBA(std::move(image));
-    if (!rgba) return std::nullopt;
-    std::optional<Bitmap> bitmap = readPixels(rgba.get());
+    std::optional<Bitmap> bitmap;
+    if (isPlainSRGB(image.get())) {
+        bitmap = decodePlain(image.get(), bytes.size());
+    } else {
+        VipsRef loaded = loadIntoMemory(image.get(), bytes.size());
+        if (!loaded) return std::nullopt;
+        VipsRef rgba = toSRGBA(std::move(loaded));
+        if (!rgba) return std::nullopt;
+        bitmap = readPixels(rgba.get());
+    }
     if (!bitmap) return std::nullopt;
     return Image(std::make_shared<Bitmap>(std::move(*bitmap)), 1.0, orientationFromExif(exif));
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "platform/foundation/Log.h"
@@ -35,11 +36,13 @@ void prepareExiv2() {
 }
 
 // An image over the bytes, with its metadata read; none unless it is a JPEG.
-Exiv2::Image::AutoPtr openJpeg(std::span<const std::uint8_t> bytes) {
+// (exiv2's own pointer type is the deprecated std::auto_ptr: taken over at once.)
+std::unique_ptr<Exiv2::Image> openJpeg(std::span<const std::uint8_t> bytes) {
     prepareExiv2();
-    if (bytes.empty()) return Exiv2::Image::AutoPtr();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-    if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg) return Exiv2::Image::AutoPtr();
+    if (bytes.empty()) return nullptr;
+    std::unique_ptr<Exiv2::Image> image(
+        Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
+    if (!image || image->imageType() != Exiv2::ImageType::jpeg) return nullptr;
     image->readMetadata();
     return image;
 }
@@ -80,7 +83,7 @@ void removeGps(Exiv2::ExifData& exif) {
 }
 
 void writeGps(Exiv2::ExifData& exif, const GpsProperties& gps) {
-    Exiv2::Value::AutoPtr version = Exiv2::Value::create(Exiv2::unsignedByte);
+    std::unique_ptr<Exiv2::Value> version(Exiv2::Value::create(Exiv2::unsignedByte).release());
     version->read("2 2 0 0");
     exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID"), version.get());
     exif["Exif.GPSInfo.GPSLatitudeRef"] = gps.latitude < 0 ? "S" : "N";
@@ -130,8 +133,8 @@ std::string exifDateText(fnd::WallTime t) {
 std::optional<std::vector<std::uint8_t>> writePhotoProperties(std::span<const std::uint8_t> jpeg,
                                                               const PhotoProperties& properties) {
     try {
-        Exiv2::Image::AutoPtr image = openJpeg(jpeg);
-        if (!image.get()) {
+        std::unique_ptr<Exiv2::Image> image = openJpeg(jpeg);
+        if (!image) {
             fnd::log("cannot write photo properties: the data is no JPEG");
             return std::nullopt;
         }
@@ -174,8 +177,8 @@ bool PhotoPropertiesReadBack::hasGpsBlock() const {
 
 std::optional<PhotoPropertiesReadBack> readPhotoProperties(std::span<const std::uint8_t> jpeg) {
     try {
-        Exiv2::Image::AutoPtr image = openJpeg(jpeg);
-        if (!image.get()) return std::nullopt;
+        std::unique_ptr<Exiv2::Image> image = openJpeg(jpeg);
+        if (!image) return std::nullopt;
         const Exiv2::ExifData& exif = image->exifData();
         PhotoPropertiesReadBack back;
         for (const auto& datum : exif) back.tags[datum.key()] = datum.toString();

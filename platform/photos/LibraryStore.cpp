@@ -130,10 +130,24 @@ struct LibraryStore::Connection {
 
 namespace {
 
+// Results that mean the index file itself is damaged, not that one call failed.
+bool isDamage(int result) {
+    const int primary = result & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
+namespace {
+
 // A prepared statement; every value reaches SQLite as a bound parameter.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const char* sql) {
+        const int result = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        ok_ = result == SQLITE_OK;
+        damaged_ = isDamage(result);
+    }
     ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -151,11 +165,15 @@ public:
         ok_ = ok_ && sqlite3_bind_double(statement_, index, value) == SQLITE_OK;
         return *this;
     }
-    // True while a row is there.
+    // True while a row is there. A failed step is no end of the rows: ok()
+    // turns false, and damaged() tells whether the index is damaged.
     bool step() {
         if (!ok_) return false;
         const int result = sqlite3_step(statement_);
-        if (result != SQLITE_ROW && result != SQLITE_DONE) ok_ = false;
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            ok_ = false;
+            damaged_ = isDamage(result);
+        }
         return result == SQLITE_ROW;
     }
     // Runs a statement that returns no rows; true on success.
@@ -164,6 +182,7 @@ public:
         return ok_;
     }
     bool ok() const { return ok_; }
+    bool damaged() const { return damaged_; }
     std::string text(int column) const {
         const auto* p = sqlite3_column_text(statement_, column);
         return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(statement_, column)) : "";
@@ -174,6 +193,7 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
     bool ok_ = false;
+    bool damaged_ = false;
 };
 
 std::unique_ptr<LibraryStore::Connection> connect(const fs::path& file, std::string& error) {
@@ -189,6 +209,17 @@ std::unique_ptr<LibraryStore::Connection> connect(const fs::path& file, std::str
         return nullptr;
     }
     return connection;
+}
+
+// SQLite's quick check of every page of the index: "ok", or what is wrong.
+std::optional<std::string> indexDamage(LibraryStore::Connection& connection) {
+    Statement check(connection.db, "PRAGMA quick_check");
+    std::string found;
+    while (check.step())
+        if (check.text(0) != "ok" && found.empty()) found = check.text(0);
+    if (!check.ok()) return connection.lastError();
+    if (!found.empty()) return found;
+    return std::nullopt;
 }
 
 bool enableWal(LibraryStore::Connection& connection) {
@@ -251,24 +282,34 @@ std::unique_ptr<LibraryStore> LibraryStore::open(const fs::path& folder, std::st
     const fs::path index = folder / "library.sqlite";
     store->writer_ = connect(index, error);
     if (!store->writer_) return nullptr;
+    // A damaged index is left as it is, for repair: nothing is written into it
+    // and no file of the folder is touched.
+    if (auto damage = indexDamage(*store->writer_)) {
+        error = index.string() + " is damaged: " + *damage;
+        return nullptr;
+    }
     if (!enableWal(*store->writer_) || !store->writer_->exec(kSchema)) {
         error = "cannot prepare " + index.string() + ": " + store->writer_->lastError();
         return nullptr;
     }
     store->reader_ = connect(index, error);
     if (!store->reader_) return nullptr;
-    store->sweepAssetsFolder();
+    if (!store->sweepAssetsFolder()) {
+        error = "cannot list the files of " + index.string() + ": " + store->writer_->lastError();
+        return nullptr;
+    }
     return store;
 }
 
 LibraryStore::~LibraryStore() = default;
 
-void LibraryStore::sweepAssetsFolder() {
+bool LibraryStore::sweepAssetsFolder() {
     const fs::path assetsFolder = folder_ / "assets";
     std::set<std::string> indexed;
     {
         Statement files(writer_->db, "SELECT file FROM assets");
         while (files.step()) indexed.insert(files.text(0));
+        if (!files.ok()) return false;
     }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(assetsFolder, ec)) {
@@ -299,26 +340,45 @@ void LibraryStore::sweepAssetsFolder() {
         else
             fnd::log("photo library: cannot index " + name + ": " + writer_->lastError());
     }
+    return true;
+}
+
+void LibraryStore::noteFailure(bool damaged, const std::string& message) const {
+    if (!damaged) {
+        fnd::log("photo library: " + message);
+    } else if (!damaged_.exchange(true)) {
+        fnd::log("photo library unavailable: " + (folder_ / "library.sqlite").string() + " is damaged: " + message);
+    }
 }
 
 // ---------------------------------------------------------------- reading
 
 std::vector<AssetCollection> LibraryStore::albums(const std::optional<std::string>& title) const {
+    if (damaged_) return {};
     std::lock_guard lock(reader_->mutex);
     Statement query(reader_->db, title ? "SELECT id, title FROM albums WHERE title = ?1 ORDER BY seq"
                                        : "SELECT id, title FROM albums ORDER BY seq");
     if (title) query.bind(1, *title);
     std::vector<AssetCollection> found;
     while (query.step()) found.push_back({query.text(0), query.text(1)});
+    if (!query.ok()) {
+        noteFailure(query.damaged(), reader_->lastError());
+        return {};
+    }
     return found;
 }
 
 std::vector<Asset> LibraryStore::queryAssets(const char* sql, const std::string* parameter) const {
+    if (damaged_) return {};
     std::lock_guard lock(reader_->mutex);
     Statement query(reader_->db, sql);
     if (parameter) query.bind(1, *parameter);
     std::vector<Asset> found;
     while (query.step()) found.push_back(assetOfRow(query, folder_ / "assets"));
+    if (!query.ok()) {
+        noteFailure(query.damaged(), reader_->lastError());
+        return {};
+    }
     return found;
 }
 
@@ -344,6 +404,7 @@ std::optional<Asset> LibraryStore::asset(const std::string& id) const {
 
 LibraryStore::CommitResult LibraryStore::commit(const Changes& changes, const FaultHook& hook) {
     auto failure = [](Error error) { return CommitResult{false, std::move(error), false}; };
+    if (damaged_) return failure(makeError(kErrorStorage, "the photo library is unavailable"));
 
     std::vector<PreparedAsset> prepared(changes.assetRequests().size());
     for (std::size_t i = 0; i < prepared.size(); ++i)
@@ -368,12 +429,17 @@ LibraryStore::CommitResult LibraryStore::commit(const Changes& changes, const Fa
     }
 
     sqlite3* db = writer_->db;
+    // Any failure found to come from a damaged index makes the library unavailable.
+    auto sqlError = [&] {
+        const std::string message = writer_->lastError();
+        if (isDamage(sqlite3_extended_errcode(db))) noteFailure(true, message);
+        return makeError(kErrorStorage, message);
+    };
     auto undo = [&](Error error) {
         writer_->exec("ROLLBACK");
         removeFiles(written);
         return failure(std::move(error));
     };
-    auto sqlError = [&] { return makeError(kErrorStorage, writer_->lastError()); };
     if (!writer_->exec("BEGIN IMMEDIATE")) {
         removeFiles(written);
         return failure(sqlError());

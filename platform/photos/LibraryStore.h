@@ -3,6 +3,7 @@
 // <folder>/library.sqlite (albums, assets, memberships; WAL journal, full
 // sync). Internal to the photos layer: PhotoLibrary serialises the writes.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,16 +56,23 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
+    // Whether a statement found the index damaged since it opened; from then
+    // on nothing is read or written.
+    bool isDamaged() const { return damaged_; }
+
     struct Connection;
 
 private:
     LibraryStore() = default;
-    void sweepAssetsFolder();
+    bool sweepAssetsFolder();  // false when the index cannot be read
+    // One line for a failed statement; the first sign of damage makes the store unavailable.
+    void noteFailure(bool damaged, const std::string& message) const;
     std::vector<Asset> queryAssets(const char* sql, const std::string* parameter) const;
 
     std::filesystem::path folder_;
     std::unique_ptr<Connection> writer_;
     std::unique_ptr<Connection> reader_;
+    mutable std::atomic<bool> damaged_{false};
 };
 
 // Whether a name in the assets folder is one of the library's asset files,

@@ -39,7 +39,7 @@ public:
     PhotoLibrary(const PhotoLibrary&) = delete;
     PhotoLibrary& operator=(const PhotoLibrary&) = delete;
 
-    bool isAvailable() const { return store_ != nullptr; }
+    bool isAvailable() const { return store_ != nullptr && !store_->isDamaged(); }
     const std::filesystem::path& folder() const { return folder_; }
 
     // Authorised on a desktop; tests script the other answers.

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using fnd::Paths;
@@ -139,6 +143,65 @@ TEST_F(AtomicWriteTest, MissingFolderOrNameFails) {
 TEST_F(AtomicWriteTest, ReadFileOfWhatIsNoReadableFile) {
     EXPECT_FALSE(fnd::readFile(folder / "missing"));
     EXPECT_FALSE(fnd::readFile(folder.path()));
+}
+
+// The temporary name the atomic write gives `name`, as written by process `pid`.
+std::string temporaryName(const std::string& name, long pid) { return "." + name + ".tmp-" + std::to_string(pid) + "-7-42"; }
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(PathsTest, StartSweepsStaleTemporariesOfHomeAndEveryDocumentsFolder) {
+    fnd::testing::TempFolder home;
+    Paths::setHome(home.path());
+    const pid_t ended = endedProcess();
+    fs::create_directories(Paths::documents() / "cache" / "deep");
+    struct Entry {
+        fs::path path;
+        bool stays;
+    };
+    const std::vector<Entry> entries = {
+        {home / temporaryName("settings.json", ended), false},
+        {Paths::documents() / "cache" / "deep" / temporaryName("a.jpg", ended), false},
+        {Paths::documents() / temporaryName("b.txt", ended), false},
+        {Paths::documents() / temporaryName("c.txt", getpid()), true},  // a write of this process
+        {Paths::documents() / ".c.txt.tmp-1-2", true},                  // not our naming
+        {Paths::documents() / "c.txt", true},
+        {home / "Library" / temporaryName("library.sqlite", ended), true},  // the library sweeps its own
+    };
+    fs::create_directories(home / "Library");
+    for (const Entry& e : entries) ASSERT_TRUE(fnd::writeFileAtomically(e.path, "half"));
+    Paths::sweepStaleTemporaries();
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(e.path), e.stays) << e.path;
+}
+
+TEST(TemporaryNames, OnlyOurOwnNaming) {
+    const std::pair<const char*, bool> table[] = {
+        {".a.jpg.tmp-12-0-99", true},     {".settings.json.tmp-1-2-3", true}, {"a.jpg.tmp-12-0-99", false},
+        {".a.jpg.tmp-12-0", false},       {".a.jpg.tmp-12-0-x", false},        {".tmp-12-0-99", false},
+        {".a.jpg.tmp-0-0-1", false},      {".a.jpg.tmp--1-0-1", false},        {".a.jpg.tmp-1-2-3-4", false},
+    };
+    for (const auto& [name, ours] : table) EXPECT_EQ(fnd::isAtomicWriteTemporaryName(name), ours) << name;
+}
+
+TEST_F(AtomicWriteTest, RegularFileReadRefusesWhatIsNoRegularFileOrTooLarge) {
+    ASSERT_TRUE(fnd::writeFileAtomically(file, "12345"));
+    EXPECT_EQ(fnd::readRegularFile(file, 5).content, "12345");
+    const auto tooLarge = fnd::readRegularFile(file, 4);
+    EXPECT_FALSE(tooLarge.content);
+    EXPECT_FALSE(tooLarge.refusal.empty());
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const auto fifo = fnd::readRegularFile(folder / "pipe", 100);  // returns at once
+    EXPECT_FALSE(fifo.content);
+    EXPECT_EQ(fifo.refusal, "it is not a regular file");
+    const auto missing = fnd::readRegularFile(folder / "missing", 100);
+    EXPECT_FALSE(missing.content);
+    EXPECT_TRUE(missing.refusal.empty());
 }
 
 }  // namespace

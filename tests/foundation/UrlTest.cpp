@@ -25,7 +25,7 @@ TEST(Url, QueryItems) {
         {"vordel://?a=&=v", {{"a", ""}, {"", "v"}}},
         {"vordel://?a&&b", {{"a", std::nullopt}, {"", std::nullopt}, {"b", std::nullopt}}},
         {"vordel://?name=caf%C3%A9#top", {{"name", "caf\xc3\xa9"}}},
-        {"vordel://?", {}},
+        {"vordel://?", {{"", std::nullopt}}},
         {"vordel://host/path", {}},
     };
     for (const auto& [text, items] : cases) EXPECT_EQ(parsed(text).queryItems(), items) << text;
@@ -129,6 +129,13 @@ TEST(Url, ComponentsBuildAUrlWhoseItemsReadBack) {
     EXPECT_EQ(url.path(), "/a b");
 
     EXPECT_EQ((UrlComponents{"https", "h", "p", {}}).string(), "https://h/p");
+    EXPECT_TRUE(parsed("https://h/p").queryItems().empty());
+
+    // One item of empty name and no value is the empty query, and reads back so.
+    const Items lone = {{"", std::nullopt}};
+    const std::string loneText = UrlComponents{"vordel", "", "", lone}.string();
+    EXPECT_EQ(loneText, "vordel://?");
+    EXPECT_EQ(parsed(loneText).queryItems(), lone);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <ctime>
 #include <limits>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +267,83 @@ TEST_F(UserDefaultsFileTest, DamagedFileThatCannotMoveIsNeverWrittenOver) {
     }
     chmod(folder.path().c_str(), 0700);
     EXPECT_EQ(fnd::readFile(file), "{damaged");
+}
+
+TEST_F(UserDefaultsFileTest, WhatIsNoRegularFileOrTooLargeIsKeptAsideWithoutBlocking) {
+    fnd::setWallClock([] { return std::chrono::system_clock::from_time_t(1700000000); });
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        // Opening a FIFO for reading waits for a writer for ever.
+        {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"link to a fifo",
+         [&] {
+             ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+             fs::create_symlink(folder / "pipe", file);
+         }},
+        {"over 4 MB", [&] { writeText(file, "{\"a\": \"" + std::string((4 << 20) + 1, 'x') + "\"}"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        logs.clear();
+        {
+            UserDefaults store(file);
+            EXPECT_TRUE(store.keys().empty());
+            EXPECT_EQ(logs.lines().size(), 1u);
+            store.setInteger("n", 1);
+        }
+        EXPECT_EQ(UserDefaults(file).integerForKey("n"), 1);
+        std::size_t aside = 0;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with("settings.json.damaged-")) ++aside, fs::remove(entry.path());
+        EXPECT_EQ(aside, 1u);
+        fs::remove(file);
+        fs::remove(folder / "pipe");
+    }
+}
+
+TEST_F(UserDefaultsFileTest, AFileJustUnderTheCapIsRead) {
+    writeText(file, "{\"a\": \"" + std::string((4 << 20) - 16, 'x') + "\"}");
+    UserDefaults store(file);
+    EXPECT_EQ(store.stringForKey("a")->size(), std::size_t((4 << 20) - 16));
+    EXPECT_TRUE(logs.lines().empty());
+}
+
+TEST_F(UserDefaultsFileTest, KeysThatAreNoUtf8AreRefusedAndNoValueIsLost) {
+    {
+        UserDefaults store(file);
+        store.setString("caf\xc3\xa9", "kept");
+        logs.clear();
+        store.setString("bad\xff", "one");
+        store.setInteger("bad\xfe", 2);
+        EXPECT_EQ(logs.lines().size(), 2u);
+        EXPECT_FALSE(store.hasKey("bad\xff"));
+        EXPECT_EQ(store.keys(), (std::vector<std::string>{"caf\xc3\xa9"}));
+    }
+    UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.keys(), (std::vector<std::string>{"caf\xc3\xa9"}));
+    EXPECT_EQ(reloaded.stringForKey("caf\xc3\xa9"), "kept");
+}
+
+TEST_F(UserDefaultsFileTest, OpeningRemovesTheStaleTemporariesOfInterruptedWrites) {
+    // A process that has ended: a child that exited and was reaped.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    writeText(folder / (".settings.json.tmp-" + dead + "-3-12345"), "{\"half\": ");
+    writeText(folder / (".settings.json.tmp-" + alive + "-0-1"), "in flight");  // this process is writing it
+    writeText(folder / ".settings.json.tmp-notanumber", "someone else's");
+    writeText(folder / "notes.tmp-1-2-3", "someone else's");
+    logs.clear();
+    UserDefaults store(file);
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_EQ(folderEntries(), (std::vector<fs::path>{".settings.json.tmp-" + alive + "-0-1",
+                                                       ".settings.json.tmp-notanumber", "notes.tmp-1-2-3"}));
 }
 
 }  // namespace

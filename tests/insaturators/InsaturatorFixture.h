@@ -102,7 +102,7 @@ struct RecipeOutcome {
 
 // Runs a recipe with the draws given (a dry source gives the low ends).
 inline RecipeOutcome runRecipe(std::string_view name, const img::Image& picture, float m,
-                               std::initializer_list<double> draws = {}) {
+                               const std::vector<double>& draws = {}) {
     EngineHarness h;
     for (double d : draws) h.random.push(d);
     fnd::LogCapture log;

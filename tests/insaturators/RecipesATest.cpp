@@ -529,7 +529,7 @@ TEST(RecipesA, DrawsReachTheirStepsAndChangeThePicture) {
     struct Case {
         const char* recipe;
         float m;
-        std::initializer_list<double> draws, otherDraws;
+        std::vector<double> draws, otherDraws;  // owned: a list's array would end with the table's braces
         const char* filter;
         int occurrence;
         std::string_view key;

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -312,6 +314,125 @@ TEST_F(PhotoLibraryTest, AnUnreadableIndexMakesTheLibraryUnavailableNotBroken) {
     EXPECT_EQ(outcome.error->code, kErrorStorage);
     EXPECT_THAT(library->assets(), IsEmpty());
     EXPECT_EQ(fnd::readFile(folder / "library.sqlite")->size(), 4096u) << "the user's index is left for repair";
+}
+
+// The page size of a closed index and the root page of each of its tables.
+struct IndexLayout {
+    int pageSize = 0;
+    std::map<std::string, int> rootPage;
+};
+IndexLayout layoutOf(const fs::path& index) {
+    IndexLayout layout;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        layout.rootPage[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_int(statement, 1);
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW) layout.pageSize = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return layout;
+}
+
+TEST_F(PhotoLibraryTest, DamagedPagesOfTheIndexMakeTheLibraryUnavailableAndTouchNothing) {
+    struct Damage {
+        const char* name;
+        const char* table;
+        bool random;  // else zeroed
+    };
+    const std::vector<Damage> damages = {
+        {"zeroed table root page", "assets", false},
+        {"random bytes in the assets pages", "assets", true},
+        {"zeroed album pages", "albums", false},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        fnd::testing::TempFolder libraryFolder;
+        library = std::make_unique<PhotoLibrary>(libraryFolder.path());
+        ASSERT_TRUE(change([](Changes& c) {
+            c.creationRequestForAssetCollectionWithTitle("Vordel separate");
+            c.creationRequestForAssetCollectionWithTitle("Vordel other");
+        }).success);
+        const auto separate = *album("Vordel separate");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(change([&](Changes& c) {
+                auto& asset = c.creationRequestForAsset();
+                asset.addResource(AssetResourceType::Photo, tinyJpeg());
+                c.changeRequestForAssetCollection(separate).addAssets({asset.placeholderForCreatedAsset()});
+            }).success);
+        library.reset();  // the last connection folds the journal into the index
+
+        const fs::path index = libraryFolder / "library.sqlite";
+        const IndexLayout layout = layoutOf(index);
+        ASSERT_GT(layout.pageSize, 0);
+        ASSERT_TRUE(layout.rootPage.contains(damage.table));
+        std::string bytes = *fnd::readFile(index);
+        const std::size_t at = static_cast<std::size_t>(layout.rootPage.at(damage.table) - 1) * layout.pageSize;
+        ASSERT_LE(at + layout.pageSize, bytes.size());
+        std::uint32_t state = 99;
+        for (int i = 0; i < layout.pageSize; ++i) {
+            state = state * 1664525u + 1013904223u;
+            bytes[at + i] = damage.random ? char(state >> 24) : 0;
+        }
+        ASSERT_TRUE(fnd::writeFileAtomically(index, bytes));
+        // Files opening would otherwise tidy: a stray temporary and an unindexed photo.
+        const fs::path assets = libraryFolder / "assets";
+        ASSERT_TRUE(fnd::writeFileAtomically(assets / ".x.jpg.tmp-1-2-3", "x"));
+        const auto jpeg = tinyJpeg();
+        ASSERT_TRUE(fnd::writeFileAtomically(assets / "0A0B0C0D-0000-4000-8000-000000000001.jpg",
+                                             std::string(jpeg.begin(), jpeg.end())));
+        const auto filesBefore = filesIn(assets);
+
+        fnd::LogCapture log;
+        library = std::make_unique<PhotoLibrary>(libraryFolder.path());
+        EXPECT_FALSE(library->isAvailable());
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_THAT(library->assets(), IsEmpty());
+        EXPECT_TRUE(library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any, {}).empty());
+        const auto outcome = change([&](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, jpeg); });
+        EXPECT_FALSE(outcome.success);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, kErrorStorage);
+        library.reset();
+        EXPECT_EQ(*fnd::readFile(index), bytes) << "the damaged index is left for repair";
+        EXPECT_EQ(filesIn(assets), filesBefore);
+    }
+    open();
+}
+
+// Damage that appears after the check at open: a read that meets it reports
+// no rows rather than the rows before it, and the library becomes unavailable.
+TEST_F(PhotoLibraryTest, DamageFoundByAReadMakesTheLibraryUnavailable) {
+    ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAssetCollectionWithTitle("Vordel separate"); }).success);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    library.reset();
+    const fs::path index = folder / "library.sqlite";
+    const IndexLayout layout = layoutOf(index);
+    open();
+    ASSERT_TRUE(library->isAvailable());
+
+    std::string bytes = *fnd::readFile(index);
+    const std::size_t at = static_cast<std::size_t>(layout.rootPage.at("assets") - 1) * layout.pageSize;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + layout.pageSize), 0);
+    {
+        std::FILE* file = std::fopen(index.c_str(), "r+b");  // in place, under the open library
+        ASSERT_TRUE(file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    const auto filesBefore = filesIn(assetsFolder());
+    fnd::LogCapture log;
+    EXPECT_THAT(library->assets(), IsEmpty());
+    EXPECT_FALSE(library->isAvailable());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(album("Vordel separate")) << "nothing more is read";
+    EXPECT_FALSE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    EXPECT_EQ(filesIn(assetsFolder()), filesBefore);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(PhotoLibraryTest, KeepsItsIndexInWalModeWithFullSync) {

@@ -1,0 +1,50 @@
+#pragma once
+// The application delegate: it owns the window and passes the links the
+// program is opened with on to the one controller. Everything else is the
+// controller's.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Url.h"
+#include "platform/ui/Window.h"
+
+namespace app {
+
+class ViewController;
+
+// The option naming the application that opened a link.
+inline constexpr const char* kOpenURLSourceApplication = "sourceApplication";
+
+class AppDelegate {
+public:
+    AppDelegate() = default;
+
+    const std::shared_ptr<ui::Window>& window() const { return window_; }
+    void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
+    // The window's root controller, which takes the links.
+    void setRootViewController(ViewController* controller) { rootViewController_ = controller; }
+    ViewController* rootViewController() const { return rootViewController_; }
+
+    bool applicationDidFinishLaunchingWithOptions() { return true; }
+    // The controller observes the notifications it needs itself.
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground() {}
+    void applicationWillEnterForeground() {}
+    void applicationDidBecomeActive() {}
+    void applicationWillTerminate() {}
+
+    // A preset link: its query items go to the controller. False (and one log
+    // line) for a link without query items or without a controller.
+    bool applicationOpenURL(const fnd::Url& url, const std::map<std::string, std::string>& options = {});
+
+private:
+    std::shared_ptr<ui::Window> window_;
+    ViewController* rootViewController_ = nullptr;
+};
+
+// "[ir=dolce, irm=0.5, frm]": the items as the log line shows them.
+std::string describeQueryItems(const std::vector<fnd::QueryItem>& items);
+
+}  // namespace app

@@ -1,0 +1,198 @@
+#include "apps/vordel/Program.h"
+
+#include <iostream>
+
+#include "apps/vordel/ControllerBridge.h"
+#include "platform/camera/CaptureBackend.h"
+#include "platform/camera/VirtualRig.h"
+#include "platform/device/Application.h"
+#include "platform/device/Device.h"
+#include "platform/device/Location.h"
+#include "platform/device/Motion.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/photos/PhotoLibrary.h"
+
+#if __has_include("platform/ui/TreeDescription.h")
+#include "platform/ui/TreeDescription.h"
+#define VORDEL_HAS_TREE_DESCRIPTION 1
+#endif
+
+namespace vordel {
+
+namespace fs = std::filesystem;
+
+ProgramSetup setupOfOptions(const ProgramOptions& options) {
+    ProgramSetup setup;
+    setup.home = options.home ? fs::absolute(*options.home) : fnd::Paths::defaultHome();
+    if (options.bundle) {
+        setup.bundle = fs::absolute(*options.bundle);
+    } else {
+        setup.bundle = fnd::Paths::defaultBundle();
+    }
+    setup.noCamera = options.noCamera;
+    setup.tablet = options.tablet;
+    setup.language = options.language;
+    setup.screen = options.size.value_or(options.tablet ? PixelSize{1024, 1366} : PixelSize{390, 844});
+    setup.screenScale = options.tablet ? 2.0 : 3.0;
+    setup.sensor = options.sensor;
+    setup.headless = options.headless;
+    return setup;
+}
+
+Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
+    std::shared_ptr<fnd::Clock> clock;
+    if (setup_.headless) {
+        clock = std::make_shared<fnd::VirtualClock>();
+    } else {
+        clock = std::make_shared<fnd::SteadyClock>();
+    }
+    loop_ = std::make_unique<fnd::RunLoop>(std::move(clock));
+    mainLoop_ = std::make_unique<fnd::RunLoop::ScopedMain>(*loop_);
+
+    fnd::Paths::setHome(setup_.home);
+    std::error_code ignored;
+    fs::create_directories(fnd::Paths::documents(), ignored);
+    defaults_ = std::make_unique<fnd::UserDefaults>(fnd::Paths::settingsFile());
+    photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(fnd::Paths::library()));
+
+    fnd::Locale::setLanguageOverride(setup_.language);
+    fnd::Localization::shared().load(setup_.bundle, fnd::Locale::languageCode());
+
+    dev::Device::current().setUserInterfaceIdiom(setup_.tablet ? dev::UserInterfaceIdiom::Pad
+                                                               : dev::UserInterfaceIdiom::Phone);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+    dev::Screen::main().setSize(cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
+    dev::Screen::main().setScale(setup_.screenScale);
+    // A desktop: location services on without a position, the phone held still and upright.
+    dev::LocationSimulation::shared().reset();
+    dev::MotionSimulation::shared().reset();
+
+    // A desktop has no camera the program can drive yet: the virtual rig
+    // stands in, without lenses for a device without a camera.
+    av::RigConfiguration rig;
+    if (!setup_.noCamera) {
+        const PixelSize sensor = setup_.sensor.value_or(PixelSize{av::kRigSensorSize.width, av::kRigSensorSize.height});
+        rig = av::RigConfiguration::standard(setup_.bundle, av::VideoDimensions{sensor.width, sensor.height});
+    }
+    auto camera = std::make_shared<av::VirtualRig>(std::move(rig));
+    av::setCaptureBackend(camera);
+
+    dev::Application& application = dev::Application::shared();
+    application.reset();
+    if (setup_.headless) {
+        // Nothing leaves a headless run: the address is printed instead.
+        application.setUrlLauncher([](const std::string& url) {
+            std::cout << "open outside: " << url << std::endl;
+            return true;
+        });
+    }
+
+    app::AppEnvironment environment{*defaults_, *loop_, fnd::Paths::documents(), setup_.bundle};
+    environment.services.camera = camera;
+    controller_ = std::make_unique<app::ViewController>(environment);
+    application.setSettingsPageHandler([this] { controller_->openApplicationSettingsPage(); });
+}
+
+Program::~Program() {
+    dev::Application::shared().reset();
+    controller_.reset();
+    defaults_->synchronize();
+    photos::PhotoLibrary::setShared(nullptr);  // finishes the queued writes
+    av::setCaptureBackend(nullptr);
+}
+
+void Program::start() {
+    delegate_.applicationDidFinishLaunchingWithOptions();
+    const cg::Rect bounds(cg::Point{}, cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
+    auto window = std::make_shared<ui::Window>(bounds, loop_.get());
+    std::shared_ptr<ui::View> root = bridge::controllerView(*controller_);
+    if (!root) root = std::make_shared<ui::View>(bounds);
+    root->setFrame(bounds);
+    window->setRootView(root);
+    delegate_.setWindow(std::move(window));
+    delegate_.setRootViewController(controller_.get());
+    bridge::runStartUp(*controller_, setup_.tablet);
+    // A main view made by the start-up itself takes the window over.
+    if (std::shared_ptr<ui::View> made = bridge::controllerView(*controller_); made && made != root) {
+        made->setFrame(bounds);
+        delegate_.window()->setRootView(made);
+        root = made;
+    }
+    // The settings page lies above the screen, hidden until it is opened.
+    root->addSubview(controller_->applicationSettingsPageView());
+}
+
+ui::View* Program::findControl(const std::string& name) {
+    const std::shared_ptr<ui::View>& root = window().rootView();
+    return root ? bridge::findViewNamed(*root, name) : nullptr;
+}
+
+bool Program::openLink(const std::string& text) {
+    const std::optional<fnd::Url> url = fnd::Url::parse(text);
+    if (!url) {
+        fnd::log("not a link: " + text);
+        return false;
+    }
+    return delegate_.applicationOpenURL(*url);
+}
+
+void Program::rotate(const std::string& orientation) {
+    const std::string name = orientation == "upside-down" ? "portrait-upside-down" : orientation;
+    if (const std::optional<dev::DeviceOrientation> turned = dev::parseDeviceOrientation(name))
+        dev::Device::current().setOrientation(*turned);
+}
+
+void Program::resignActive() {
+    delegate_.applicationWillResignActive();
+    fnd::NotificationCenter::defaultCenter().post(fnd::kApplicationWillResignActive);
+    delegate_.applicationDidEnterBackground();
+}
+
+void Program::becomeActive() {
+    delegate_.applicationWillEnterForeground();
+    fnd::NotificationCenter::defaultCenter().post(fnd::kApplicationWillEnterForeground);
+    delegate_.applicationDidBecomeActive();
+}
+
+bool Program::writeScreenshot(const fs::path& path) {
+    std::error_code ignored;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+    return window().writeScreenshot(path, kScreenshotScale);
+}
+
+nlohmann::json Program::describeScreen() {
+    const std::shared_ptr<ui::View>& root = window().rootView();
+    if (!root) return nlohmann::json::object();
+#ifdef VORDEL_HAS_TREE_DESCRIPTION
+    return ui::describeViewTree(*root);
+#else
+    // PENDING: the toolkit's tree description replaces this outline.
+    const cg::Rect frame = root->frame();
+    return {{"class", "View"},
+            {"frame", {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height}},
+            {"children", nlohmann::json::array()}};
+#endif
+}
+
+nlohmann::json Program::describeSettings() const {
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, value] : defaults_->values())
+        std::visit([&, &key = key](const auto& v) { json[key] = v; }, value);
+    return json;
+}
+
+bool writeJsonFile(const fs::path& path, const nlohmann::json& json) {
+    std::error_code ignored;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+    std::string error;
+    if (!fnd::writeFileAtomically(path, json.dump(2) + "\n", &error)) {
+        fnd::log("cannot write " + path.string() + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vordel

@@ -562,8 +562,21 @@ public:
     void alignTimerButtonWithTrigger();
     void showTimerModeLabel(const std::string& label);
     void raiseTimerButtonAboveTrigger();
+    // Lens and output button gestures.
+    void soloLens(int lens);
+    void toggleOutput(int output);
+    void paintOutputButton(std::size_t output);
+    void storeOutputStates();
+    void reorderLens(int lens, bool up);
     // Input and output rows and submenus.
+    void HideInputsDownAndShowInputSubmenu();
     void UnhideInputsUp();
+    void HideOutputsDownAndShowOutputSubmenu();
+    void UnhideOutputsUp();
+    void RefreshOutputSubmenuWithShowMenu(bool show);
+    StringList shownOutputSubmenuList() const;
+    void chooseInputRatio(int row);
+    void chooseOutputSetting(int row);
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);

@@ -10,21 +10,13 @@ void ViewController::FilmLogoButtonRightGesture() {}
 void ViewController::FilmPanelExampleButtonLeftGesture() {}
 void ViewController::FilmPanelExampleButtonRightGesture() {}
 void ViewController::HandleAppInfoButtonTap() {}
-void ViewController::HandleDoubleTapWithSender(ui::GestureRecognizer&) {}
 void ViewController::HandleFilterButtonLeftGesture() {}
 void ViewController::HandleFilterButtonRightGesture() {}
-void ViewController::HandleLongPressWithSender(ui::GestureRecognizer&) {}
 void ViewController::HandlePreferenceButtonDownGesture() {}
 void ViewController::HandlePreferenceButtonLeftGesture() {}
 void ViewController::HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer&) {}
 void ViewController::HandlePreferenceButtonRightGesture() {}
 void ViewController::HandlePreferenceButtonUpGesture() {}
-void ViewController::HandleSingleTapWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeDownGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeLeftGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeRightGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeUpGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleTripleTapWithSender(ui::GestureRecognizer&) {}
 void ViewController::HideFrameFilmPanel() {}
 void ViewController::HideRevealInputs() {}
 void ViewController::HideRevealInputsAndOutputs() {}
@@ -34,7 +26,6 @@ void ViewController::RevealFilterCollectionViewFilmulatorsWithGesture(ui::Gestur
 void ViewController::RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFrameskinFilmulatorPanel() {}
-void ViewController::SelectSingleOutputWithSender(ui::Control&) {}
 void ViewController::SetFilterTo0() {}
 void ViewController::SetFilterTo1() {}
 void ViewController::SetFilterTo2() {}
@@ -51,8 +42,6 @@ void ViewController::SwitchInsaturatorState() {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.
-void ViewController::RedisplayOutputSubmenu() {}
-void ViewController::UnhideInputsUp() {}
 void ViewController::HideInfoWebView() {}
 void ViewController::MoveEditorToolsToNumber(int) {}
 // Until the frameskin renderer is built, an example shows its photo unframed.

@@ -48,6 +48,10 @@ void ViewController::UnhideInputsUp() {
 }
 
 void ViewController::HideOutputsDownAndShowOutputSubmenu() {
+    // Before the first close nothing has put the topics in the list: an empty list would offer nothing.
+    if (currentOutputPresetSubMenuChoicesStrings.empty())
+        currentOutputPresetSubMenuChoicesStrings.assign(outputPresetSubMenuChoices1.begin(),
+                                                        outputPresetSubMenuChoices1.end());
     for (std::size_t k = 0; k < currentOutputPresetSubMenuChoicesStrings.size() && k < outputSubmenuButton.size(); ++k)
         outputSubmenuButton[k]->layer().setBorderColor(cg::Color::white());
     ui::animate(0.5, [this] {
@@ -78,7 +82,8 @@ void ViewController::UnhideOutputsUp() {
 
 StringList ViewController::shownOutputSubmenuList() const {
     StringList list;
-    for (const auto& entry : currentOutputPresetSubMenuChoicesStrings) list.push_back(entry.value_or(""));
+    for (const auto& entry : currentOutputPresetSubMenuChoicesStrings)
+        if (entry) list.push_back(*entry);
     return list;
 }
 

@@ -54,7 +54,7 @@ protected:
     fs::path documents() const { return home.path() / "Documents"; }
 
     // Start-up as far as the gestures need it: the rig's lenses (the `active`
-    // ones active, activation order = lens number), the settings loaded and
+    // ones active, activation order = lens number as the lens buttons leave it), the settings loaded and
     // applied, both permissions granted, the phone screen built in a window.
     app::ViewController& start(const std::vector<int>& active = {0}) {
         rig = std::make_shared<av::VirtualRig>(rigConfiguration);
@@ -71,13 +71,19 @@ protected:
         c.cameraOriginalWidthHeightRatio.assign(count, 1.0);
         c.cameraCaptureWidthHeightRatio.assign(count, 1.33);
         c.cameraOriginalCaptureSize.assign(count, cg::Size{0, 0});
-        c.cameraLensActivationOrder.clear();
-        for (int n = 0; n < count; ++n) c.cameraLensActivationOrder.push_back(n);
         for (int n = 0; n < count; ++n) c.cameraCaptureState[n] = "inactive";
         for (int n : active) c.cameraCaptureState[n] = "active";
         c.cameraOutputModesState = {std::string("on"), std::string("on")};
         c.photoCameraAuthorized = true;
         c.photoAlbumAccessAuthorized = true;
+        // The lists start-up fills from the tables.
+        c.outputPresetSeparateOutputRatioStrings.clear();
+        for (const auto& row : c.outputPresetSeparateOutputMinMaxAspectRatios)
+            c.outputPresetSeparateOutputRatioStrings.push_back(row.label);
+        c.outputPresetMultiOutputRatioStrings.clear();
+        for (const auto& row : c.outputPresetMultiOutputMinMaxAspectRatios)
+            c.outputPresetMultiOutputRatioStrings.push_back(row.label);
+        c.outputPresetFilmulatorCodes = c.outputPresetFilmulatorStateStrings;
         c.loadAppPreferences();
         loop.runFor(0.3);
         c.attachPreviewCameraToSession();

@@ -24,6 +24,9 @@ inline constexpr const char* megapixelPhotoSizePreference = "megapixel_photo_siz
 inline constexpr const char* maximumPixelDimensionPreference = "maximum_pixel_dimension_preference";
 inline constexpr const char* minimumPixelDimensionPreference = "minimum_pixel_dimension_preference";
 inline constexpr const char* saveGPSCoordinates = "save_GPS_coordinates";
+// The web host of exported preset links; never written by the loader, so the
+// built-in host holds until someone sets another.
+inline constexpr const char* presetLinkHost = "preset_link_host";
 
 // Bases of the keys that end in "_" + N (presetNumberKey).
 inline constexpr const char* insaturator = "insaturator";

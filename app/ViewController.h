@@ -36,6 +36,7 @@
 #include "platform/image/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
@@ -63,10 +64,11 @@ struct AppEnvironment {
     DeviceServices services{};        // cameras, haptics, device, screen, location and motion
 };
 
-class ViewController {
+class ViewController : public dev::LocationManagerDelegate {
 public:
     // Gives every field its default; asks no platform service for anything.
     explicit ViewController(const AppEnvironment& environment);
+    ~ViewController() override;
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
@@ -179,8 +181,6 @@ public:
     double photoCallbackTimeout = 10.0;  // seconds a shot may take before it counts as failed
     // The names of the sequence's photos, first the folder's (stamps, suffixed within one second).
     std::vector<std::string> capturedImageSequenceStamps;
-    // The text of the latest alert, until the alert view shows it.
-    std::string displayedAlertText;
 
     // ---- Selection state ----
     int currentCameraPresetNumber = 0;  // never restored at launch
@@ -342,10 +342,28 @@ public:
     std::shared_ptr<ui::ActivityIndicatorView> editorProcessActivityIndicator;
     std::shared_ptr<ui::Button> currentPictureFrameskinButton;
 
+    // The views start-up builds itself.
+    std::shared_ptr<ui::CollectionView> collectionView;  // the bottom picker, built at start-up
+    std::shared_ptr<ui::Button> wholeScreenMenuInterpositionButton = std::make_shared<ui::Button>();
+
     // Runs of the preset application, for the timing tests.
     int presetApplicationRuns = 0;
+    // Told the name of each service that start-up and the preset application
+    // call, just before the call; tests read the order from it.
+    std::function<void(std::string_view)> serviceCallObserver;
 
     // ---- Application core ----
+    // Entry and lifecycle.
+    void viewDidLoad();
+    void checkCameraAuthorizationAndLocation();
+    void WillEnterForegroundAndStart();
+    void didReceiveMemoryWarning();
+    void displayAlert(const std::string& text);
+    void DisplayAlertMakeTransparent();
+    // Preset links: the export opens the web link outside the program; the
+    // import takes the query items of an opened link.
+    void ExportPresetToURL();
+    void LoadPresetFromURLParametersWithPresetValues(const std::vector<fnd::QueryItem>& items);
     // The current preset's name P; a number outside the table reads as the first preset.
     const std::string& currentPresetName() const;
     // Writes every missing default, recomputes the frameskin and filmulator
@@ -587,7 +605,6 @@ public:
     // ---- Called by the capture road, built by other areas ----
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
     // builds one moves its declaration to its own section.
-    void displayAlert(const std::string& text);  // application core; keeps the text meanwhile
     void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
     void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
                                   const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
@@ -597,6 +614,22 @@ public:
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
+
+    // ---- Called by start-up, the preset application and the lifecycle, built
+    // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
+    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);  // gestures, menus and panels
+    void HideInputs();
+    void RevealInputs();
+    void HideOutputs();
+    void RevealOutputs();
+    void applyInsaturatorPreset(int row);
+    void refreshInsaturatorBypassButton();
+    void refreshFilmulatorButtonState();
+    void refreshVariatorSliderColors();
+    void HideFilterCollectionView();
+    void fetchOrCreatePhotoAlbum(const std::string& title);  // photo library
+    void setupLastPicturePreviewButton();  // picture editor
+    void RevealInfoWebView();  // info pages
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.
@@ -608,7 +641,13 @@ public:
     }
 
 private:
+    void noteServiceCall(std::string_view name) const {
+        if (serviceCallObserver) serviceCallObserver(name);
+    }
+    void cameraAccessAnswered(bool granted);
     void createInertViews();
+
+    std::vector<fnd::NotificationCenter::Token> observers_;
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -1,17 +1,10 @@
 // Operations the capture road calls that other areas build. Each block is
-// deleted by the area that fills it; until then each does nothing (or, for
-// the alert, keeps its text), so that the capture road runs and is tested.
+// deleted by the area that fills it; until then each does nothing, so that the capture road runs and is tested.
 
 #include "app/ViewController.h"
 #include "platform/foundation/Log.h"
 
 namespace app {
-
-// ---- Application core: the alert view and its 2 s fade ----
-void ViewController::displayAlert(const std::string& text) {
-    displayedAlertText = text;
-    fnd::log("alert: " + text);
-}
 
 // ---- Capture and output pipeline II: the per-image output pass ----
 void ViewController::processCapturedImageSequence(double&, double&) {}

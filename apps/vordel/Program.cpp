@@ -55,6 +55,8 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     fnd::Paths::setHome(setup_.home);
     std::error_code ignored;
     fs::create_directories(fnd::Paths::documents(), ignored);
+    // Half-written files of a run that was killed during a save.
+    fnd::Paths::sweepStaleTemporaries();
     defaults_ = std::make_unique<fnd::UserDefaults>(fnd::Paths::settingsFile());
     photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(fnd::Paths::library()));
 

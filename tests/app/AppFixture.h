@@ -50,7 +50,11 @@ protected:
     fs::path bundle() const { return home.path() / "bundle"; }
 
     app::ViewController& controller() {
-        if (!controller_) controller_ = std::make_unique<app::ViewController>(app::AppEnvironment{defaults, loop, documents(), bundle()});
+        if (!controller_) {
+            app::AppEnvironment environment{defaults, loop, documents(), bundle()};
+            environment.services = services;
+            controller_ = std::make_unique<app::ViewController>(environment);
+        }
         return *controller_;
     }
 
@@ -58,6 +62,7 @@ protected:
     fnd::UserDefaults defaults{home.path() / "settings.json"};
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain mainLoop{loop};
+    app::DeviceServices services;  // the platform's own unless a test sets them before the controller is made
 
 private:
     std::unique_ptr<app::ViewController> controller_;

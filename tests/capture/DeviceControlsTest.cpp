@@ -97,15 +97,15 @@ TEST_F(CaptureTest, WithoutACameraTheFlashButtonOnlyAlerts) {
     app::ViewController& c = controller();
     c.discoverCameras();
     c.ToggleFlash();
-    EXPECT_EQ(c.displayedAlertText, "camera error");
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), "camera error");
     EXPECT_FALSE(c.flashToggleState);
-    c.displayedAlertText.clear();
+    c.alertTextDisplayUITextView->setText("");
     longPressFlashButton(c, loop);
-    EXPECT_EQ(c.displayedAlertText, "camera error");
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), "camera error");
     EXPECT_FALSE(c.torchToggleState);
-    c.displayedAlertText.clear();
+    c.alertTextDisplayUITextView->setText("");
     c.focusAtViewfinderPoint({100, 100});
-    EXPECT_EQ(c.displayedAlertText, "camera error");
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), "camera error");
     c.setTorchMode("on");  // on return to the foreground: nothing to light
     EXPECT_FALSE(c.torchToggleState);
 }

@@ -14,6 +14,8 @@ std::string fileText(const fs::path& path) { return fnd::readFile(path).value_or
 TEST_F(CaptureTest, ATriggerTapLeavesOneRawFolderOfThreeUprightPhotos) {
     app::ViewController& c = startWithCamera({kUltraWide, kWide, kFront});
     c.loadAppPreferences();  // the defaults the series text reads
+    // The preset application that follows the load reads the lens ratios from the store.
+    c.appDefaults.setString(app::presetKey(app::keys::cameraCaptureWidthHeightRatio, "preset1"), "1.33,1.0,1.5,1.33");
     c.cameraCaptureWidthHeightRatio = {1.33, 1.0, 1.5, 1.33};
     c.variatorSliderValue = 0.7f;
     c.selectPreviewCamera(kTele, false);

@@ -328,7 +328,7 @@ TEST_F(CaptureTest, ADarkCaptureGivesTheBrightnessBack) {
     c.darkenScreenForCapture();
     c.TriggerPhotoCapture();
     loop.runPending();
-    EXPECT_EQ(c.displayedAlertText, "camera error");
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), "camera error");
     EXPECT_DOUBLE_EQ(screen.brightness(), 0.8);
 }
 

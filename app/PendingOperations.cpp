@@ -1,0 +1,29 @@
+// Operations that start-up, the preset application and the preset links
+// call but whose subsystems have not brought their bodies yet. Each block is
+// deleted by the subsystem that defines the operation for real.
+#include "app/ViewController.h"
+
+namespace app {
+
+// Photo library (capture/).
+void ViewController::fetchOrCreatePhotoAlbum(const std::string&) {}
+
+// Gestures, menus and panels (interaction/).
+void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
+void ViewController::HideInputs() {}
+void ViewController::RevealInputs() {}
+void ViewController::HideOutputs() {}
+void ViewController::RevealOutputs() {}
+void ViewController::applyInsaturatorPreset(int) {}
+void ViewController::refreshInsaturatorBypassButton() {}
+void ViewController::refreshFilmulatorButtonState() {}
+void ViewController::refreshVariatorSliderColors() {}
+void ViewController::HideFilterCollectionView() {}
+
+// Picture editor (editor/).
+void ViewController::setupLastPicturePreviewButton() {}
+
+// Info pages (infopages/).
+void ViewController::RevealInfoWebView() {}
+
+}  // namespace app

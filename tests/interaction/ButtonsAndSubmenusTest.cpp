@@ -72,7 +72,7 @@ TEST_F(InteractionTest, AnInputRatioChoiceSetsThePressedLensAndClosesASecondLate
     c.cameraCaptureWidthHeightRatio = {1.33, 1.33, 1.0, 1.33};
     touch().longPress(*c.cameraLensActivationButton[1]);
     EXPECT_EQ(c.currentPreviewCameraNumber, 1);
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("input ratio"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("input ratio"));
     loop.runFor(0.6);
     EXPECT_EQ(c.inputSubmenuButtonsButton->frame().x(), 0);
     touch().tap(*c.inputSubmenuButton[3]);  // "3/2"
@@ -123,7 +123,7 @@ TEST_F(InteractionTest, OutputChoicesAreStoredAndTheTopicsComeBack) {
         touch().tap(*c.outputSubmenuButton[k.choice]);
         touch().settle();
         EXPECT_EQ(defaults.stringForKey(k.key), k.value);
-        EXPECT_EQ(c.displayedAlertText, k.alert);
+        EXPECT_EQ(c.alertTextDisplayUITextView->text(), k.alert);
         loop.runFor(0.6);
         EXPECT_EQ(c.outputSubmenuButtonsView->frame().x(), 390);
         EXPECT_EQ(c.currentOutputPresetSubMenuChoicesStrings.size(), 4u);
@@ -144,7 +144,7 @@ TEST_F(InteractionTest, ALongPressActsOnceAndTheOutputTriangleOnlyTicks) {
     touch().longPress(*c.cameraOutputFormatButton[1], 4.0);
     EXPECT_EQ(selections(), 2);
     EXPECT_EQ(c.longPressOutputButtonTapped, 1);
-    EXPECT_EQ(c.displayedAlertText, fnd::localized("output settings"));
+    EXPECT_EQ(c.alertTextDisplayUITextView->text(), fnd::localized("output settings"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // injected touches reach through the gesture arena; haptics recorded; all on
 // a virtual clock.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,8 +72,6 @@ protected:
         c.cameraOriginalWidthHeightRatio.assign(count, 1.0);
         c.cameraCaptureWidthHeightRatio.assign(count, 1.33);
         c.cameraOriginalCaptureSize.assign(count, cg::Size{0, 0});
-        for (int n = 0; n < count; ++n) c.cameraCaptureState[n] = "inactive";
-        for (int n : active) c.cameraCaptureState[n] = "active";
         c.cameraOutputModesState = {std::string("on"), std::string("on")};
         c.photoCameraAuthorized = true;
         c.photoAlbumAccessAuthorized = true;
@@ -84,13 +83,26 @@ protected:
         for (const auto& row : c.outputPresetMultiOutputMinMaxAspectRatios)
             c.outputPresetMultiOutputRatioStrings.push_back(row.label);
         c.outputPresetFilmulatorCodes = c.outputPresetFilmulatorStateStrings;
-        c.loadAppPreferences();
-        loop.runFor(0.3);
+        // Every preset stores the same lenses and outputs, so that a preset switch keeps them.
+        std::string states;
+        for (int n = 0; n < count; ++n) {
+            const bool on = std::find(active.begin(), active.end(), n) != active.end();
+            states += std::string(n ? "," : "") + (on ? "active" : "inactive");
+        }
+        for (const char* P : {"preset1", "preset2", "preset3"}) {
+            defaults.setString(app::presetKey(app::keys::inputStates, P), states);
+            defaults.setString(app::presetKey(app::keys::outputStates, P), "on,on");
+            for (int n = 0; n < count; ++n)
+                defaults.setInteger("cameraLensActivationOrder" + std::to_string(n) + "_" + P, n);
+        }
         c.attachPreviewCameraToSession();
         c.captureSession.startRunning();
         c.buildCameraScreen();
         c.setupInputOutputDisplayButtons();
         c.refreshOutputButtonTitles();
+        c.loadAppPreferences();
+        loop.runFor(0.3);
+        c.cameraLensActivationOrder.resize(count);
         window_ = std::make_unique<ui::Window>(ui::Rect(0, 0, 390, 844), &loop);
         window_->setRootView(c.view);
         touch_ = std::make_unique<ui::TouchInjector>(*window_);

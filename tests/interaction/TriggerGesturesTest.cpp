@@ -68,10 +68,10 @@ TEST_F(InteractionTest, PresetSwipesStepWithinThePresets) {
         loop.runFor(0.3);
         EXPECT_EQ(c.currentCameraPresetNumber, k.preset);
         EXPECT_EQ(c.presetPageControl->currentPage(), k.preset);
-        EXPECT_EQ(c.displayedAlertText, k.alert);
+        EXPECT_EQ(c.alertTextDisplayUITextView->text(), k.alert);
         EXPECT_EQ(notifications(dev::NotificationFeedbackType::Error), k.errors);
         EXPECT_EQ(selections(), k.selects);
-        EXPECT_EQ(c.cameraLensActivationButton[0]->layer().borderColor(), ui::Color::white());
+        EXPECT_EQ(c.cameraLensActivationButton[3]->layer().borderColor(), ui::Color::white());
     }
     EXPECT_FALSE(c.singleCaptureFlag);
     EXPECT_FALSE(c.multiPhotoTakingStarted);

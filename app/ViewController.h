@@ -595,6 +595,11 @@ public:
     StringList shownOutputSubmenuList() const;
     void chooseInputRatio(int row);
     void chooseOutputSetting(int row);
+    // Quick insaturator selection.
+    void storeAndApplyInsaturator(int row);
+    void quickSelectInsaturator(int row);
+    void switchSkinBorders(bool on);
+    void SetFilterTo10();
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);

@@ -10,8 +10,6 @@ void ViewController::FilmLogoButtonRightGesture() {}
 void ViewController::FilmPanelExampleButtonLeftGesture() {}
 void ViewController::FilmPanelExampleButtonRightGesture() {}
 void ViewController::HandleAppInfoButtonTap() {}
-void ViewController::HandleFilterButtonLeftGesture() {}
-void ViewController::HandleFilterButtonRightGesture() {}
 void ViewController::HandlePreferenceButtonDownGesture() {}
 void ViewController::HandlePreferenceButtonLeftGesture() {}
 void ViewController::HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer&) {}
@@ -26,16 +24,6 @@ void ViewController::RevealFilterCollectionViewFilmulatorsWithGesture(ui::Gestur
 void ViewController::RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFrameskinFilmulatorPanel() {}
-void ViewController::SetFilterTo0() {}
-void ViewController::SetFilterTo1() {}
-void ViewController::SetFilterTo2() {}
-void ViewController::SetFilterTo3() {}
-void ViewController::SetFilterTo4() {}
-void ViewController::SetFilterTo5() {}
-void ViewController::SetFilterTo6() {}
-void ViewController::SetFilterTo7() {}
-void ViewController::SetFilterTo8() {}
-void ViewController::SetFilterTo9() {}
 void ViewController::SwitchFilmulatorState() {}
 void ViewController::SwitchFrameskinState() {}
 void ViewController::SwitchInsaturatorState() {}

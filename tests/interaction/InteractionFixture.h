@@ -137,6 +137,17 @@ protected:
         return events(dev::FeedbackEvent::Kind::Impact, static_cast<int>(style));
     }
 
+    // A point of `view` that no other view covers (its centre when none is found).
+    ui::Point visiblePointOf(const ui::View& view) {
+        const ui::Rect r = view.convertRect(view.bounds(), nullptr);
+        for (double fy : {0.5, 0.25, 0.75, 0.1, 0.9})
+            for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+                const ui::Point p{r.x() + fx * r.width(), r.y() + fy * r.height()};
+                if (c().view->hitTest(p).get() == &view) return p;
+            }
+        return ui::TouchInjector::centreOf(view);
+    }
+
     std::string key(const char* base) { return app::presetKey(base, c().currentPresetName()); }
 
     fnd::testing::TempFolder home;

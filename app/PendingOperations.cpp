@@ -5,9 +5,6 @@
 
 namespace app {
 
-// Photo library (capture/).
-void ViewController::fetchOrCreatePhotoAlbum(const std::string&) {}
-
 // Gestures, menus and panels (interaction/).
 void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
 void ViewController::HideInputs() {}
@@ -21,8 +18,5 @@ void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).
 void ViewController::setupLastPicturePreviewButton() {}
-
-// Info pages (infopages/).
-void ViewController::RevealInfoWebView() {}
 
 }  // namespace app

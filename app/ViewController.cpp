@@ -59,6 +59,7 @@ void ViewController::createInertViews() {
     cameraViewfinderView = named(std::make_shared<ui::View>(), "cameraViewfinderView");
     cameraControlsView = named(std::make_shared<ui::PassThroughUIView>(), "cameraControlsView");
     overlayPageView = named(std::make_shared<ui::PassThroughUIView>(), "overlayPageView");
+    infoWindowWebView->setName("infoWindowWebView");
     cameraViewfinderSkinImage = named(std::make_shared<ui::ImageView>(), "cameraViewfinderSkinImage");
     cameraViewfinderTitleOnSkinImage = named(std::make_shared<ui::ImageView>(), "cameraViewfinderTitleOnSkinImage");
     viewfinderSkinImage = named(std::make_shared<ui::ImageView>(), "viewfinderSkinImage");

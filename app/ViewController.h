@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,6 +36,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/image/Metadata.h"
+#include "platform/photos/PhotoTypes.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -47,6 +51,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/VideoPreviewLayer.h"
 #include "platform/ui/View.h"
+#include "platform/web/WebView.h"
 
 namespace app {
 
@@ -79,7 +84,14 @@ public:
     const std::filesystem::path documentsFolder;
     const std::filesystem::path bundleFolder;
     fnd::RandomSource& randomSource;  // every draw of the treatments
-    // The welcome page, when the bundle has "html/00_welcome.html"; the info pages replace it.
+    // The single info window, created empty with the controller; styled and
+    // first filled once while the camera screen is built.
+    std::shared_ptr<web::WebView> infoWindowWebView = std::make_shared<web::WebView>(bundleFolder);
+    // Answers the web view's questions with webViewShouldStartLoadWithRequest;
+    // set when the info web view is created.
+    std::shared_ptr<web::WebViewDelegate> infoWebViewDelegate;
+    // The address of the page last loaded by request or by name (none when
+    // its file is missing); the welcome page until then.
     std::optional<fnd::Url> theInfoWebViewURL;
     // The program's own settings page (the bundle's settings_page.json), hidden
     // until opened; built by its accessor, which the program calls to place it
@@ -258,7 +270,6 @@ public:
     // Created inert (no frame, no content, no target) with the controller and
     // named after their fields; the screen builders size, style and place them.
     // Still to join as their subsystems are built:
-    //   web:     infoWindowWebView;
     //   photos:  assetCollection, fetchOptions;
     //   device:  imagePicker.
     std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
@@ -451,9 +462,50 @@ public:
     // Output and border sizes.
     std::pair<double, double> computePhotoOutputSize(double width, double height) const;
     int computeFrameSize(double width, double height) const;
+    // The per-image output pass: crops, sizes and turns every capture, makes
+    // and saves the separate photos and measures the multi strip.
+    void processCapturedImageSequence(double& maxHeight, double& totalWidth);
+    void saveOriginalCopy(const img::Image& copy, const std::optional<dev::Location>& location);
+    img::Image finishSeparatePhoto(const img::Image& photo, double workingRatio);
+    void saveSeparatePhoto(const img::Image& photo);
+    // The multi-photo: composed, sized, treated, bordered, padded, cached, saved and shown.
+    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth);
+    // The strip of the captured images at height maxHeight, scaled to the canvas's height.
+    img::Image composeMultiPhotoSideBySide(cg::Size canvasSize, const cg::Color& fill, double maxHeight);
+    img::Image addSimpleBorderToMultiPhoto(const img::Image& image, int border);
+    img::Image padMultiPhotoHorizontally(const img::Image& image, const cg::Color& colour, double newWidth,
+                                         double height, double leftMargin);
+    img::Image padMultiPhotoVertically(const img::Image& image, const cg::Color& colour, double width,
+                                       double newHeight, double topMargin);
+    void saveMultiPhoto(const img::Image& multiPhoto);
     // Frameskin rendering.
-    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName, const std::string& variant,
-                               int borderSize, const img::Image& photo, const std::string& mode);
+    img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName,
+                               const std::string& variant, int borderSize, const img::Image& photo,
+                               const std::string& mode);
+    // Renders are written to the image cache off the main thread, one at a
+    // time; this waits for the write in flight and logs how it went.
+    void waitForFrameskinCacheWrite();
+    std::future<bool> frameskinCacheWrite;
+    // The photo library: authorisation, the application's albums, the saves.
+    void checkPhotoLibraryAuthorization();
+    void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);
+    bool fetchOrCreatePhotoAlbum(const std::string& title);
+    // The first regular album of that title, or none.
+    std::optional<photos::AssetCollection> photoAlbumWithTitle(const std::string& title);
+    // The photo metadata for a photo saved now, with that location.
+    img::PhotoProperties photoMetadata(const std::optional<dev::Location>& location) const;
+    using ImageSaveCompletion = std::function<void(bool success, const std::optional<photos::Error>& error)>;
+    void saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
+                               ImageSaveCompletion completion);
+    void saveImageToAlbum(const img::Image& image, const std::optional<photos::AssetCollection>& album);
+    bool addCachedImageFileToAlbum(const std::string& fileName, const std::string& folder,
+                                   const std::string& albumTitle);
+    void logImageSaveResult(bool success, const std::optional<photos::Error>& error);
+    // The current album: where the next save adds its photo.
+    std::optional<photos::AssetCollection> assetCollection;
+    photos::FetchOptions fetchOptions;
+    // Titles whose creation is started and not yet answered: a lookup meanwhile creates none again.
+    std::set<std::string> photoAlbumCreationsPending;
 
     // ---- Camera screen ----
     void buildCameraScreen();
@@ -604,21 +656,19 @@ public:
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
 
-    // ---- Info pages ----
-    void HideInfoWebView();
-
     // ---- Called by the capture road, built by other areas ----
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
     // builds one moves its declaration to its own section.
-    void processCapturedImageSequence(double& maxHeight, double& totalWidth);  // output pass
-    void composeAndSaveMultiPhoto(double maxHeight, double totalWidth,
-                                  const std::vector<std::uint8_t>& lastCaptureJPEG);  // multi-photo
-    void checkPhotoLibraryAuthorization();  // photo library
     // camera screen
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
     void deselectTransmodifierSwitch();  // picture editor
     void recalculateTransmodulatedImage(const std::string& baseFileName);
+    // The finished photo's preview in the preview strip; kept here until the strip shows it.
+    void setLastPictureTakenPreviewImage(const img::Image& image);
+    double lastPictureTakenPreviewButtonWidth() const;
+    void revealLastPictureTakenPreview();
+    img::Image shownPreviewImage;
 
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
@@ -632,9 +682,32 @@ public:
     void refreshFilmulatorButtonState();
     void refreshVariatorSliderColors();
     void HideFilterCollectionView();
-    void fetchOrCreatePhotoAlbum(const std::string& title);  // photo library
     void setupLastPicturePreviewButton();  // picture editor
-    void RevealInfoWebView();  // info pages
+
+    // ---- Info pages ----
+    // Makes the controller the info web view's delegate, styles the view,
+    // loads the welcome page raw into it (hidden) and adds it to the overlay page view.
+    void createInfoWebView();
+    // Fades the info window in over 0.5 s and shows the welcome page.
+    void RevealInfoWebView();
+    // Fades it out over 0.5 s; the page stays loaded.
+    void HideInfoWebView();
+    // Loads "html/" + name (its French file for French) as text; fades in when `reveal`.
+    void LoadHTMLPageWithPageFileNameEN(const std::string& name, bool reveal);
+    // The two ways a page reaches the web view, by its resource path without
+    // extension ("html/04_vicas_fr"): read and expanded as text, or requested raw.
+    // A page missing from the bundle logs one line and the page shown stays.
+    void loadInfoPageAsText(const std::string& path);
+    void loadInfoPageByRequest(const std::string& path);
+    // The page markers, with the device language and the bundle's notes read anew.
+    std::string expandInAppIncludes(const std::string& text) const;
+    std::string expandNamedIncludes(const std::string& text) const;
+    // Opens the program's own page of the settings application.
+    void StartAppPreferences();
+    // The link protocol, asked by the info web view before each load: true
+    // lets it load; every link click with an address runs its key's action and is refused.
+    bool webViewShouldStartLoadWithRequest(web::WebView& webView, const web::UrlRequest& request,
+                                           web::NavigationType navigationType);
 
     // Wraps a timer or deferred action so that it does nothing once the
     // controller is gone: the run loop may outlive it in tests.

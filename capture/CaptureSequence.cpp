@@ -141,9 +141,6 @@ void ViewController::finishCaptureSequence() {
     currentPreviewCameraNumber = previewCameraNumberBeforeCaptures;
     hapticFeedback("success");
 
-    std::vector<std::uint8_t> lastCaptureJPEG;
-    if (capturedImage.hasBitmap()) lastCaptureJPEG = img::encodeJPEG(capturedImage, 1.0).value_or(lastCaptureJPEG);
-
     fnd::log("no photo left to take");
     if (!capturedImageSequence.empty()) {
         fnd::log("will save multi photo " + std::to_string(capturedImageSequence.size()) +
@@ -157,7 +154,7 @@ void ViewController::finishCaptureSequence() {
                            cameraOutputFormatButtonStrings.begin();
         if (multi < static_cast<std::ptrdiff_t>(cameraOutputModesState.size()) &&
             cameraOutputModesState[multi] == "on") {
-            composeAndSaveMultiPhoto(maxHeight, totalWidth, lastCaptureJPEG);
+            composeAndSaveMultiPhoto(maxHeight, totalWidth);
             deselectTransmodifierSwitch();
             recalculateTransmodulatedImage(lastEditorCacheFileName);
             fnd::log("resetting pre-luminosity value");

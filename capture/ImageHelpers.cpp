@@ -163,4 +163,10 @@ std::optional<img::Image> joinImagesSideBySide(const img::Image& first, const im
     });
 }
 
+std::optional<img::Image> imageOnFilledCanvas(const img::Image& image, cg::Size canvas, const cg::Color& fill,
+                                              const cg::Rect& into) {
+    if (!hasBitmap(image, "imageOnFilledCanvas")) return std::nullopt;
+    return drawnOnCanvas(canvas, image.scale(), fill, [&](cg::Context& c) { c.drawImage(image, into); });
+}
+
 }  // namespace capture

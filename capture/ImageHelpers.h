@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/image/Image.h"
 
 namespace capture {
@@ -42,5 +43,10 @@ std::optional<img::Image> imageWithBorder(const cg::Color& colour, int border, c
 // The two pictures side by side on white, first on the left; the lower one
 // is enlarged to the higher one's height, whose scale the result takes.
 std::optional<img::Image> joinImagesSideBySide(const img::Image& first, const img::Image& second);
+
+// A canvas of that size at the image's scale filled with the colour, the
+// picture drawn into the rectangle (the white margins of the outputs).
+std::optional<img::Image> imageOnFilledCanvas(const img::Image& image, cg::Size canvas, const cg::Color& fill,
+                                              const cg::Rect& into);
 
 }  // namespace capture

@@ -6,15 +6,6 @@
 
 namespace app {
 
-// ---- Capture and output pipeline II: the per-image output pass ----
-void ViewController::processCapturedImageSequence(double&, double&) {}
-
-// ---- Capture and output pipeline II: the multi-photo composition and its save ----
-void ViewController::composeAndSaveMultiPhoto(double, double, const std::vector<std::uint8_t>&) {}
-
-// ---- Capture and output pipeline II: the photo library's authorisation ----
-void ViewController::checkPhotoLibraryAuthorization() {}
-
 // ---- Camera screen: touches on the viewfinder ----
 void ViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event&) {}
 
@@ -24,5 +15,10 @@ void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}
 // ---- Picture editor: the transmodifier switch and the layer blend ----
 void ViewController::deselectTransmodifierSwitch() {}
 void ViewController::recalculateTransmodulatedImage(const std::string&) {}
+
+// ---- Picture editor and preview strip: the finished photo's preview (kept until the strip shows it) ----
+void ViewController::setLastPictureTakenPreviewImage(const img::Image& image) { shownPreviewImage = image; }
+double ViewController::lastPictureTakenPreviewButtonWidth() const { return 0.0; }
+void ViewController::revealLastPictureTakenPreview() {}
 
 }  // namespace app

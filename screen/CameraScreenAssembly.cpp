@@ -116,6 +116,7 @@ void ViewController::buildCameraScreen() {
     view->insertSubview(cameraViewfinderView, 1);
 
     createMainOverlayPageView();
+    createInfoWebView();
 
     ui::Rect capturing = capturingPhotoProcessActivityIndicator->frame();
     capturing.origin.y = screen::capturingIndicatorY(g, alertTextDisplayUITextView->frame());

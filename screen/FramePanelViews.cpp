@@ -69,8 +69,8 @@ void ViewController::createFrameFilmPanelView() {
     grown.size.height = p.finalHeight;
     panel.setFrame(grown);
 
-    // The info pages' web view is not a view of this tree: the panel goes on top of the overlay.
-    overlayPageView->addSubview(frameskinFilmulatorPanelView);
+    // Below the info pages' web view, which stays the overlay's top child.
+    overlayPageView->insertSubviewBelow(frameskinFilmulatorPanelView, infoWindowWebView);
     screen::bindGestures(*this, photo, "frameskinFilmulatorExamplePhotoButton");
     screen::bindGestures(*this, logo, "filmulatorLogoButton");
     screen::bindGestures(*this, close, "closeFrameskinFilmulatorPanelButton");

@@ -30,12 +30,6 @@ void ViewController::SwitchInsaturatorState() {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.
-void ViewController::HideInfoWebView() {}
 void ViewController::MoveEditorToolsToNumber(int) {}
-// Until the frameskin renderer is built, an example shows its photo unframed.
-img::Image ViewController::renderFrameskin(const std::string&, const std::string&, const std::string&, int,
-                                           const img::Image& photo, const std::string&) {
-    return photo;
-}
 
 }  // namespace app

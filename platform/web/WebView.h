@@ -1,11 +1,11 @@
 #pragma once
-// The web view: it loads an HTML text with a base address, or a request for
-// a file of the bundle, on a later turn of the main loop, asking its delegate
-// before each load. It lists the page's links and lets the window (or a
-// test) click one. No script ever runs, and only files inside the bundle it
-// is given load.
-// Not a view of the toolkit yet: it keeps the view state the program reads
-// (alpha, hidden, frame, ...) until the toolkit draws it.
+// The web view: a scroll view of the toolkit that shows one page. It loads an
+// HTML text with a base address, or a request for a file of the bundle, on a
+// later turn of the main loop, asking its delegate before each load; it lays
+// the page out with litehtml at its width, draws it, scrolls it, and turns a
+// tap on a link into the same link-clicked question a script or test asks
+// with clickLink. No script ever runs, and only files inside the bundle it is
+// given load (pages, pictures, style sheets).
 
 #include <filesystem>
 #include <memory>
@@ -14,14 +14,21 @@
 #include <vector>
 
 #include "platform/foundation/Url.h"
-#include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/web/PageDocument.h"
 #include "platform/web/PageLinks.h"
 
 namespace web {
 
 // The platform's numbering.
-enum class NavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+enum class NavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
 enum class UrlRequestCachePolicy { UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1 };
 
 struct UrlRequest {
@@ -29,7 +36,8 @@ struct UrlRequest {
     UrlRequestCachePolicy cachePolicy = UrlRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
 
-    static UrlRequest requestWithURL(fnd::Url url, UrlRequestCachePolicy policy = UrlRequestCachePolicy::UseProtocolCachePolicy,
+    static UrlRequest requestWithURL(fnd::Url url,
+                                     UrlRequestCachePolicy policy = UrlRequestCachePolicy::UseProtocolCachePolicy,
                                      double timeout = 60) {
         return {std::move(url), policy, timeout};
     }
@@ -46,13 +54,11 @@ public:
     virtual void webViewDidFailLoadWithError(WebView&, const std::string& /*error*/) {}
 };
 
-class WebView {
+class WebView : public ui::ScrollView {
 public:
     // Only files below `bundle` load.
-    explicit WebView(std::filesystem::path bundle);
-    ~WebView();
-    WebView(const WebView&) = delete;
-    WebView& operator=(const WebView&) = delete;
+    explicit WebView(std::filesystem::path bundle, const ui::Rect& frame = ui::Rect());
+    ~WebView() override;
 
     // Not owned; it must outlive the view or be cleared first.
     void setDelegate(WebViewDelegate* delegate);
@@ -73,35 +79,45 @@ public:
     const std::string& html() const;
     const std::optional<fnd::Url>& pageURL() const;
     const std::vector<Link>& links() const;
+    // The request that made the page shown (for a text load: its base address); none before the first load.
+    std::optional<UrlRequest> request() const;
     // Clicks a link of the page: the delegate is asked at once, and the
     // link's file loads on a later turn when it agrees. False when refused or
     // when there is no such link.
     bool clickLink(std::size_t index);
+    // A click at a point of the view's bounds (content coordinates): the link
+    // under it is clicked as clickLink does. False when no link lies there or
+    // the delegate refused.
+    bool clickAt(ui::Point point);
 
-    // View state, read by the program and drawn by the window later.
-    double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
-    bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; }
-    const cg::Rect& frame() const { return frame_; }
-    void setFrame(const cg::Rect& frame) { frame_ = frame; }
-    const cg::Color& backgroundColor() const { return background_; }
-    void setBackgroundColor(const cg::Color& color) { background_ = color; }
+    // The page as laid out: its links' boxes in the view's content
+    // coordinates, and its size in points (the scroll view's content size).
+    std::vector<LinkBox> linkBoxes() const;
+    ui::Size pageSize() const;
+
+    // Shrinks a page wider than the view to its width.
     bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
-    const cg::Insets& scrollContentInset() const { return contentInset_; }
-    void setScrollContentInset(const cg::Insets& inset) { contentInset_ = inset; }
+    void setScalesPageToFit(bool scales);
+    // The page is laid out in the width the insets leave.
+    void setContentInset(const ui::Insets& insets);
+    WebView& scrollView() { return *this; }
+
+    void layoutSubviews() override { layoutPage(); }
+
+    // The page over the background, clipped to what `bounds` shows.
+    void draw(cg::Context& context, const ui::Rect& bounds) const override;
 
     struct State;
 
+protected:
+    void didTap(ui::Point point) override;
+    void boundsDidChange(bool resized) override;
+
 private:
+    void layoutPage();
+
     std::shared_ptr<State> state_;
-    double alpha_ = 1.0;
-    bool hidden_ = false;
-    cg::Rect frame_;
-    cg::Color background_ = cg::Color::white();
     bool scalesPageToFit_ = false;
-    cg::Insets contentInset_;
 };
 
 // Whether a file address lies inside `root` (after resolving links and "..").

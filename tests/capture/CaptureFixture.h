@@ -24,6 +24,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/image/Image.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "tests/foundation/TempFolder.h"
 
 namespace capturetest {
@@ -64,15 +65,18 @@ protected:
         rigConfiguration.deviceOrientation = [this] { return device.orientation(); };
         fnd::setWallClock(
             [this] { return wallStart + std::chrono::milliseconds(static_cast<long>(loop.now() * 1000)); });
+        photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home.path() / "Library"));
     }
     ~CaptureTest() override {
         controller_.reset();
+        photos::PhotoLibrary::setShared(nullptr);
         av::setCaptureBackend(nullptr);
         dev::setFeedbackSink(nullptr);
         fnd::setWallClock({});
     }
 
     fs::path documents() const { return home.path() / "Documents"; }
+    photos::PhotoLibrary& library() const { return photos::PhotoLibrary::shared(); }
 
     app::ViewController& controller() {
         if (!controller_) {

@@ -2,6 +2,8 @@
 // folder is read back as the editor reads it.
 
 #include "app/SettingsKeys.h"
+#include "capture/OutputRouting.h"
+#include "platform/image/Metadata.h"
 #include "tests/capture/CaptureFixture.h"
 
 namespace capturetest {
@@ -73,6 +75,68 @@ TEST_F(CaptureTest, ATriggerTapLeavesOneRawFolderOfThreeUprightPhotos) {
     EXPECT_EQ(c.currentPreviewCameraNumber, kTele);
     EXPECT_EQ(c.captureSession.inputs()[0]->device(), c.allCameras[kTele]);
     EXPECT_TRUE(c.captureSequenceCameraNumbers.empty());
+}
+
+TEST_F(CaptureTest, AThreeLensSequenceEndsInTheLibrary) {
+    app::ViewController& c = startWithCamera({kUltraWide, kWide, kFront});
+    c.loadAppPreferences();
+    defaults.setString(key("outputStates"), "on,on");
+    defaults.setString(key("separatePhotoFileFormat"), "jpg med");
+    defaults.setString(app::keys::saveOriginalCopyPreference, "full_size");
+    defaults.setBool(app::keys::saveGPSCoordinates, true);
+    location.setAuthorizationStatus(dev::LocationAuthorizationStatus::AuthorizedWhenInUse);
+    c.locationManager.startUpdatingLocation();
+    location.setPosition(dev::Coordinate{48.85, 2.35});
+    loop.runPending();
+    c.cameraOutputModesState = {std::string("on"), std::string("on")};
+    for (const char* title : capture::kApplicationAlbums) c.fetchOrCreatePhotoAlbum(title);
+    ASSERT_TRUE(loop.waitFor([&] { return c.photoAlbumCreationsPending.empty(); }));
+
+    c.TriggerPhotoCapture();
+    runUntilIdle();
+    // Three separate photos, three copies, the multi-photo and its cache-file asset.
+    ASSERT_TRUE(loop.waitFor([&] { return library().assets().size() >= 8; }));
+    loop.runFor(0.5);
+    EXPECT_EQ(library().assets().size(), 8u);
+
+    auto album = [&](const char* title) {
+        return library().assetsInCollection(*c.photoAlbumWithTitle(title));
+    };
+    auto properties = [](const photos::Asset& a) {
+        const std::string text = fnd::readFile(a.file).value_or("");
+        return img::readPhotoProperties(std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const auto separate = album(capture::kSeparateAlbum);
+    const auto multi = album(capture::kMultiPhotosAlbum);
+    const auto originals = album(capture::kOriginalsAlbum);
+    ASSERT_EQ(separate.size(), 4u) << "three photos and the multi-photo's cache file";
+    ASSERT_EQ(multi.size(), 1u);
+    ASSERT_EQ(originals.size(), 3u);
+    EXPECT_TRUE(album(capture::kDualPhotosAlbum).empty());
+    for (const auto* list : {&separate, &multi, &originals})
+        for (const photos::Asset& a : *list) {
+            SCOPED_TRACE(a.file.string());
+            EXPECT_TRUE(img::decodeFile(a.file.string()));
+            const auto p = properties(a);
+            ASSERT_TRUE(p);
+            const bool fromCache = list == &separate && &a == &separate.back();
+            EXPECT_EQ(p->tags.count("Exif.Image.Make") > 0, !fromCache);
+            if (fromCache) continue;
+            EXPECT_EQ(p->tags.at("Exif.Image.Make"), "Vordel");
+            EXPECT_EQ(p->tags.at("Exif.GPSInfo.GPSLatitudeRef"), "N");
+        }
+    // The library's multi-photo is capped to the last capture's longer side.
+    EXPECT_EQ(std::max(multi[0].pixelWidth, multi[0].pixelHeight), 64);
+    EXPECT_GT(multi[0].pixelWidth, multi[0].pixelHeight) << "three portraits side by side";
+
+    const std::string s1 = "261219-102030";
+    EXPECT_EQ(c.lastEditorCacheFileName, s1);
+    EXPECT_TRUE(fs::exists(documents() / "image_cache" / (s1 + ".image")));
+    EXPECT_TRUE(fs::exists(documents() / "image_cache/last_photo_taken_preview.image"));
+    const auto cached = img::decodeFile((documents() / "image_cache" / (s1 + ".image")).string());
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->pixelWidth(), separate.back().pixelWidth);
+    EXPECT_GT(cached->pixelWidth(), 64) << "the cache keeps the full size";
 }
 
 TEST_F(CaptureTest, ASequenceOfTheSameSecondAsAnEarlierOneGetsItsOwnFolder) {

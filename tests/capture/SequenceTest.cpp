@@ -94,7 +94,8 @@ TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
     EXPECT_THAT(devicesOf(Kind::Capture), ElementsAre("rig-back-wide", "rig-front-wide", "rig-back-ultrawide"));
     EXPECT_THAT(c.capturedImageOriginCameraNumber, ::testing::IsEmpty()) << "emptied at the end";
     EXPECT_THAT(alerts(log),
-                ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing"));
+                ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing",
+                            "separate photo", "separate photo", "separate photo", "capture done"));
     // Three shots at 0.5 s waits and the rig's 0.05 s latency.
     EXPECT_NEAR(loop.now(), 1.65, 0.06);
 }
@@ -145,6 +146,9 @@ TEST_F(CaptureTest, RefusalsChangeNothing) {
         app::ViewController& c = startWithCamera({0, 1});
         c.photoCameraAuthorized = k.camera;
         c.photoAlbumAccessAuthorized = k.album;
+        const auto status = k.album ? photos::AuthorizationStatus::Authorized : photos::AuthorizationStatus::Denied;
+        library().setAuthorizationStatus(status);
+        library().setRequestAnswer(status);
         c.multiPhotoTakingStarted = k.busy;
         c.thereIsNoCamera = k.noCamera;
         c.captureSequenceCameraNumbers = {3};

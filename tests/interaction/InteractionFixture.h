@@ -22,6 +22,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "screen/ScreenMetrics.h"
@@ -43,10 +44,15 @@ protected:
         rigConfiguration = av::RigConfiguration::standard(stills.path(), {64, 48});
         fnd::setWallClock(
             [this] { return wallStart + std::chrono::milliseconds(static_cast<long>(loop.now() * 1000)); });
+        // A library of the test's own, the album access granted.
+        auto library = std::make_unique<photos::PhotoLibrary>(home.path() / "Library");
+        library->setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+        photos::PhotoLibrary::setShared(std::move(library));
     }
     ~InteractionTest() override {
         window_.reset();
         controller_.reset();
+        photos::PhotoLibrary::setShared(nullptr);
         av::setCaptureBackend(nullptr);
         dev::setFeedbackSink(nullptr);
         fnd::setWallClock({});

@@ -158,11 +158,11 @@ TEST_F(InteractionTest, ADarkCaptureAlwaysLightsTheScreenAgain) {
     screen.setBrightness(0.6);
 
     // Refused for want of a permission, while no sequence runs.
-    c.photoAlbumAccessAuthorized = false;
+    c.photoCameraAuthorized = false;
     touch().swipe(*c.cameraTriggerButton, SwipeDirection::Down);
     touch().settle();
     EXPECT_EQ(screen.brightness(), 0.6);
-    c.photoAlbumAccessAuthorized = true;
+    c.photoCameraAuthorized = true;
 
     // A second dark capture while the first is pending keeps the brightness to restore.
     for (int i = 0; i < 3; ++i) touch().swipe(*c.cameraTriggerButton, SwipeDirection::Up);  // "3s"

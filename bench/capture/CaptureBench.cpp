@@ -1,0 +1,185 @@
+// The processing after the last shot of a three-lens sequence of 12 MP
+// captures (4032 x 3024, the virtual rig's sensor size), separate and multi
+// outputs on, an insaturator recipe and a film on each output, the frameskin
+// on both, saving to a library in a temporary home, up to the last asset
+// committed:
+//   Sequence        the whole: output pass, multi-photo, library commits
+//                   (counters: pass, multi and commit seconds, peak RSS in MB)
+//   Insaturator, Filmulator, Frameskin, JpegRoundTrip, SaveEncode
+//                   one 12 MP photo through each step, to say where the time goes
+// Run on eight cores: taskset -c 0-7 bench_capture.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "app/SettingsKeys.h"
+#include "app/ViewController.h"
+#include "capture/OutputRouting.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/image/Metadata.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Noise under thin lines, in the sensor's frame (4032 x 3024 stored, shown
+// upright 3024 x 4032 by the quarter-turned tag).
+img::Image sensorCapture(unsigned seed) {
+    constexpr int w = 4032, h = 3024;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    std::mt19937 random(seed);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const std::uint32_t r = random();
+        rgba[i] = static_cast<std::uint8_t>(r), rgba[i + 1] = static_cast<std::uint8_t>(r >> 8);
+        rgba[i + 2] = static_cast<std::uint8_t>(r >> 16), rgba[i + 3] = 255;
+    }
+    for (int y = 0; y < h; y += 37)
+        for (int x = 0; x < w; ++x) std::fill_n(&rgba[(static_cast<std::size_t>(y) * w + x) * 4], 3, 0);
+    return img::Image::fromRGBA(w, h, std::move(rgba), 1.0, img::Orientation::Right);
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+struct Home {
+    static inline int made = 0;
+    fs::path home = fs::temp_directory_path() /
+                    ("vordel-bench-capture-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    fnd::UserDefaults defaults{home / "settings.json"};
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    fnd::RunLoop::ScopedMain main{loop};
+    fnd::LogCapture quiet;
+    std::unique_ptr<app::ViewController> c;
+
+    Home() {
+        app::AppEnvironment environment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR};
+        c = std::make_unique<app::ViewController>(environment);
+        photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home / "Library"));
+        c->loadAppPreferences();
+        loop.runFor(0.5);
+        const std::string P = c->currentPresetName();
+        for (const char* kind : {"multi", "separate"}) {
+            defaults.setString(app::outputPresetKey(kind, app::keys::photoFilmulatorState, P), "on");
+            defaults.setString(app::outputPresetKey(kind, app::keys::photoFilmulatorName, P),
+                               c->outputPresetFilmulatorTypesMatrix[1][0]);
+            defaults.setString(app::outputPresetKey(kind, app::keys::photoBorder, P), "skin");
+        }
+        defaults.setString(app::outputPresetKey("separate", app::keys::photoFileFormat, P), "jpg max");
+        defaults.setString(app::keys::saveOriginalCopyPreference, "no");
+        c->currentFilterPresetNumber = 1;  // a monochamber recipe: each separate photo and the whole multi-photo
+        c->currentFrameskinSelectionNumber = 1;
+        c->frameskinButton->setSelected(true);
+        c->cameraOutputModesState = {std::string("on"), std::string("on")};
+        c->cameraSide.assign(3, "back");
+        c->cameraCaptureWidthHeightRatio.assign(3, 1.33);
+        c->cameraOriginalWidthHeightRatio.assign(3, 4032.0 / 3024.0);
+        c->photoAlbumAccessAuthorized = true;
+        for (const char* title : capture::kApplicationAlbums) c->fetchOrCreatePhotoAlbum(title);
+        loop.waitFor([&] { return c->photoAlbumCreationsPending.empty(); });
+    }
+    ~Home() {
+        c.reset();
+        photos::PhotoLibrary::setShared(nullptr);
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+};
+
+void Sequence(benchmark::State& state) {
+    std::vector<img::Image> captures;
+    for (unsigned i = 0; i < 3; ++i) captures.push_back(sensorCapture(i + 1));
+    double pass = 0, multi = 0, commit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto home = std::make_unique<Home>();
+        app::ViewController& c = *home->c;
+        c.capturedImageSequence = captures;
+        c.capturedImageOriginCameraNumber = {0, 1, 2};
+        c.capturedImageSequenceGPSCoordinates.assign(3, std::nullopt);
+        c.capturedImage = captures.back().upright();
+        c.lastEditorCacheFileName = "261219-102030";
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        double maxHeight = 0, totalWidth = 0;
+        c.processCapturedImageSequence(maxHeight, totalWidth);
+        const auto t1 = Clock::now();
+        c.composeAndSaveMultiPhoto(maxHeight, totalWidth);
+        const auto t2 = Clock::now();
+        // Three separate photos, the multi-photo and its cache-file asset.
+        if (!home->loop.waitFor([] { return photos::PhotoLibrary::shared().assets().size() >= 5; }, 120))
+            state.SkipWithError("the library did not commit every asset");
+        const auto t3 = Clock::now();
+        pass += std::chrono::duration<double>(t1 - t0).count();
+        multi += std::chrono::duration<double>(t2 - t1).count();
+        commit += std::chrono::duration<double>(t3 - t2).count();
+
+        state.PauseTiming();
+        c.capturedImageSequence.clear();
+        home.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pass_s"] = pass / n;
+    state.counters["multi_s"] = multi / n;
+    state.counters["commit_s"] = commit / n;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(Sequence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One upright 12 MP photo (3024 x 4022, as the pass leaves it) through one step.
+template <class Step>
+void oneStep(benchmark::State& state, Step step) {
+    Home home;
+    const img::Image photo = sensorCapture(7).upright();
+    for (auto _ : state) benchmark::DoNotOptimize(step(*home.c, photo));
+}
+
+void Insaturator(benchmark::State& state) {
+    oneStep(state, [](app::ViewController& c, const img::Image& p) {
+        return c.applyInsaturator(c.insaturatorPresetNames[1][0], p, 1.0f);
+    });
+}
+void Filmulator(benchmark::State& state) {
+    oneStep(state, [](app::ViewController& c, const img::Image& p) {
+        return c.filmulateImage(p, c.outputPresetFilmulatorTypesMatrix[1][0], 1.0f);
+    });
+}
+void Frameskin(benchmark::State& state) {
+    oneStep(state, [](app::ViewController& c, const img::Image& p) {
+        return c.renderFrameskin("", c.cameraFrameskinMatrix[1][0], "1", c.computeFrameSize(3024, 4032), p, "none");
+    });
+}
+void JpegRoundTrip(benchmark::State& state) {
+    oneStep(state, [](app::ViewController&, const img::Image& p) { return img::jpegRoundTrip(p, 1.0); });
+}
+void SaveEncode(benchmark::State& state) {
+    oneStep(state, [](app::ViewController& c, const img::Image& p) {
+        auto jpeg = img::encodeJPEG(p, 0.9);
+        return img::writePhotoProperties(*jpeg, c.photoMetadata(std::nullopt));
+    });
+}
+BENCHMARK(Insaturator)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Filmulator)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Frameskin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(JpegRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(SaveEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -48,6 +48,7 @@ ViewController::ViewController(const AppEnvironment& environment)
     createInertViews();
     // The editor starts closed.
     wholeScreenEditorViewButton->setAlpha(0);
+    setUpEditorPageControl();
 
     if (std::optional<std::filesystem::path> welcome = findBundleResource(bundleFolder, "html/00_welcome", "html")) {
         theInfoWebViewURL = fnd::Url::fileUrl(welcome->string());
@@ -121,6 +122,27 @@ void ViewController::createInertViews() {
     editorPageControl = named(std::make_shared<ui::PageControl>(), "editorPageControl");
     editorProcessActivityIndicator = named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium), "editorProcessActivityIndicator");
     currentPictureFrameskinButton = named(std::make_shared<ui::Button>(), "currentPictureFrameskinButton");
+    currentPictureInsaturatorButton = named(std::make_shared<ui::Button>(), "currentPictureInsaturatorButton");
+    currentPictureFilmulatorButton = named(std::make_shared<ui::Button>(), "currentPictureFilmulatorButton");
+    currentPictureTransmodifierButton = named(std::make_shared<ui::Button>(), "currentPictureTransmodifierButton");
+    currentPictureVariatorSlider = named(std::make_shared<ui::Slider>(), "currentPictureVariatorSlider");
+    currentPictureUpLuminosityButton = named(std::make_shared<ui::Button>(), "currentPictureUpLuminosityButton");
+    currentPictureDownLuminosityButton = named(std::make_shared<ui::Button>(), "currentPictureDownLuminosityButton");
+    currentPictureUpContrastButton = named(std::make_shared<ui::Button>(), "currentPictureUpContrastButton");
+    currentPictureDownContrastButton = named(std::make_shared<ui::Button>(), "currentPictureDownContrastButton");
+    lastPictureTakenPreviewButton = named(std::make_shared<ui::Button>(), "lastPictureTakenPreviewButton");
+    editorMenuAllSubBarButton = named(std::make_shared<ui::Button>(), "editorMenuAllSubBarButton");
+    currentPictureLayer1Button = named(std::make_shared<ui::Button>(), "currentPictureLayer1Button");
+    currentPictureLayer2Button = named(std::make_shared<ui::Button>(), "currentPictureLayer2Button");
+    currentPictureLayer3Button = named(std::make_shared<ui::Button>(), "currentPictureLayer3Button");
+    for (const auto& layer : {currentPictureLayer1Button, currentPictureLayer2Button, currentPictureLayer3Button})
+        layer->setBackgroundColor(cg::Color::white(1.0, 0.2));
+    currentPictureBackgroundVicaSettingsPlaneButton =
+        named(std::make_shared<ui::Button>(), "currentPictureBackgroundVicaSettingsPlaneButton");
+    currentPictureBackgroundPreImageSettingsPlaneButton =
+        named(std::make_shared<ui::Button>(), "currentPictureBackgroundPreImageSettingsPlaneButton");
+    currentPictureBackgroundImageLayersPlaneButton =
+        named(std::make_shared<ui::Button>(), "currentPictureBackgroundImageLayersPlaneButton");
 }
 
 const std::string& ViewController::currentPresetName() const {

@@ -4,6 +4,7 @@
 // operation is defined in the folder of its subsystem, and that subsystem
 // declares it here when it defines it: no declaration waits for its body.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/PhotoOutput.h"
+#include "platform/device/ImagePicker.h"
 #include "platform/device/Location.h"
 #include "platform/device/Motion.h"
 #include "platform/foundation/DateStamp.h"
@@ -269,9 +271,6 @@ public:
     // ---- Views, layers and platform objects ----
     // Created inert (no frame, no content, no target) with the controller and
     // named after their fields; the screen builders size, style and place them.
-    // Still to join as their subsystems are built:
-    //   photos:  assetCollection, fetchOptions;
-    //   device:  imagePicker.
     std::shared_ptr<ui::View> view;  // the controller's main view, the root of the screen
     // Camera screen
     std::shared_ptr<ui::View> cameraViewfinderView;
@@ -352,6 +351,23 @@ public:
     std::shared_ptr<ui::PageControl> editorPageControl;
     std::shared_ptr<ui::ActivityIndicatorView> editorProcessActivityIndicator;
     std::shared_ptr<ui::Button> currentPictureFrameskinButton;
+    // The editor's treatment switches, slider, pre-adjustment buttons and the strip picture
+    std::shared_ptr<ui::Button> currentPictureInsaturatorButton;
+    std::shared_ptr<ui::Button> currentPictureFilmulatorButton;
+    std::shared_ptr<ui::Button> currentPictureTransmodifierButton;
+    std::shared_ptr<ui::Slider> currentPictureVariatorSlider;
+    std::shared_ptr<ui::Button> currentPictureUpLuminosityButton;
+    std::shared_ptr<ui::Button> currentPictureDownLuminosityButton;
+    std::shared_ptr<ui::Button> currentPictureUpContrastButton;
+    std::shared_ptr<ui::Button> currentPictureDownContrastButton;
+    std::shared_ptr<ui::Button> lastPictureTakenPreviewButton;
+    std::shared_ptr<ui::Button> editorMenuAllSubBarButton;
+    std::shared_ptr<ui::Button> currentPictureLayer1Button;
+    std::shared_ptr<ui::Button> currentPictureLayer2Button;
+    std::shared_ptr<ui::Button> currentPictureLayer3Button;
+    std::shared_ptr<ui::Button> currentPictureBackgroundVicaSettingsPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureBackgroundPreImageSettingsPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureBackgroundImageLayersPlaneButton;
 
     // The views start-up builds itself.
     std::shared_ptr<ui::CollectionView> collectionView;  // the bottom picker, built at start-up
@@ -655,6 +671,66 @@ public:
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
+    void setUpEditorPageControl();
+    void revealLastPictureWholeScreen();
+    void hideLastPictureWholeScreen();
+    void GoToNextEditorPage();
+    void GoToPreviousEditorPage();
+    void EditorPageControlHandleWithSender(const ui::PageControl& sender);
+    // Pre-adjustments: one step of 0.1 and a refresh; a long press resets.
+    void IncreasePreLuminosityValue();
+    void DecreasePreLuminosityValue();
+    void IncreasePreContrastValue();
+    void DecreasePreContrastValue();
+    void decreasePreAdjustValue(double& field);
+    void ResetPreLuminosityValueAndRefreshWithSender(const ui::GestureRecognizer& sender);
+    void ResetPreContrastValueAndRefreshWithSender(const ui::GestureRecognizer& sender);
+    void resetPreAdjustValue(const ui::GestureRecognizer& gesture, double& field, double value);
+    // Re-render of the last capture and its cache.
+    void switchEditorInsaturator();
+    void switchEditorFilmulator();
+    void switchEditorFrameskin();
+    void toggleEditorTreatmentButton(ui::Button& button);
+    void refreshLastPictureTakenTreatmentModified();
+    void scheduleLastPictureRender(const std::string& treatment, bool force);
+    void renderLastPictureFromSources(const std::string& treatment, bool force);
+    static std::string md5HexString(const std::string& text);
+    img::Image applyPreColorControls(const img::Image& image, double contrast) const;
+    // Image layers and the transmodifier blend.
+    std::array<std::shared_ptr<ui::Button>, 3> layerButtons() const;
+    void SetLayerPicture1WithSender(const ui::GestureRecognizer& sender);
+    void SetLayerPicture2WithSender(const ui::GestureRecognizer& sender);
+    void SetLayerPicture3WithSender(const ui::GestureRecognizer& sender);
+    void setLayerPicture(const ui::GestureRecognizer& gesture, int n);
+    void storeEditorImageAsLayer(int n);
+    void SwitchLayer1Button();
+    void SwitchLayer2Button();
+    void SwitchLayer3Button();
+    void switchLayerButton(ui::Button& button);
+    void SwitchTransmodifierButton();
+    void ClearTransmodifierLayers();
+    void deselectTransmodifierSwitch();
+    void recalculateTransmodulatedImage(const std::string& baseFileName);
+    void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // The last-picture strip: the finished photo's preview, and the width it is made for.
+    void setLastPictureTakenPreviewImage(const img::Image& image);
+    double lastPictureTakenPreviewButtonWidth() const;
+    void revealLastPictureTakenPreview();
+    void HideLastPictureTakenPreview();
+    void slideInLastPicturePreview();
+    void slideOutLastPicturePreview();
+    // Library picture and sharing.
+    void LoadImageWithPicker();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(dev::ImagePickerController& picker,
+                                                            const dev::PickedMediaInfo& info);
+    void imagePickerControllerDidCancel(dev::ImagePickerController& picker);
+    void ShareCurrentPreviewImageToOtherApp(const ui::GestureRecognizer& sender);
+    void ShareCurrentPreviewImageToOtherApp(const ui::Control& sender);
+    void shareEditorPicture();
+    std::shared_ptr<dev::ImagePickerController> imagePicker = std::make_shared<dev::ImagePickerController>();
+    std::shared_ptr<dev::ImagePickerControllerDelegate> imagePickerDelegate;
+    // Renders that computed a picture rather than loading it from the cache.
+    int editorRendersComputed = 0;
 
     // ---- Called by the capture road, built by other areas ----
     // Each does nothing yet (capture/PendingOperations.cpp); the area that
@@ -662,13 +738,6 @@ public:
     // camera screen
     void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
-    void deselectTransmodifierSwitch();  // picture editor
-    void recalculateTransmodulatedImage(const std::string& baseFileName);
-    // The finished photo's preview in the preview strip; kept here until the strip shows it.
-    void setLastPictureTakenPreviewImage(const img::Image& image);
-    double lastPictureTakenPreviewButtonWidth() const;
-    void revealLastPictureTakenPreview();
-    img::Image shownPreviewImage;
 
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----

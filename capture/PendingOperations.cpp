@@ -12,13 +12,4 @@ void ViewController::touchesBegan(const std::vector<ui::Touch>&, const ui::Event
 // ---- Gestures, menus and panels: quiescent dwarfing ----
 void ViewController::dwarfUndwarfInputsWithForceUndwarf(bool, bool) {}
 
-// ---- Picture editor: the transmodifier switch and the layer blend ----
-void ViewController::deselectTransmodifierSwitch() {}
-void ViewController::recalculateTransmodulatedImage(const std::string&) {}
-
-// ---- Picture editor and preview strip: the finished photo's preview (kept until the strip shows it) ----
-void ViewController::setLastPictureTakenPreviewImage(const img::Image& image) { shownPreviewImage = image; }
-double ViewController::lastPictureTakenPreviewButtonWidth() const { return 0.0; }
-void ViewController::revealLastPictureTakenPreview() {}
-
 }  // namespace app

@@ -30,6 +30,5 @@ void ViewController::SwitchInsaturatorState() {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.
-void ViewController::MoveEditorToolsToNumber(int) {}
 
 }  // namespace app

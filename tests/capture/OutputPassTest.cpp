@@ -118,7 +118,7 @@ TEST_F(OutputPassTest, EveryFileFormatOfTheSeparatePhoto) {
         }
         EXPECT_EQ(log.count("alert: separate photo"), 3u);
         EXPECT_EQ(maxHeight, 0) << "the multi output is off";
-        EXPECT_EQ(c.shownPreviewImage.bitmap(), c.wholeScreenEditorViewButton->image(ui::ControlState::Normal).bitmap()) << "both show the last photo";
+        EXPECT_EQ(c.lastPictureTakenPreviewButton->image(ui::ControlState::Normal).bitmap(), c.wholeScreenEditorViewButton->image(ui::ControlState::Normal).bitmap()) << "both show the last photo";
         TearDownController();
         photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home.path() / k.format));
     }

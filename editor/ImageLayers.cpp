@@ -1,0 +1,142 @@
+// The image layers of the editor and the transmodifier blend over the picture shown.
+
+#include <array>
+
+#include "app/ViewController.h"
+#include "capture/ImageAnalysis.h"
+#include "editor/CacheKey.h"
+#include "editor/LayerStates.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Context.h"
+#include "platform/ui/GestureRecognizer.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kImageCacheFolder = "image_cache";
+constexpr const char* kMultiImageName = "multiImage.image";
+
+bool isStoredLayer(const ui::Button& button) { return button.backgroundColor() == cg::Color::green(); }
+
+}  // namespace
+
+std::array<std::shared_ptr<ui::Button>, 3> ViewController::layerButtons() const {
+    return {currentPictureLayer1Button, currentPictureLayer2Button, currentPictureLayer3Button};
+}
+
+void ViewController::SetLayerPicture1WithSender(const ui::GestureRecognizer& sender) { setLayerPicture(sender, 1); }
+void ViewController::SetLayerPicture2WithSender(const ui::GestureRecognizer& sender) { setLayerPicture(sender, 2); }
+void ViewController::SetLayerPicture3WithSender(const ui::GestureRecognizer& sender) { setLayerPicture(sender, 3); }
+void ViewController::SwitchLayer1Button() { switchLayerButton(*currentPictureLayer1Button); }
+void ViewController::SwitchLayer2Button() { switchLayerButton(*currentPictureLayer2Button); }
+void ViewController::SwitchLayer3Button() { switchLayerButton(*currentPictureLayer3Button); }
+
+void ViewController::setLayerPicture(const ui::GestureRecognizer& gesture, int n) {
+    fnd::log("setting first layer");
+    if (gesture.state() != ui::GestureState::Began) return;
+    fnd::log("hop");
+    hapticFeedback("select");
+    if (n < 1 || n > 3) return;
+    ui::Button& button = *layerButtons()[n - 1];
+    const editor::LayerState before{isStoredLayer(button), button.isSelected()};
+    storeEditorImageAsLayer(n);
+    if (editor::storeSelectsLayer(before)) {
+        button.setSelected(editor::storedLayer(before).selected);
+        fnd::log("the file name " + lastEditorCacheFileName);
+        recalculateTransmodulatedImage(lastEditorCacheFileName);
+    }
+}
+
+void ViewController::storeEditorImageAsLayer(int n) {
+    if (n < 1 || n > 3) return;
+    std::string* const names[] = {&layer1FileName, &layer2FileName, &layer3FileName};
+    cg::Color* const colours[] = {&layer1ButtonColor, &layer2ButtonColor, &layer3ButtonColor};
+    *names[n - 1] = lastEditorCacheFileName;
+    *colours[n - 1] = cg::Color::green();
+    layerButtons()[n - 1]->setBackgroundColor(cg::Color::green());
+}
+
+void ViewController::switchLayerButton(ui::Button& button) {
+    const auto buttons = layerButtons();
+    const std::string* const names[] = {&layer1FileName, &layer2FileName, &layer3FileName};
+    int n = 0;
+    while (n < 2 && buttons[n].get() != &button) ++n;
+    fnd::log("switching button " + std::to_string(n + 1));
+    const editor::LayerState before{isStoredLayer(button), button.isSelected()};
+    const editor::LayerState after = editor::switchedLayer(before);
+    if (after.selected && !before.selected) fnd::log("the file name " + *names[n]);
+    button.setSelected(after.selected);
+    recalculateTransmodulatedImage(lastEditorCacheFileName);
+}
+
+void ViewController::SwitchTransmodifierButton() {
+    fnd::log("switching transmodifier button");
+    bool anyStored = false;
+    for (const auto& button : layerButtons()) anyStored = anyStored || isStoredLayer(*button);
+    if (!currentPictureTransmodifierButton->isSelected() && anyStored) {
+        currentPictureTransmodifierButton->setSelected(true);
+        wholeScreenEditorViewButton->setImage(loadCachedImage(kMultiImageName, kImageCacheFolder));
+        return;
+    }
+    currentPictureTransmodifierButton->setSelected(false);
+    scheduleLastPictureRender("modified", false);
+}
+
+void ViewController::ClearTransmodifierLayers() {
+    fnd::log("clear layers for transmodifying");
+    for (const auto& button : layerButtons()) {
+        button->setSelected(false);
+        button->setBackgroundColor(cg::Color::white(1.0, 0.2));
+    }
+    currentPictureTransmodifierButton->setSelected(false);
+}
+
+void ViewController::deselectTransmodifierSwitch() { currentPictureTransmodifierButton->setSelected(false); }
+
+void ViewController::recalculateTransmodulatedImage(const std::string& baseFileName) {
+    fnd::log("recalculating the transmodulated image");
+    fnd::log("transmodulating image");
+    blendLayersIntoMultiImage(baseFileName, 0.5);
+    if (currentPictureTransmodifierButton->isSelected())
+        wholeScreenEditorViewButton->setImage(loadCachedImage(kMultiImageName, kImageCacheFolder));
+}
+
+void ViewController::blendLayersIntoMultiImage(const std::string& name, double alpha) {
+    const std::string baseName = editor::cacheFileName(name);
+    // A capture of separate photos only leaves no cached base: the picture
+    // shown is cached under its name, so the blend is made on it rather than
+    // on the placeholder.
+    const img::Image shownPicture = wholeScreenEditorViewButton->image(ui::ControlState::Normal);
+    if (!cachedFileExistsLocally(baseName, kImageCacheFolder) && shownPicture.hasBitmap()) {
+        fnd::log("caching the picture shown as the base of the layers");
+        saveImageToCache(shownPicture, baseName, kImageCacheFolder);
+    }
+    const img::Image base = loadCachedImage(baseName, kImageCacheFolder);
+    // Every caller passes the shown picture's own name: its file is read once.
+    const img::Image named = name == lastEditorCacheFileName
+                                 ? base
+                                 : loadCachedImage(editor::cacheFileName(lastEditorCacheFileName), kImageCacheFolder);
+    const cg::Size canvas{base.size().width, named.size().height};
+    std::optional<cg::Context> context = cg::Context::create(canvas, 1.0);
+    if (!context) {
+        fnd::log("couldn't save image");
+        return;
+    }
+    const cg::Rect whole(0, 0, canvas.width, canvas.height);
+    context->drawImage(base, whole, cg::BlendMode::normal, 1.0);
+    const auto buttons = layerButtons();
+    const std::string* const names[] = {&layer1FileName, &layer2FileName, &layer3FileName};
+    for (int n = 0; n < 3; ++n)
+        if (buttons[n]->isSelected())
+            context->drawImage(loadCachedImage(editor::cacheFileName(*names[n]), kImageCacheFolder), whole,
+                               cg::BlendMode::normal, alpha);
+    const img::Image blend = context->makeImage();
+    const std::optional<img::Image> enhanced = capture::autoEnhancedImage(blend);
+    if (!enhanced) fnd::log("enhancement failed, saving the blend as it is");
+    if (saveImageToCache(enhanced ? *enhanced : blend, kMultiImageName, kImageCacheFolder))
+        fnd::log("could save image cmliwin");
+    else fnd::log("couldn't save image");
+}
+
+}  // namespace app

@@ -11,7 +11,6 @@ void ViewController::HideInputs() {}
 void ViewController::RevealInputs() {}
 void ViewController::HideOutputs() {}
 void ViewController::RevealOutputs() {}
-void ViewController::applyInsaturatorPreset(int) {}
 void ViewController::refreshInsaturatorBypassButton() {}
 void ViewController::refreshFilmulatorButtonState() {}
 void ViewController::refreshVariatorSliderColors() {}

@@ -640,6 +640,34 @@ public:
     void TriggerButtonUpGesture();
     void TriggerLongPressGestureWithSender(ui::GestureRecognizer& sender);
     void updateVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+    // Trigger gestures.
+    // Set while a double or triple tap's sequence is to return to the preset it left.
+    bool presetReturnPending = false;
+    void shootOnceWithPreset(int presetNumber);
+    void stepPreset(bool toPrevious);
+    void alignTimerButtonWithTrigger();
+    void showTimerModeLabel(const std::string& label);
+    void raiseTimerButtonAboveTrigger();
+    // Lens and output button gestures.
+    void soloLens(int lens);
+    void toggleOutput(int output);
+    void paintOutputButton(std::size_t output);
+    void storeOutputStates();
+    void reorderLens(int lens, bool up);
+    // Input and output rows and submenus.
+    void HideInputsDownAndShowInputSubmenu();
+    void UnhideInputsUp();
+    void HideOutputsDownAndShowOutputSubmenu();
+    void UnhideOutputsUp();
+    void RefreshOutputSubmenuWithShowMenu(bool show);
+    StringList shownOutputSubmenuList() const;
+    void chooseInputRatio(int row);
+    void chooseOutputSetting(int row);
+    // Quick insaturator selection.
+    void storeAndApplyInsaturator(int row);
+    void quickSelectInsaturator(int row);
+    void switchSkinBorders(bool on);
+    void SetFilterTo10();
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);

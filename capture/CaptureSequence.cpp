@@ -179,6 +179,7 @@ void ViewController::finishCaptureSequence() {
     capturedImageSequenceStamps.clear();
 
     multiPhotoTakingStarted = false;
+    presetReturnPending = false;
 
     howManyDelayedGatedTriggersLeft -= 1;
     if (howManyDelayedGatedTriggersLeft == 0) {

@@ -28,9 +28,11 @@ std::shared_ptr<ui::GestureRecognizer> makeRecognizer(const GestureBinding& row,
     }
 }
 
-// Discrete recognisers act when they recognise; a long press when it begins.
+// Discrete recognisers act when they recognise; a long press when it begins
+// and when it ends, since its handler clears its once-per-press flag at the end.
 bool shouldAct(const GestureBinding& row, ui::GestureState state) {
-    if (row.gesture == Gesture::LongPress) return state == ui::GestureState::Began;
+    if (row.gesture == Gesture::LongPress)
+        return state == ui::GestureState::Began || state == ui::GestureState::Ended;
     return state == ui::kGestureRecognized;
 }
 

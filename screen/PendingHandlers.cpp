@@ -10,21 +10,11 @@ void ViewController::FilmLogoButtonRightGesture() {}
 void ViewController::FilmPanelExampleButtonLeftGesture() {}
 void ViewController::FilmPanelExampleButtonRightGesture() {}
 void ViewController::HandleAppInfoButtonTap() {}
-void ViewController::HandleDoubleTapWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleFilterButtonLeftGesture() {}
-void ViewController::HandleFilterButtonRightGesture() {}
-void ViewController::HandleLongPressWithSender(ui::GestureRecognizer&) {}
 void ViewController::HandlePreferenceButtonDownGesture() {}
 void ViewController::HandlePreferenceButtonLeftGesture() {}
 void ViewController::HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer&) {}
 void ViewController::HandlePreferenceButtonRightGesture() {}
 void ViewController::HandlePreferenceButtonUpGesture() {}
-void ViewController::HandleSingleTapWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeDownGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeLeftGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeRightGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleSwipeUpGestureWithSender(ui::GestureRecognizer&) {}
-void ViewController::HandleTripleTapWithSender(ui::GestureRecognizer&) {}
 void ViewController::HideFrameFilmPanel() {}
 void ViewController::HideRevealInputs() {}
 void ViewController::HideRevealInputsAndOutputs() {}
@@ -34,30 +24,11 @@ void ViewController::RevealFilterCollectionViewFilmulatorsWithGesture(ui::Gestur
 void ViewController::RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFrameskinFilmulatorPanel() {}
-void ViewController::SelectSingleOutputWithSender(ui::Control&) {}
-void ViewController::SetFilterTo0() {}
-void ViewController::SetFilterTo1() {}
-void ViewController::SetFilterTo2() {}
-void ViewController::SetFilterTo3() {}
-void ViewController::SetFilterTo4() {}
-void ViewController::SetFilterTo5() {}
-void ViewController::SetFilterTo6() {}
-void ViewController::SetFilterTo7() {}
-void ViewController::SetFilterTo8() {}
-void ViewController::SetFilterTo9() {}
 void ViewController::SwitchFilmulatorState() {}
 void ViewController::SwitchFrameskinState() {}
 void ViewController::SwitchInsaturatorState() {}
-void ViewController::TriggerButtonDoubleTap() {}
-void ViewController::TriggerButtonDownGesture() {}
-void ViewController::TriggerButtonLeftGesture() {}
-void ViewController::TriggerButtonRightGesture() {}
-void ViewController::TriggerButtonTripleTap() {}
-void ViewController::TriggerButtonUpGesture() {}
-void ViewController::TriggerLongPressGestureWithSender(ui::GestureRecognizer&) {}
 void ViewController::updateVariatorMetaSliderContextWithSender(ui::Control&, const ui::Event&) {}
 
 // Operations of other subsystems that the camera screen calls.
-void ViewController::RedisplayOutputSubmenu() {}
 
 }  // namespace app

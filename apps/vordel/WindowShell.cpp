@@ -144,7 +144,7 @@ struct SdlAllocationsUncounted {
 };
 
 int runWindow(Program& program, const WindowRun& run) {
-    const SdlAllocationsUncounted uncounted;
+    [[maybe_unused]] const SdlAllocationsUncounted uncounted;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vordel: cannot open a window: %s\n", SDL_GetError());
         return 1;

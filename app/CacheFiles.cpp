@@ -39,9 +39,7 @@ std::optional<fs::path> fileBelowDocuments(const fs::path& documents, std::strin
 
 // Text files get ".txt" added to the name they are given, also to a name
 // that already ends in ".txt"; writer and reader agree on it.
-std::string textFileName(std::string_view name) {
-    return std::string(name) + ".txt";
-}
+std::string textFileName(std::string_view name) { return std::string(name) + ".txt"; }
 
 bool ensureDocumentsFolder(const fs::path& documents) {
     std::error_code error;

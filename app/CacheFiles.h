@@ -15,7 +15,8 @@ namespace app {
 
 // documents/folder/name exists and is not empty; logs "file size = " and the
 // size, or "Error: " and the reason.
-bool cachedFileExistsAndNotEmpty(const std::filesystem::path& documents, std::string_view name, std::string_view folder);
+bool cachedFileExistsAndNotEmpty(const std::filesystem::path& documents, std::string_view name,
+                                 std::string_view folder);
 // The image stored under documents/folder/name, or placeholderImage().
 img::Image loadCachedImage(const std::filesystem::path& documents, std::string_view name, std::string_view folder);
 // JPEG at quality 1.0 (PNG when JPEG gives nothing), creating the folder when

@@ -6,9 +6,9 @@
 
 namespace app {
 
-using fnd::Md5Digest;
 using fnd::appendHexByte;
 using fnd::hexStringOfDigest;
+using fnd::Md5Digest;
 using fnd::md5OfBytes;
 
 }  // namespace app

@@ -58,9 +58,9 @@ constexpr SettingDefault kEveryPreset[] = {
 
 std::string SettingDefault::key(std::string_view presetName, int presetNumber) const {
     switch (suffix) {
-        case PresetName: return presetKey(base, presetName);
-        case PresetNumber: return presetNumberKey(base, presetNumber);
-        case None: break;
+    case PresetName: return presetKey(base, presetName);
+    case PresetNumber: return presetNumberKey(base, presetNumber);
+    case None: break;
     }
     return std::string(base);
 }

@@ -28,23 +28,19 @@ void ViewController::loadAppPreferences() {
         const std::string key = row.key(presetName, presetNumber);
         if (appDefaults.stringForKey(key)) return;  // a present value stays, whatever it is
         switch (row.value) {
-            case DefaultValue::Text:
-                appDefaults.setString(key, std::string(row.text));
-                break;
-            case DefaultValue::Integer:
-                appDefaults.setInteger(key, row.integer);
-                break;
-            case DefaultValue::CurrentGuideMode: {
-                const std::string* mode =
-                    entryOrFirst(activeReferenceOverlayGuideModesNames, activeReferenceOverlayGuideModeCurrentIndex);
-                appDefaults.setString(key, mode ? *mode : std::string());
-                break;
-            }
-            case DefaultValue::CurrentFilmCode: {
-                const StringList* film = entryOrFirst(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex);
-                appDefaults.setString(key, film && !film->empty() ? film->front() : std::string());
-                break;
-            }
+        case DefaultValue::Text: appDefaults.setString(key, std::string(row.text)); break;
+        case DefaultValue::Integer: appDefaults.setInteger(key, row.integer); break;
+        case DefaultValue::CurrentGuideMode: {
+            const std::string* mode =
+                entryOrFirst(activeReferenceOverlayGuideModesNames, activeReferenceOverlayGuideModeCurrentIndex);
+            appDefaults.setString(key, mode ? *mode : std::string());
+            break;
+        }
+        case DefaultValue::CurrentFilmCode: {
+            const StringList* film = entryOrFirst(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex);
+            appDefaults.setString(key, film && !film->empty() ? film->front() : std::string());
+            break;
+        }
         }
     };
 

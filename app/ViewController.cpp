@@ -13,12 +13,8 @@ std::shared_ptr<T> named(std::shared_ptr<T> view, const char* name) {
 }  // namespace
 
 ViewController::ViewController(const AppEnvironment& environment)
-    : appDefaults(environment.defaults),
-      runLoop(environment.runLoop),
-      documentsFolder(environment.documents),
-      bundleFolder(environment.bundle),
-      randomSource(environment.random),
-      services(environment.services) {
+    : appDefaults(environment.defaults), runLoop(environment.runLoop), documentsFolder(environment.documents),
+      bundleFolder(environment.bundle), randomSource(environment.random), services(environment.services) {
     // Handed-in devices become the platform's, so every layer below uses them.
     if (services.camera) av::setCaptureBackend(services.camera);
     if (services.haptics) dev::setFeedbackSink(services.haptics);
@@ -73,13 +69,19 @@ void ViewController::createInertViews() {
     viewfinderSkinBLC = named(std::make_shared<ui::ImageView>(), "viewfinderSkinBLC");
     viewfinderSkinLB = named(std::make_shared<ui::ImageView>(), "viewfinderSkinLB");
     viewfinderSkinUnderneathImage = named(std::make_shared<ui::ImageView>(), "viewfinderSkinUnderneathImage");
-    simulatorFalsePreviewFrontWideImage = named(std::make_shared<ui::ImageView>(), "simulatorFalsePreviewFrontWideImage");
-    cameraSequenceCaptureProcessActivityIndicator = named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium), "cameraSequenceCaptureProcessActivityIndicator");
-    capturingPhotoProcessActivityIndicator = named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Large), "capturingPhotoProcessActivityIndicator");
+    simulatorFalsePreviewFrontWideImage =
+        named(std::make_shared<ui::ImageView>(), "simulatorFalsePreviewFrontWideImage");
+    cameraSequenceCaptureProcessActivityIndicator =
+        named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium),
+              "cameraSequenceCaptureProcessActivityIndicator");
+    capturingPhotoProcessActivityIndicator =
+        named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Large),
+              "capturingPhotoProcessActivityIndicator");
     alertTextDisplayUITextView = named(std::make_shared<ui::TextView>(), "alertTextDisplayUITextView");
     appInfoButton = named(std::make_shared<ui::Button>(), "appInfoButton");
     frameskinFilmulatorPanelPreviewView = named(std::make_shared<ui::View>(), "frameskinFilmulatorPanelPreviewView");
-    frameskinFilmulatorPreviewImageView = named(std::make_shared<ui::ImageView>(), "frameskinFilmulatorPreviewImageView");
+    frameskinFilmulatorPreviewImageView =
+        named(std::make_shared<ui::ImageView>(), "frameskinFilmulatorPreviewImageView");
     cameraTriggerButton = named(std::make_shared<ui::Button>(), "cameraTriggerButton");
     flashToggleButton = named(std::make_shared<ui::Button>(), "flashToggleButton");
     insaturatorButton = named(std::make_shared<ui::Button>(), "insaturatorButton");
@@ -93,7 +95,8 @@ void ViewController::createInertViews() {
     inputSwitchButtonsButton = named(std::make_shared<ui::Button>(), "inputSwitchButtonsButton");
     outputSwitchButtonsButton = named(std::make_shared<ui::Button>(), "outputSwitchButtonsButton");
     frameskinFilmulatorPanelView = named(std::make_shared<ui::View>(), "frameskinFilmulatorPanelView");
-    frameskinFilmulatorExamplePhotoButton = named(std::make_shared<ui::Button>(), "frameskinFilmulatorExamplePhotoButton");
+    frameskinFilmulatorExamplePhotoButton =
+        named(std::make_shared<ui::Button>(), "frameskinFilmulatorExamplePhotoButton");
     frameskinDescriptionTextView = named(std::make_shared<ui::TextView>(), "frameskinDescriptionTextView");
     filmulatorLogoButton = named(std::make_shared<ui::Button>(), "filmulatorLogoButton");
     filmulatorDescriptionTextView = named(std::make_shared<ui::TextView>(), "filmulatorDescriptionTextView");
@@ -114,13 +117,17 @@ void ViewController::createInertViews() {
     teleOnWideInfiniteGuideRatioView = named(std::make_shared<ui::View>(), "teleOnWideInfiniteGuideRatioView");
     teleOnWideCurrentFocusGuideRatioView = named(std::make_shared<ui::View>(), "teleOnWideCurrentFocusGuideRatioView");
     teleOnUltrawideInfiniteGuideView = named(std::make_shared<ui::View>(), "teleOnUltrawideInfiniteGuideView");
-    teleOnUltrawideInfiniteGuideRatioView = named(std::make_shared<ui::View>(), "teleOnUltrawideInfiniteGuideRatioView");
-    teleOnUltrawideCurrentFocusGuideRatioView = named(std::make_shared<ui::View>(), "teleOnUltrawideCurrentFocusGuideRatioView");
+    teleOnUltrawideInfiniteGuideRatioView =
+        named(std::make_shared<ui::View>(), "teleOnUltrawideInfiniteGuideRatioView");
+    teleOnUltrawideCurrentFocusGuideRatioView =
+        named(std::make_shared<ui::View>(), "teleOnUltrawideCurrentFocusGuideRatioView");
     inputSubmenuButtonsButton = named(std::make_shared<ui::Button>(), "inputSubmenuButtonsButton");
     outputSubmenuButtonsView = named(std::make_shared<ui::View>(), "outputSubmenuButtonsView");
     wholeScreenEditorViewButton = named(std::make_shared<ui::Button>(), "wholeScreenEditorViewButton");
     editorPageControl = named(std::make_shared<ui::PageControl>(), "editorPageControl");
-    editorProcessActivityIndicator = named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium), "editorProcessActivityIndicator");
+    editorProcessActivityIndicator =
+        named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium),
+              "editorProcessActivityIndicator");
     currentPictureFrameskinButton = named(std::make_shared<ui::Button>(), "currentPictureFrameskinButton");
     currentPictureInsaturatorButton = named(std::make_shared<ui::Button>(), "currentPictureInsaturatorButton");
     currentPictureFilmulatorButton = named(std::make_shared<ui::Button>(), "currentPictureFilmulatorButton");

@@ -68,7 +68,7 @@ struct AppEnvironment {
     std::filesystem::path documents;  // every file the program writes lives below it
     std::filesystem::path bundle;     // read-only resources; the one place the program finds its bundle
     fnd::RandomSource& random = fnd::systemRandomSource();
-    DeviceServices services{};        // cameras, haptics, device, screen, location and motion
+    DeviceServices services{};  // cameras, haptics, device, screen, location and motion
 };
 
 class ViewController : public dev::LocationManagerDelegate {
@@ -135,11 +135,11 @@ public:
     // ---- Lens table: parallel lists indexed by lens number ----
     // The capture states may hold no value: the preset application copies a
     // stored list that can be shorter than the lens table.
-    std::vector<std::string> cameraType;        // "wide", "ultrawide", "tele"
-    std::vector<std::string> cameraSide;        // "back", "front"
+    std::vector<std::string> cameraType;                         // "wide", "ultrawide", "tele"
+    std::vector<std::string> cameraSide;                         // "back", "front"
     std::vector<std::optional<std::string>> cameraCaptureState;  // "active", "inactive"
-    std::vector<std::string> cameraPreviewState;  // "active" for the preview lens
-    std::vector<cg::Point> cameraFocusPoint;      // (-10, -10) for none
+    std::vector<std::string> cameraPreviewState;                 // "active" for the preview lens
+    std::vector<cg::Point> cameraFocusPoint;                     // (-10, -10) for none
     std::vector<double> cameraOriginalWidthHeightRatio;
     std::vector<double> cameraCaptureWidthHeightRatio;
     std::vector<cg::Size> cameraOriginalCaptureSize;
@@ -491,8 +491,8 @@ public:
     img::Image addSimpleBorderToMultiPhoto(const img::Image& image, int border);
     img::Image padMultiPhotoHorizontally(const img::Image& image, const cg::Color& colour, double newWidth,
                                          double height, double leftMargin);
-    img::Image padMultiPhotoVertically(const img::Image& image, const cg::Color& colour, double width,
-                                       double newHeight, double topMargin);
+    img::Image padMultiPhotoVertically(const img::Image& image, const cg::Color& colour, double width, double newHeight,
+                                       double topMargin);
     void saveMultiPhoto(const img::Image& multiPhoto);
     // Frameskin rendering.
     img::Image renderFrameskin(const std::string& cacheName, const std::string& frameskinName,
@@ -741,7 +741,8 @@ public:
 
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
-    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);  // gestures, menus and panels
+    void ApplicationWillResignActiveWithNotification(
+        const fnd::Notification& notification);  // gestures, menus and panels
     void HideInputs();
     void RevealInputs();
     void HideOutputs();

@@ -7,17 +7,17 @@ namespace {
 VocabularyTables makeTables() {
     VocabularyTables t;
     t.insaturatorPresetNames = {
-        {"none", "monochamber"},       {"nerve", "monochamber"},     {"dolce", "monochamber"},
-        {"bewi", "monochamber"},       {"booty", "multichamber"},    {"sqare", "monochamber"},
-        {"geoh", "monochamber"},       {"ouibak", "monochamber"},    {"moop", "monochamber"},
-        {"dnaz", "monochamber"},       {"nethesca", "monochamber"},  {"darked", "monochamber"},
-        {"maplaid", "monochamber"},    {"arguable", "monochamber"},  {"rondy", "multichamber"},
-        {"rib on", "multichamber"},    {"regerts", "multichamber"},  {"safrano", "multichamber"},
-        {"AchDr", "monochamber"},      {"semi", "monochamber"},      {"morkmall", "monochamber"},
-        {"habaen", "monochamber"},     {"bomber baba", "multichamber"}, {"komop", "monochamber"},
-        {"isla", "monochamber"},       {"Ondo", "multichamber"},     {"Herate", "multichamber"},
-        {"gulbul", "monochamber"},     {"karbad bob", "multichamber"}, {"crunneshy", "multichamber"},
-        {"cainswoe", "monochamber"},   {"shuffle", "monochamber"},
+        {"none", "monochamber"},     {"nerve", "monochamber"},        {"dolce", "monochamber"},
+        {"bewi", "monochamber"},     {"booty", "multichamber"},       {"sqare", "monochamber"},
+        {"geoh", "monochamber"},     {"ouibak", "monochamber"},       {"moop", "monochamber"},
+        {"dnaz", "monochamber"},     {"nethesca", "monochamber"},     {"darked", "monochamber"},
+        {"maplaid", "monochamber"},  {"arguable", "monochamber"},     {"rondy", "multichamber"},
+        {"rib on", "multichamber"},  {"regerts", "multichamber"},     {"safrano", "multichamber"},
+        {"AchDr", "monochamber"},    {"semi", "monochamber"},         {"morkmall", "monochamber"},
+        {"habaen", "monochamber"},   {"bomber baba", "multichamber"}, {"komop", "monochamber"},
+        {"isla", "monochamber"},     {"Ondo", "multichamber"},        {"Herate", "multichamber"},
+        {"gulbul", "monochamber"},   {"karbad bob", "multichamber"},  {"crunneshy", "multichamber"},
+        {"cainswoe", "monochamber"}, {"shuffle", "monochamber"},
     };
     t.outputPresetFilmulatorTypesMatrix = {
         {"KD T32", "kaddo", "Teem 3200"},
@@ -43,9 +43,9 @@ VocabularyTables makeTables() {
         {"shuffle", "shuffle", "shuffle"},
     };
     t.cameraFrameskinMatrix = {
-        {"none"},      {"paula6"},     {"diametal1"}, {"tinbo1"},     {"cardy1"},  {"blahite"},  {"forfi"},
-        {"kaddo"},     {"redbo"},      {"barberbox"}, {"oldaps"},     {"whidu"},   {"inimini"},  {"polabox"},
-        {"whix"},      {"softmousse"}, {"apsend"},    {"foldbox"},    {"widebak"}, {"rawbit"},   {"blubble"},
+        {"none"},  {"paula6"},     {"diametal1"}, {"tinbo1"},  {"cardy1"},  {"blahite"}, {"forfi"},
+        {"kaddo"}, {"redbo"},      {"barberbox"}, {"oldaps"},  {"whidu"},   {"inimini"}, {"polabox"},
+        {"whix"},  {"softmousse"}, {"apsend"},    {"foldbox"}, {"widebak"}, {"rawbit"},  {"blubble"},
     };
     t.cameraTimerModesMatrix = {{"0", 0}, {"H", 0}, {"1s", 1}, {"3s", 3}, {"10s", 10}};
     t.cameraPresetNames = {"preset1", "preset2", "preset3"};
@@ -59,13 +59,11 @@ VocabularyTables makeTables() {
     t.outputPresetFilmulatorStateStrings = {"off", "on", "select"};
     t.outputPresetFilmulatorCodes = {"Teem 3200", "no", "no"};
     t.outputPresetSeparateOutputMinMaxAspectRatios = {
-        {"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25},
-        {"=", 0, 0},       {"3/2", 1.5, 1.5}, {"2", 2, 2},
+        {"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25}, {"=", 0, 0}, {"3/2", 1.5, 1.5}, {"2", 2, 2},
     };
     // In the multi table "5/4" stands for 1.33.
     t.outputPresetMultiOutputMinMaxAspectRatios = {
-        {"IG", 0.8, 1.91}, {"square", 1, 1},  {"4/3", 1.25, 1.25},
-        {"5/4", 1.33, 1.33}, {"3/2", 1.5, 1.5}, {"=", 0, 0},
+        {"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25}, {"5/4", 1.33, 1.33}, {"3/2", 1.5, 1.5}, {"=", 0, 0},
     };
     t.activeReferenceOverlayGuideModesNames = {"3rd", "4th", "5th", "x", "xx"};
     t.editorMenusOrder = {{0, "ImageLayers"}, {1, "PreImageSettings"}, {2, "VicaSettings"}};

@@ -43,19 +43,19 @@ inline constexpr int kFilmulatorFamilyColumn = 1;  // folder under "filmulators/
 inline constexpr int kFilmulatorDisplayNameColumn = 2;
 
 struct VocabularyTables {
-    NameTable insaturatorPresetNames;              // 32 rows: name, chamber; "none" first, "shuffle" last
-    NameTable outputPresetFilmulatorTypesMatrix;   // 21 rows: code, family, display name; "shuffle" last
-    NameTable cameraFrameskinMatrix;               // 21 rows: name; "none" first
+    NameTable insaturatorPresetNames;             // 32 rows: name, chamber; "none" first, "shuffle" last
+    NameTable outputPresetFilmulatorTypesMatrix;  // 21 rows: code, family, display name; "shuffle" last
+    NameTable cameraFrameskinMatrix;              // 21 rows: name; "none" first
     std::vector<TimerMode> cameraTimerModesMatrix;
     StringList cameraPresetNames;
-    StringList cameraOutputFormatButtonStrings;    // "multi", "separate"
-    StringList cameraPresetInputRatioStrings;      // parallel to cameraPresetInputRatios
+    StringList cameraOutputFormatButtonStrings;  // "multi", "separate"
+    StringList cameraPresetInputRatioStrings;    // parallel to cameraPresetInputRatios
     std::vector<double> cameraPresetInputRatios;
     StringList outputPresetSubMenuChoices1;
     StringList outputPresetFileTypeStrings;
     StringList outputPresetBorderTypeStrings;
     StringList outputPresetFilmulatorStateStrings;
-    StringList outputPresetFilmulatorCodes;        // start-up replaces it by the filmulator states
+    StringList outputPresetFilmulatorCodes;  // start-up replaces it by the filmulator states
     std::vector<AspectRatioRange> outputPresetSeparateOutputMinMaxAspectRatios;
     std::vector<AspectRatioRange> outputPresetMultiOutputMinMaxAspectRatios;
     StringList activeReferenceOverlayGuideModesNames;

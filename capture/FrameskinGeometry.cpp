@@ -57,8 +57,8 @@ int frameskinPercentageBorderSize(double photoWidth, float percentage, float fra
     return b > 0 ? static_cast<int>(b) : 0;
 }
 
-std::optional<FrameskinLayout> frameskinLayout(int B, const FrameskinInfo& info, const FramePieceSizes& p,
-                                               double w, double h) {
+std::optional<FrameskinLayout> frameskinLayout(int B, const FrameskinInfo& info, const FramePieceSizes& p, double w,
+                                               double h) {
     for (const cg::Size& s : p)
         if (!(s.width > 0 && s.height > 0)) return std::nullopt;
     FrameskinLayout l;
@@ -89,17 +89,13 @@ std::optional<FrameskinLayout> frameskinLayout(int B, const FrameskinInfo& info,
     if (!(l.canvas.width > 0 && l.canvas.height > 0) || Iw <= 0 || Ih <= 0) return std::nullopt;
     l.photoOrigin = {static_cast<double>(CW - l.left), static_cast<double>(CH - l.top)};
     auto rect = [](double x, double y, double width, double height) { return cg::Rect({x, y}, {width, height}); };
-    l.pieces = {rect(0, 0, CW, CH),  rect(CW, 0, Iw, CH), rect(X, 0, TW, CH),  rect(X, CH, TW, Ih),
-                rect(X, Y, TW, BH),  rect(CW, Y, Iw, BH), rect(0, Y, CW, BH),  rect(0, CH, CW, Ih)};
+    l.pieces = {rect(0, 0, CW, CH), rect(CW, 0, Iw, CH), rect(X, 0, TW, CH), rect(X, CH, TW, Ih),
+                rect(X, Y, TW, BH), rect(CW, Y, Iw, BH), rect(0, Y, CW, BH), rect(0, CH, CW, Ih)};
     const double right = tlc.width + tb.width, lower = trc.height + rb.height;
-    l.overlayCrops = {rect(0, 0, tlc.width, tlc.height),
-                      rect(tlc.width, 0, tb.width, tb.height),
-                      rect(right, 0, trc.width, trc.height),
-                      rect(right, trc.height, rb.width, rb.height),
-                      rect(right, lower, brc.width, brc.height),
-                      rect(tlc.width, lower, bb.width, bb.height),
-                      rect(0, lower, blc.width, blc.height),
-                      rect(0, trc.height, lb.width, lb.height)};
+    l.overlayCrops = {rect(0, 0, tlc.width, tlc.height),         rect(tlc.width, 0, tb.width, tb.height),
+                      rect(right, 0, trc.width, trc.height),     rect(right, trc.height, rb.width, rb.height),
+                      rect(right, lower, brc.width, brc.height), rect(tlc.width, lower, bb.width, bb.height),
+                      rect(0, lower, blc.width, blc.height),     rect(0, trc.height, lb.width, lb.height)};
     l.interior = rect(CW, CH, Iw, Ih);
     l.interiorOverlayCrop = rect(tlc.width, tlc.height, tb.width, rb.height);
     return l;

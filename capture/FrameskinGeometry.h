@@ -39,10 +39,10 @@ inline constexpr const char* kFramePieceNames[8] = {"tlc", "tb", "trc", "rb", "b
 using FramePieceSizes = std::array<cg::Size, 8>;
 
 struct FrameskinLayout {
-    int cornerWidth = 0, cornerHeight = 0;  // CW, CH
+    int cornerWidth = 0, cornerHeight = 0;         // CW, CH
     int left = 0, top = 0, right = 0, bottom = 0;  // L, T, R, Bm: how far the photo reaches under the borders
-    int rightWidth = 0, bottomHeight = 0;  // TW, BH
-    int rightX = 0, bottomY = 0;           // X, Y
+    int rightWidth = 0, bottomHeight = 0;          // TW, BH
+    int rightX = 0, bottomY = 0;                   // X, Y
     int interiorWidth = 0, interiorHeight = 0;
     cg::Size canvas;
     cg::Point photoOrigin;

@@ -34,7 +34,8 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     std::string cacheName = cacheNameIn;
     if (cacheName.empty()) {
         const auto& films = outputPresetFilmulatorTypesMatrix;
-        const bool filmExists = currentFilmulatorIndex >= 0 && currentFilmulatorIndex < static_cast<int>(films.size()) &&
+        const bool filmExists = currentFilmulatorIndex >= 0 &&
+                                currentFilmulatorIndex < static_cast<int>(films.size()) &&
                                 !films[currentFilmulatorIndex].empty();
         cacheName = capture::frameskinCacheName(frameskinName, capture::frameskinVariantFolder(variant),
                                                 filmExists ? films[currentFilmulatorIndex][0] : "", border, size.width,
@@ -44,10 +45,10 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     if (mode != "auto" && mode != "none") return photo;
 
     frameskinDescriptionTextView->setText(info.skinName + "\n" + info.description);
-    currentFilmulatorIndex =
-        indexOfNamedRow(outputPresetFilmulatorTypesMatrix,
-                        appDefaults.stringForKey(outputPresetKey("multi", keys::photoFilmulatorName, currentPresetName())))
-            .value_or(0);
+    currentFilmulatorIndex = indexOfNamedRow(outputPresetFilmulatorTypesMatrix,
+                                             appDefaults.stringForKey(outputPresetKey(
+                                                 "multi", keys::photoFilmulatorName, currentPresetName())))
+                                 .value_or(0);
     refreshFilmulatorPanelInfo();
 
     const std::string cacheFile = cacheName + ".image";
@@ -56,8 +57,8 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
         return loadCachedImage(cacheFile, capture::kImageCacheFolder);
     }
     if (info.imagePercentage && *info.imagePercentage != 0)
-        border = capture::frameskinPercentageBorderSize(size.width * photo.scale(), *info.imagePercentage,
-                                                        info.frameFactor);
+        border =
+            capture::frameskinPercentageBorderSize(size.width * photo.scale(), *info.imagePercentage, info.frameFactor);
     fnd::log("testing that value " + info.skinName);
     if (frameskinName == "none") return photo;
 

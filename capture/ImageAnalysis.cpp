@@ -42,9 +42,10 @@ std::optional<cg::Color> averageColorOfImage(const img::Image& image) {
     auto encoded = ci::Filter::named("CILinearToSRGBToneCurve", {{"inputImage", *source}}).outputImage();
     if (!encoded) return std::nullopt;
     const cg::Rect& e = encoded->extent();
-    auto average = ci::Filter::named("CIAreaAverage", {{"inputImage", *encoded},
-                                                       {"inputExtent", ci::Vector(e.x(), e.y(), e.width(), e.height())}})
-                       .outputImage();
+    auto average =
+        ci::Filter::named("CIAreaAverage",
+                          {{"inputImage", *encoded}, {"inputExtent", ci::Vector(e.x(), e.y(), e.width(), e.height())}})
+            .outputImage();
     if (!average) return std::nullopt;
     auto linear = ci::Filter::named("CISRGBToneCurveToLinear", {{"inputImage", *average}}).outputImage();
     if (!linear) return std::nullopt;

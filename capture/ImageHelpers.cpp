@@ -37,8 +37,8 @@ std::optional<img::Image> drawnOnCanvas(cg::Size size, double scale, std::option
 // The displayed picture turned clockwise by `quarterTurns` quarter turns,
 // by pixel transposes alone.
 img::Image turnedExactly(const img::Image& image, int quarterTurns) {
-    static constexpr img::Orientation turns[4] = {img::Orientation::Up, img::Orientation::Right,
-                                                  img::Orientation::Down, img::Orientation::Left};
+    static constexpr img::Orientation turns[4] = {img::Orientation::Up, img::Orientation::Right, img::Orientation::Down,
+                                                  img::Orientation::Left};
     img::Image upright = image.upright().withScale(1.0);
     return upright.withOrientation(turns[quarterTurns]).upright();
 }
@@ -52,8 +52,7 @@ std::optional<img::Image> scaleAndRotateImage(const img::Image& image, double ma
     if (m == 1.0) return image.upright().withScale(1.0);  // drawing at 1:1 would only transpose pixels
     const bool swap = img::swapsAxes(image.orientation());
     const cg::Size size = swap ? cg::Size{m * h, m * w} : cg::Size{m * w, m * h};
-    return drawnOnCanvas(size, 1.0, std::nullopt,
-                         [&](cg::Context& c) { c.drawImage(image, cg::Rect({0, 0}, size)); });
+    return drawnOnCanvas(size, 1.0, std::nullopt, [&](cg::Context& c) { c.drawImage(image, cg::Rect({0, 0}, size)); });
 }
 
 std::optional<img::Image> resizedImage(const img::Image& image, double width, double height) {
@@ -61,8 +60,9 @@ std::optional<img::Image> resizedImage(const img::Image& image, double width, do
     const img::Size current = image.size();
     if (current.width == width && current.height == height) return image;
     const cg::Size size{width, height};
-    return drawnOnCanvas(size, image.scale(), std::nullopt,
-                         [&](cg::Context& c) { c.drawImage(image, cg::Rect({0, 0}, size)); });
+    return drawnOnCanvas(size, image.scale(), std::nullopt, [&](cg::Context& c) {
+        c.drawImage(image, cg::Rect({0, 0}, size));
+    });
 }
 
 std::optional<img::Image> rotatedImage(const img::Image& image, float angle) {
@@ -128,7 +128,8 @@ std::optional<img::Image> imageFromData(std::span<const std::uint8_t> data) {
 std::optional<img::Image> imageWithBorder(const cg::Color& colour, int border, const img::Image& image) {
     if (!hasBitmap(image, "imageWithBorder")) return std::nullopt;
     const img::Size size = image.size();
-    const double innerWidth = std::trunc(size.width - 2.0 * border), innerHeight = std::trunc(size.height - 2.0 * border);
+    const double innerWidth = std::trunc(size.width - 2.0 * border),
+                 innerHeight = std::trunc(size.height - 2.0 * border);
     if (innerWidth <= 0 || innerHeight <= 0) {
         fnd::log("imageWithBorder: border " + std::to_string(border) + " leaves no room for the picture");
         return std::nullopt;

@@ -39,7 +39,8 @@ img::Image ViewController::composeMultiPhotoSideBySide(cg::Size canvasSize, cons
     std::vector<cg::Size> sizes;
     for (const img::Image& photo : capturedImageSequence) sizes.push_back({photo.size().width, photo.size().height});
     const std::vector<double> widths = capture::multiStripWidths(sizes, maxHeight);
-    std::optional<cg::Context> canvas = cg::Context::create(canvasSize, capturedImageSequence.front().scale(), false, fill);
+    std::optional<cg::Context> canvas =
+        cg::Context::create(canvasSize, capturedImageSequence.front().scale(), false, fill);
     if (!canvas) return capturedImageSequence.front();
     // A canvas of another height than the strip's holds the strip scaled to
     // it: each photo is drawn straight into its place, one resampling each.
@@ -96,11 +97,11 @@ void ViewController::saveMultiPhoto(const img::Image& M) {
              std::to_string(back->pixelHeight()));
     const std::optional<dev::Location> first =
         capturedImageSequenceGPSCoordinates.empty() ? std::nullopt : capturedImageSequenceGPSCoordinates.front();
-    saveImageWithMetadata(*back, photoMetadata(first),
-                          [alive = std::weak_ptr<const void>(lifetime_), this](
-                              bool success, const std::optional<photos::Error>& error) {
-                              if (alive.lock()) logImageSaveResult(success, error);
-                          });
+    saveImageWithMetadata(
+        *back, photoMetadata(first),
+        [alive = std::weak_ptr<const void>(lifetime_), this](bool success, const std::optional<photos::Error>& error) {
+            if (alive.lock()) logImageSaveResult(success, error);
+        });
 }
 
 void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidth) {
@@ -123,12 +124,14 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
         M = applyInsaturator(insaturatorPresetNames[currentFilterPresetNumber][0], M, variatorSliderValue);
     }
     if (appDefaults.stringForKey(outputPresetKey("multi", keys::photoFilmulatorState, P)) != "off")
-        M = filmulateImage(M, appDefaults.stringForKey(outputPresetKey("multi", keys::photoFilmulatorName, P)).value_or(""),
-                           variatorSliderValue);
+        M = filmulateImage(
+            M, appDefaults.stringForKey(outputPresetKey("multi", keys::photoFilmulatorName, P)).value_or(""),
+            variatorSliderValue);
 
     const int N = computeFrameSize(M.size().width, M.size().height);
     if (frameskinSwitchSelected()) {
-        const std::string border = appDefaults.stringForKey(outputPresetKey("multi", keys::photoBorder, P)).value_or("");
+        const std::string border =
+            appDefaults.stringForKey(outputPresetKey("multi", keys::photoBorder, P)).value_or("");
         if (border == "simple") {
             M = addSimpleBorderToMultiPhoto(M, N);
         } else if (border == "skin" && currentFrameskinSelectionNumber >= 0 &&
@@ -138,11 +141,12 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
     }
 
     const auto& ranges = outputPresetMultiOutputMinMaxAspectRatios;
-    if (currentPresetMultiOutputRatioNumber >= 0 && currentPresetMultiOutputRatioNumber < static_cast<int>(ranges.size())) {
+    if (currentPresetMultiOutputRatioNumber >= 0 &&
+        currentPresetMultiOutputRatioNumber < static_cast<int>(ranges.size())) {
         const AspectRatioRange& range = ranges[currentPresetMultiOutputRatioNumber];
         const cg::Size size{M.size().width, M.size().height};
-        if (auto margins = capture::whiteMargins(J, static_cast<float>(range.minimum),
-                                                 static_cast<float>(range.maximum), size)) {
+        if (auto margins =
+                capture::whiteMargins(J, static_cast<float>(range.minimum), static_cast<float>(range.maximum), size)) {
             if (margins->origin.x != 0 || margins->canvas.width != size.width)
                 M = padMultiPhotoHorizontally(M, cg::Color::white(), margins->canvas.width, size.height,
                                               margins->origin.x);
@@ -155,7 +159,8 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
     saveMultiPhoto(M);
     displayAlert(fnd::localized("capture done"));
 
-    const cg::Size preview = capture::previewSize({M.size().width, M.size().height}, lastPictureTakenPreviewButtonWidth());
+    const cg::Size preview =
+        capture::previewSize({M.size().width, M.size().height}, lastPictureTakenPreviewButtonWidth());
     wholeScreenEditorViewButton->setImage(M);
     const img::Image small = capture::resizedImage(M, preview.width, preview.height).value_or(M);
     bool saved = false;

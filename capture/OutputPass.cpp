@@ -20,8 +20,7 @@ std::optional<img::Image> readBackJPEG(const img::Image& image, const char* what
     if (back)
         fnd::log(std::string(what) + " reads back as " + std::to_string(back->pixelWidth()) + " x " +
                  std::to_string(back->pixelHeight()));
-    else
-        fnd::log(std::string(what) + " does not read back from its JPEG; not saved");
+    else fnd::log(std::string(what) + " does not read back from its JPEG; not saved");
     return back;
 }
 
@@ -31,11 +30,11 @@ void ViewController::saveOriginalCopy(const img::Image& copy, const std::optiona
     assetCollection = photoAlbumWithTitle(capture::kOriginalsAlbum);
     std::optional<img::Image> back = readBackJPEG(copy, "original copy");
     if (!back) return;
-    saveImageWithMetadata(*back, photoMetadata(location),
-                          [alive = std::weak_ptr<const void>(lifetime_), this](
-                              bool success, const std::optional<photos::Error>& error) {
-                              if (alive.lock()) logImageSaveResult(success, error);
-                          });
+    saveImageWithMetadata(
+        *back, photoMetadata(location),
+        [alive = std::weak_ptr<const void>(lifetime_), this](bool success, const std::optional<photos::Error>& error) {
+            if (alive.lock()) logImageSaveResult(success, error);
+        });
 }
 
 img::Image ViewController::finishSeparatePhoto(const img::Image& photo, double workingRatio) {
@@ -47,12 +46,14 @@ img::Image ViewController::finishSeparatePhoto(const img::Image& photo, double w
         S = applyInsaturator(insaturatorPresetNames[currentFilterPresetNumber][0], S, variatorSliderValue);
     }
     if (appDefaults.stringForKey(outputPresetKey("separate", keys::photoFilmulatorState, P)) != "off")
-        S = filmulateImage(S, appDefaults.stringForKey(outputPresetKey("separate", keys::photoFilmulatorName, P)).value_or(""),
-                           variatorSliderValue);
+        S = filmulateImage(
+            S, appDefaults.stringForKey(outputPresetKey("separate", keys::photoFilmulatorName, P)).value_or(""),
+            variatorSliderValue);
 
     const int N = computeFrameSize(S.size().width, S.size().height);
     if (frameskinSwitchSelected()) {
-        const std::string border = appDefaults.stringForKey(outputPresetKey("separate", keys::photoBorder, P)).value_or("");
+        const std::string border =
+            appDefaults.stringForKey(outputPresetKey("separate", keys::photoBorder, P)).value_or("");
         if (border == "simple") {
             S = capture::imageWithBorder(cg::Color::white(), N, S).value_or(S);
         } else if (border == "skin" && currentFrameskinSelectionNumber >= 0 &&
@@ -85,15 +86,16 @@ void ViewController::saveSeparatePhoto(const img::Image& photo) {
     }
     const std::optional<dev::Location> first =
         capturedImageSequenceGPSCoordinates.empty() ? std::nullopt : capturedImageSequenceGPSCoordinates.front();
-    saveImageWithMetadata(*back, photoMetadata(first),
-                          [alive = std::weak_ptr<const void>(lifetime_), this](
-                              bool success, const std::optional<photos::Error>& error) {
-                              if (alive.lock()) logImageSaveResult(success, error);
-                          });
+    saveImageWithMetadata(
+        *back, photoMetadata(first),
+        [alive = std::weak_ptr<const void>(lifetime_), this](bool success, const std::optional<photos::Error>& error) {
+            if (alive.lock()) logImageSaveResult(success, error);
+        });
 }
 
 void ViewController::processCapturedImageSequence(double& maxHeight, double& totalWidth) {
-    const bool separateOn = capture::outputKindIsOn(cameraOutputFormatButtonStrings, cameraOutputModesState, "separate");
+    const bool separateOn =
+        capture::outputKindIsOn(cameraOutputFormatButtonStrings, cameraOutputModesState, "separate");
     const bool multiOn = capture::outputKindIsOn(cameraOutputFormatButtonStrings, cameraOutputModesState, "multi");
     const std::string originals = appDefaults.stringForKey(keys::saveOriginalCopyPreference).value_or("no");
     const std::optional<dev::Location> firstLocation =

@@ -13,13 +13,13 @@ UprightTurn uprightTurn(dev::DeviceOrientation held, bool front, double c, cg::S
     constexpr float quarter = 1.5707963f, half = 3.1415925f;
     using O = dev::DeviceOrientation;
     switch (held) {
-        case O::PortraitUpsideDown: return {front ? -half : half, 1 / c};
-        case O::LandscapeLeft: return {front ? quarter : -quarter, c};
-        case O::LandscapeRight: return {front ? -quarter : quarter, c};
-        case O::FaceUp:
-        case O::FaceDown: return {0, displayed.height > 0 ? displayed.width / displayed.height : c};
-        case O::Portrait:
-        case O::Unknown: break;
+    case O::PortraitUpsideDown: return {front ? -half : half, 1 / c};
+    case O::LandscapeLeft: return {front ? quarter : -quarter, c};
+    case O::LandscapeRight: return {front ? -quarter : quarter, c};
+    case O::FaceUp:
+    case O::FaceDown: return {0, displayed.height > 0 ? displayed.width / displayed.height : c};
+    case O::Portrait:
+    case O::Unknown: break;
     }
     return {0, 1 / c};
 }

@@ -23,16 +23,16 @@ photos::Error saveError(int code, const char* message) { return photos::Error{""
 void ViewController::checkPhotoLibraryAuthorization() {
     photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
     switch (library.authorizationStatus()) {
-        case photos::AuthorizationStatus::Authorized: photoAlbumAccessAuthorized = true; return;
-        case photos::AuthorizationStatus::NotDetermined:
-        case photos::AuthorizationStatus::Restricted:
-        case photos::AuthorizationStatus::Denied:
-            library.requestAuthorization(
-                [alive = std::weak_ptr<const void>(lifetime_), this](photos::AuthorizationStatus status) {
-                    if (alive.lock()) photoLibraryAuthorizationHandler(status);
-                });
-            return;
-        default: return;
+    case photos::AuthorizationStatus::Authorized: photoAlbumAccessAuthorized = true; return;
+    case photos::AuthorizationStatus::NotDetermined:
+    case photos::AuthorizationStatus::Restricted:
+    case photos::AuthorizationStatus::Denied:
+        library.requestAuthorization(
+            [alive = std::weak_ptr<const void>(lifetime_), this](photos::AuthorizationStatus status) {
+                if (alive.lock()) photoLibraryAuthorizationHandler(status);
+            });
+        return;
+    default: return;
     }
 }
 
@@ -150,7 +150,8 @@ bool ViewController::addCachedImageFileToAlbum(const std::string& fileName, cons
             if (status != photos::AuthorizationStatus::Authorized || !cachedFileExistsLocally(name, folder)) return;
             photos::AssetCreationRequest& asset = changes.creationRequestForAssetFromImageAtFileURL(path);
             if (assetCollection)
-                changes.changeRequestForAssetCollection(*assetCollection).addAssets({asset.placeholderForCreatedAsset()});
+                changes.changeRequestForAssetCollection(*assetCollection)
+                    .addAssets({asset.placeholderForCreatedAsset()});
             fnd::log("saved " + asset.placeholderForCreatedAsset().localIdentifier);
         },
         [alive = std::weak_ptr<const void>(lifetime_), this](bool success, const std::optional<photos::Error>& error) {

@@ -12,7 +12,9 @@ void ViewController::setLastPictureTakenPreviewImage(const img::Image& image) {
     lastPictureTakenPreviewButton->setImage(image, ui::ControlState::Normal);
 }
 
-double ViewController::lastPictureTakenPreviewButtonWidth() const { return lastPictureTakenPreviewButton->frame().size.width; }
+double ViewController::lastPictureTakenPreviewButtonWidth() const {
+    return lastPictureTakenPreviewButton->frame().size.width;
+}
 
 void ViewController::revealLastPictureTakenPreview() {
     fnd::log("revealing last picture");

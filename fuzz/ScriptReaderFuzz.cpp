@@ -9,7 +9,6 @@
 #include "apps/vordel/ScriptReader.h"
 #include "fuzz/FuzzCheck.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     int lines = 1;

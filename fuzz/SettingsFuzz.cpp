@@ -68,13 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fnd::UserDefaults written(copy);
         for (const auto& [key, value] : loaded.values()) {
-            std::visit([&, &key = key](const auto& v) {
-                using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::string>) written.setString(key, v);
-                else if constexpr (std::is_same_v<V, std::int64_t>) written.setInteger(key, v);
-                else if constexpr (std::is_same_v<V, double>) written.setDouble(key, v);
-                else written.setBool(key, v);
-            }, value);
+            std::visit(
+                [&, &key = key](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, std::string>) written.setString(key, v);
+                    else if constexpr (std::is_same_v<V, std::int64_t>) written.setInteger(key, v);
+                    else if constexpr (std::is_same_v<V, double>) written.setDouble(key, v);
+                    else written.setBool(key, v);
+                },
+                value);
         }
         FUZZ_CHECK(written.synchronize());
     }

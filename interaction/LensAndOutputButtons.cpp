@@ -17,7 +17,8 @@ int tagOf(const ui::GestureRecognizer& sender) { return sender.view() ? sender.v
 
 // The control a tag names on this screen, checked against the lists it indexes.
 interaction::TaggedControl tagged(const ViewController& c, int tag) {
-    const int lenses = std::min<int>(c.cameraNumberForRealOrSimulator, static_cast<int>(c.cameraLensActivationButton.size()));
+    const int lenses =
+        std::min<int>(c.cameraNumberForRealOrSimulator, static_cast<int>(c.cameraLensActivationButton.size()));
     return interaction::taggedControl(tag, lenses, static_cast<int>(c.cameraOutputFormatButtonStrings.size()),
                                       static_cast<int>(c.cameraPresetInputRatioStrings.size()),
                                       static_cast<int>(c.currentOutputPresetSubMenuChoicesStrings.size()));
@@ -62,8 +63,9 @@ void ViewController::soloLens(int lens) {
 }
 
 void ViewController::storeOutputStates() {
-    appDefaults.setString(presetKey(keys::outputStates, currentPresetName()),
-                          interaction::outputStatesText(cameraOutputModesState, cameraOutputFormatButtonStrings.size()));
+    appDefaults.setString(
+        presetKey(keys::outputStates, currentPresetName()),
+        interaction::outputStatesText(cameraOutputModesState, cameraOutputFormatButtonStrings.size()));
     appDefaults.synchronize();
     refreshFrameskinFilmulatorExample();
 }
@@ -71,7 +73,8 @@ void ViewController::storeOutputStates() {
 void ViewController::paintOutputButton(std::size_t i) {
     if (i >= cameraOutputFormatButton.size()) return;
     const bool on = i < cameraOutputModesState.size() && cameraOutputModesState[i] == "on";
-    cameraOutputFormatButton[i]->setBackgroundColor((on ? activeCaptureButtonColor : cg::Color::black()).withAlpha(0.5));
+    cameraOutputFormatButton[i]->setBackgroundColor(
+        (on ? activeCaptureButtonColor : cg::Color::black()).withAlpha(0.5));
 }
 
 void ViewController::toggleOutput(int i) {

@@ -18,7 +18,11 @@ SubmenuLevel submenuLevel(const app::StringList& shown, const SubmenuLists& list
 }
 
 std::string fileTypeAlertKey(const std::string& kind, const std::string& fileType) {
-    struct Row { const char* type; const char* separate; const char* multi; };
+    struct Row {
+        const char* type;
+        const char* separate;
+        const char* multi;
+    };
     static constexpr std::array<Row, 5> rows{{
         {"png", "separate to png", "multi to png"},
         {"jpg max", "separate to jpg max", "multi to jpg f"},

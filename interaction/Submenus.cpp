@@ -140,10 +140,10 @@ void ViewController::chooseOutputSetting(int k) {
         outputSubmenuButton[k]->layer().setBorderColor(selectedPreviewButtonColor);
     const StringList shown = shownOutputSubmenuList();
     using interaction::SubmenuLevel;
-    const SubmenuLevel level =
-        interaction::submenuLevel(shown, {outputPresetSubMenuChoices1, outputPresetSeparateOutputRatioStrings,
-                                          outputPresetMultiOutputRatioStrings, outputPresetFileTypeStrings,
-                                          outputPresetBorderTypeStrings, outputPresetFilmulatorCodes});
+    const SubmenuLevel level = interaction::submenuLevel(
+        shown,
+        {outputPresetSubMenuChoices1, outputPresetSeparateOutputRatioStrings, outputPresetMultiOutputRatioStrings,
+         outputPresetFileTypeStrings, outputPresetBorderTypeStrings, outputPresetFilmulatorCodes});
     const std::string K = longPressOutputButtonTapped >= 0 &&
                                   longPressOutputButtonTapped < static_cast<int>(cameraOutputFormatButtonStrings.size())
                               ? cameraOutputFormatButtonStrings[longPressOutputButtonTapped]
@@ -168,8 +168,8 @@ void ViewController::chooseOutputSetting(int k) {
         return;
     }
     if (level == SubmenuLevel::Ratios && known) {
-        const auto& table =
-            K == "separate" ? outputPresetSeparateOutputMinMaxAspectRatios : outputPresetMultiOutputMinMaxAspectRatios;
+        const auto& table = K == "separate" ? outputPresetSeparateOutputMinMaxAspectRatios
+                                            : outputPresetMultiOutputMinMaxAspectRatios;
         if (k >= 0 && k < static_cast<int>(table.size())) {
             const std::string label = table[k].label;
             displayAlert(fnd::localized(K + " ratio") + " " + label);
@@ -187,8 +187,10 @@ void ViewController::chooseOutputSetting(int k) {
             // next preset application from turning it off again.
             appDefaults.setString(presetKey(keys::frameskinButtonStateForPreset, P), "on");
             frameskinButton->setSelected(true);
-            const std::string symbol = c == "simple" ? "squareshape.squareshape.dashed" : "squareshape.dashed.squareshape";
-            if (auto image = ui::systemSymbolImage(symbol, frameskinButton->bounds().width(), selectedPreviewButtonColor))
+            const std::string symbol = c == "simple" ? "squareshape.squareshape.dashed"
+                                                     : "squareshape.dashed.squareshape";
+            if (auto image =
+                    ui::systemSymbolImage(symbol, frameskinButton->bounds().width(), selectedPreviewButtonColor))
                 frameskinButton->setImage(*image, ui::ControlState::Selected, symbol);
         }
         refreshFrameskinFilmulatorExample();

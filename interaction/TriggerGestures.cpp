@@ -38,10 +38,8 @@ void ViewController::TriggerButtonTripleTap() {
 
 void ViewController::TriggerButtonDownGesture() {
     fnd::log("swiped down");
-    if (appDefaults.stringForKey(keys::swipeDownTriggerPreference) == "darkcam")
-        darkenScreenForCapture();
-    else
-        singleCaptureFlag = true;
+    if (appDefaults.stringForKey(keys::swipeDownTriggerPreference) == "darkcam") darkenScreenForCapture();
+    else singleCaptureFlag = true;
     TriggerPhotoCapture();
 }
 
@@ -100,8 +98,7 @@ void ViewController::TriggerButtonUpGesture() {
             gyroTimer.invalidate();
         }
         ui::animate(
-            0.25, [this] { alignTimerButtonWithTrigger(); },
-            [this, label = mode.label] { showTimerModeLabel(label); });
+            0.25, [this] { alignTimerButtonWithTrigger(); }, [this, label = mode.label] { showTimerModeLabel(label); });
         ui::animate(0.25, 0.25, [this] { raiseTimerButtonAboveTrigger(); });
     }
     setTimerOverlayText(std::to_string(secondsOf(currentCameraTimerModeIndex)));
@@ -136,28 +133,27 @@ void ViewController::TriggerButtonLeftGesture() {
 
 void ViewController::stepPreset(bool toPrevious) {
     if (frameskinFilmulatorPanelView && frameskinFilmulatorPanelView->alpha() != 0.0) {
-        if (toPrevious)
-            FilmLogoButtonRightGesture();
-        else
-            FilmLogoButtonLeftGesture();
+        if (toPrevious) FilmLogoButtonRightGesture();
+        else FilmLogoButtonLeftGesture();
         return;
     }
     for (const auto& button : cameraLensActivationButton) button->layer().setBorderColor(cg::Color::white());
-    const std::optional<int> next = interaction::steppedPresetNumber(
-        currentCameraPresetNumber, static_cast<int>(cameraPresetNames.size()),
-        toPrevious ? interaction::PresetSwipe::Right : interaction::PresetSwipe::Left);
+    const std::optional<int> next =
+        interaction::steppedPresetNumber(currentCameraPresetNumber, static_cast<int>(cameraPresetNames.size()),
+                                         toPrevious ? interaction::PresetSwipe::Right : interaction::PresetSwipe::Left);
     if (!next) {
         displayAlert(fnd::localized(toPrevious ? "swipe left" : "swipe right"));
         hapticFeedback("error");
         return;
     }
     hapticFeedback("select");
-    const bool previousHidden =
-        appDefaults.stringForKey(presetKey(keys::inputButtonsVisible, currentPresetName())) == "hidden";
+    const bool previousHidden = appDefaults.stringForKey(presetKey(keys::inputButtonsVisible, currentPresetName())) ==
+                                "hidden";
     currentCameraPresetNumber = *next;
     const std::string& P = currentPresetName();
     if (appDefaults.stringForKey(presetKey(keys::inputButtonsVisible, P)) != "hidden") {
-        currentPreviewCameraNumber = static_cast<int>(appDefaults.integerForKey(presetKey(keys::activeViewfinderSourceNumber, P)));
+        currentPreviewCameraNumber =
+            static_cast<int>(appDefaults.integerForKey(presetKey(keys::activeViewfinderSourceNumber, P)));
         dwarfUndwarfInputsWithForceUndwarf(true, false);
         UnhideInputsUp();
     } else if (!previousHidden) {

@@ -31,7 +31,9 @@ void ViewController::paintFlashButtonBorder(bool torchOn) {
     flashToggleButton->layer().setBorderColor(torchOn ? ui::Color::white() : ui::Color::black());
 }
 
-void ViewController::paintTriggerBorder(const cg::Color& colour) { cameraTriggerButton->layer().setBorderColor(colour); }
+void ViewController::paintTriggerBorder(const cg::Color& colour) {
+    cameraTriggerButton->layer().setBorderColor(colour);
+}
 
 void ViewController::showTimerOverlay(double alpha) { cameraTimerDisplayOverlayTextView->setAlpha(alpha); }
 
@@ -46,7 +48,9 @@ void ViewController::placeTimerButtonOnTrigger() {
     cameraTimerButton->setFrame(screen::timerButtonFrame(screen::metricsOf(*this), cameraTriggerButton->frame()));
 }
 
-void ViewController::startCaptureActivityIndicator() { cameraSequenceCaptureProcessActivityIndicator->startAnimating(); }
+void ViewController::startCaptureActivityIndicator() {
+    cameraSequenceCaptureProcessActivityIndicator->startAnimating();
+}
 
 void ViewController::stopCaptureActivityIndicator() { cameraSequenceCaptureProcessActivityIndicator->stopAnimating(); }
 

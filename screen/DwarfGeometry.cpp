@@ -26,14 +26,10 @@ Rect triangleAboveColumn(const Metrics& g, const Rect& column, Size t) {
 
 std::string dwarfedLensTitle(const std::string& type, double ratio) {
     std::string prefix;
-    if (type == "ultrawide")
-        prefix = "uw\n";
-    else if (type == "wide")
-        prefix = "w\n";
-    else if (type == "tele")
-        prefix = "t\n";
-    else
-        return "";
+    if (type == "ultrawide") prefix = "uw\n";
+    else if (type == "wide") prefix = "w\n";
+    else if (type == "tele") prefix = "t\n";
+    else return "";
     return prefix + fnd::numberText(ratio);
 }
 

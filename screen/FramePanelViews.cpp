@@ -86,10 +86,10 @@ void ViewController::refreshFrameskinFilmulatorExample() {
     }
     // The frameskin render selects the multi output's film, so the second example may differ from the first.
     auto example = [&] {
-        const bool known =
-            currentFilmulatorIndex >= 0 &&
-            static_cast<std::size_t>(currentFilmulatorIndex) < outputPresetFilmulatorTypesMatrix.size() &&
-            !outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex].empty();
+        const bool known = currentFilmulatorIndex >= 0 &&
+                           static_cast<std::size_t>(currentFilmulatorIndex) <
+                               outputPresetFilmulatorTypesMatrix.size() &&
+                           !outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex].empty();
         const std::string code = known ? outputPresetFilmulatorTypesMatrix[currentFilmulatorIndex][0] : "";
         return renderFrameskin("", *frameskin, "1", 400, filmulateImage(*sample, code, variatorSliderValue), "auto");
     };

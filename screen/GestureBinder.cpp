@@ -31,8 +31,7 @@ std::shared_ptr<ui::GestureRecognizer> makeRecognizer(const GestureBinding& row,
 // Discrete recognisers act when they recognise; a long press when it begins
 // and when it ends, since its handler clears its once-per-press flag at the end.
 bool shouldAct(const GestureBinding& row, ui::GestureState state) {
-    if (row.gesture == Gesture::LongPress)
-        return state == ui::GestureState::Began || state == ui::GestureState::Ended;
+    if (row.gesture == Gesture::LongPress) return state == ui::GestureState::Began || state == ui::GestureState::Ended;
     return state == ui::kGestureRecognized;
 }
 
@@ -51,8 +50,8 @@ void bindGestures(app::ViewController& controller, ui::View& view, const std::st
         if (row.gesture == Gesture::TouchUpInside || row.gesture == Gesture::AllEvents) {
             auto* button = dynamic_cast<ui::Control*>(&view);
             if (!button) continue;
-            const ui::ControlEvents events =
-                row.gesture == Gesture::TouchUpInside ? ui::ControlEvents::TouchUpInside : ui::ControlEvents::AllEvents;
+            const ui::ControlEvents events = row.gesture == Gesture::TouchUpInside ? ui::ControlEvents::TouchUpInside
+                                                                                   : ui::ControlEvents::AllEvents;
             button->addTarget(events, [c, handler](ui::Control& sender, const ui::Event& event) {
                 (*handler)(*c, Sender{nullptr, &sender, &event});
             });

@@ -84,14 +84,10 @@ std::vector<Segment> referenceGuideSegments(const std::string& mode, Size size) 
         for (int k = 1; k < parts; ++k) s.push_back({{0, k * h / parts}, {w, k * h / parts}});
         for (int k = 1; k < parts; ++k) s.push_back({{k * w / parts, 0}, {k * w / parts, h}});
     };
-    if (mode == "3rd")
-        grid(3);
-    else if (mode == "4th")
-        grid(4);
-    else if (mode == "5th")
-        grid(5);
-    else if (mode == "x")
-        s = {{{0, 0}, {w, h}}, {{w, 0}, {0, h}}};
+    if (mode == "3rd") grid(3);
+    else if (mode == "4th") grid(4);
+    else if (mode == "5th") grid(5);
+    else if (mode == "x") s = {{{0, 0}, {w, h}}, {{w, 0}, {0, h}}};
     else if (mode == "xx")
         s = {{{w / 3, 0}, {w, 2 * h / 3}},
              {{0, h / 3}, {2 * w / 3, h}},

@@ -52,8 +52,8 @@ void ViewController::buildOutputSubmenuButtons(const StringList& choices) {
         outputSubmenuButton.push_back(button);
         outputSubmenuButtonsView->insertSubview(button, 1000);
     }
-    const double b =
-        outputSubmenuButton.empty() ? screen::outputSubmenuButtonSide(g) : outputSubmenuButton.back()->frame().height();
+    const double b = outputSubmenuButton.empty() ? screen::outputSubmenuButtonSide(g)
+                                                 : outputSubmenuButton.back()->frame().height();
     outputSubmenuButtonsView->setFrame(screen::outputSubmenuColumnFrame(g, b, static_cast<int>(choices.size())));
     cameraControlsView->insertSubview(outputSubmenuButtonsView, 100);
 }

@@ -66,10 +66,8 @@ void ViewController::applyViCaSkin(const std::string& name) {
         pictures[i] = screen::bundlePicture(bundleFolder, folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
     auto sizeOf = [&](std::size_t i) { return pictures[i] ? pictureSize(*pictures[i]) : ui::Size{0, 0}; };
     for (std::size_t i = 0; i < 8; ++i) {
-        if (pictures[i])
-            views[i]->setImage(*pictures[i], folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
-        else
-            views[i]->setImage(img::Image());
+        if (pictures[i]) views[i]->setImage(*pictures[i], folder + "viewfinder/" + screen::kFramePieces[i] + ".png");
+        else views[i]->setImage(img::Image());
     }
     screen::showBundlePicture(*viewfinderSkinUnderneathImage, bundleFolder, folder + "underneath.jpg");
 

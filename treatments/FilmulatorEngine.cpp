@@ -46,9 +46,8 @@ img::Image FilmulatorEngine::applyRecipe(std::string_view code, const img::Image
 // Every draw is preceded by its own "filmulator: shuffle" line (the first is
 // the dispatcher's); drawing "shuffle" itself draws again, up to a bound.
 img::Image FilmulatorEngine::shuffle(const img::Image& S) {
-    const bool anythingToDraw = std::any_of(table_.begin(), table_.end(), [](const app::StringList& row) {
-        return row.empty() || row[0] != "shuffle";
-    });
+    const bool anythingToDraw = std::any_of(
+        table_.begin(), table_.end(), [](const app::StringList& row) { return row.empty() || row[0] != "shuffle"; });
     if (!anythingToDraw) {
         fnd::log("filmulator: shuffle has no film to draw");
         return S;

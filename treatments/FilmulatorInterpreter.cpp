@@ -19,10 +19,10 @@ struct Slots {
     img::Image S, T, T2, W;
     img::Image& operator[](Slot slot) {
         switch (slot) {
-            case Slot::S: return S;
-            case Slot::T: return T;
-            case Slot::T2: return T2;
-            case Slot::W: return W;
+        case Slot::S: return S;
+        case Slot::T: return T;
+        case Slot::T2: return T2;
+        case Slot::W: return W;
         }
         return W;
     }
@@ -62,10 +62,10 @@ public:
         for (std::size_t i = 0; i < listed.size(); ++i) p[i] = {listed[i].key, valueOf(listed[i], m_)};
         // The run's step forms take their parameters as a braced list.
         switch (listed.size()) {
-            case 0: return run_.filter(step.filter, input);
-            case 1: return run_.filter(step.filter, input, {p[0]});
-            case 2: return run_.filter(step.filter, input, {p[0], p[1]});
-            default: return run_.filter(step.filter, input, {p[0], p[1], p[2]});
+        case 0: return run_.filter(step.filter, input);
+        case 1: return run_.filter(step.filter, input, {p[0]});
+        case 2: return run_.filter(step.filter, input, {p[0], p[1]});
+        default: return run_.filter(step.filter, input, {p[0], p[1], p[2]});
         }
     }
 
@@ -124,10 +124,8 @@ img::Image runFilm(const Film& film, const img::Image& S, float m, const FilmSer
         img::Image made = std::visit(make, step.form);
         if (!run.ok()) break;
         if (step.enhance) {
-            if (std::optional<img::Image> enhanced = capture::autoEnhancedImage(made))
-                made = std::move(*enhanced);
-            else
-                fnd::log(name + ": no image from autoEnhancedImage, the step's image is kept");
+            if (std::optional<img::Image> enhanced = capture::autoEnhancedImage(made)) made = std::move(*enhanced);
+            else fnd::log(name + ": no image from autoEnhancedImage, the step's image is kept");
         }
         slots[step.target] = std::move(made);
     }

@@ -62,12 +62,12 @@ cg::Color colorWithHue(double hue, double saturation, double brightness, double 
     const double v = brightness, p = v * (1 - saturation), q = v * (1 - saturation * f),
                  t = v * (1 - saturation * (1 - f));
     switch (sector) {
-        case 0: return cg::Color::rgba(v, t, p, alpha);
-        case 1: return cg::Color::rgba(q, v, p, alpha);
-        case 2: return cg::Color::rgba(p, v, t, alpha);
-        case 3: return cg::Color::rgba(p, q, v, alpha);
-        case 4: return cg::Color::rgba(t, p, v, alpha);
-        default: return cg::Color::rgba(v, p, q, alpha);
+    case 0: return cg::Color::rgba(v, t, p, alpha);
+    case 1: return cg::Color::rgba(q, v, p, alpha);
+    case 2: return cg::Color::rgba(p, v, t, alpha);
+    case 3: return cg::Color::rgba(p, q, v, alpha);
+    case 4: return cg::Color::rgba(t, p, v, alpha);
+    default: return cg::Color::rgba(v, p, q, alpha);
     }
 }
 
@@ -112,11 +112,11 @@ ci::Filter makeHueKeyColorCube(double lo, double hi) {
                              {{"inputCubeDimension", kCubeSide}, {"inputCubeData", ci::Data::fromFloats(table)}});
 }
 
-std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance,
-                                           double radius) {
+std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance, double radius) {
     auto source = ci::Image::fromImage(image);
     if (!source) return std::nullopt;
-    auto blurred = ci::Filter::named("CIGaussianBlur", {{"inputImage", *source}, {"inputRadius", radius}}).outputImage();
+    auto blurred =
+        ci::Filter::named("CIGaussianBlur", {{"inputImage", *source}, {"inputRadius", radius}}).outputImage();
     if (!blurred) return std::nullopt;
     // The blur's spread past the edges is cut off: the mask keeps the picture's pixel size.
     auto rendered = ci::Context().render(*blurred, source->extent());

@@ -35,7 +35,6 @@ ci::Filter makeHueKeyColorCube(double lo, double hi);
 // keeping only the pixels whose hue is within the tolerance of the target,
 // made opaque; the others turn transparent black. Same pixel size, scale and
 // orientation as the picture; nothing without a bitmap or when a render fails.
-std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance,
-                                           double radius);
+std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance, double radius);
 
 }  // namespace treatments

@@ -12,14 +12,14 @@ namespace {
 
 std::string_view orientationName(img::Orientation o) {
     switch (o) {
-        case img::Orientation::Up: return "up";
-        case img::Orientation::UpMirrored: return "upMirrored";
-        case img::Orientation::Down: return "down";
-        case img::Orientation::DownMirrored: return "downMirrored";
-        case img::Orientation::LeftMirrored: return "leftMirrored";
-        case img::Orientation::Right: return "right";
-        case img::Orientation::RightMirrored: return "rightMirrored";
-        case img::Orientation::Left: return "left";
+    case img::Orientation::Up: return "up";
+    case img::Orientation::UpMirrored: return "upMirrored";
+    case img::Orientation::Down: return "down";
+    case img::Orientation::DownMirrored: return "downMirrored";
+    case img::Orientation::LeftMirrored: return "leftMirrored";
+    case img::Orientation::Right: return "right";
+    case img::Orientation::RightMirrored: return "rightMirrored";
+    case img::Orientation::Left: return "left";
     }
     return "up";
 }
@@ -105,11 +105,13 @@ std::optional<ci::Image> RecipeRun::coreImageOf(std::string_view step, const Ste
     return c;
 }
 
-img::Image RecipeRun::colorMatrix(StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
-                                  ci::Vector bias) {
+img::Image RecipeRun::colorMatrix(StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue, ci::Vector bias) {
     return filter("CIColorMatrix", input,
-                  {{"inputRVector", red}, {"inputGVector", green}, {"inputBVector", blue},
-                   {"inputAVector", ci::Vector(0, 0, 0, 1)}, {"inputBiasVector", bias}});
+                  {{"inputRVector", red},
+                   {"inputGVector", green},
+                   {"inputBVector", blue},
+                   {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                   {"inputBiasVector", bias}});
 }
 
 ci::Filter RecipeRun::makeFilter(std::string_view name) {
@@ -188,9 +190,7 @@ img::Image RecipeRun::blend(std::string_view name, StepInput input, StepInput ba
     return runFilter(F, name, &input, &background, {});
 }
 
-img::Image RecipeRun::blendWithItself(std::string_view name, StepInput image) {
-    return blend(name, image, image);
-}
+img::Image RecipeRun::blendWithItself(std::string_view name, StepInput image) { return blend(name, image, image); }
 
 std::optional<cg::CanvasCompositor> RecipeRun::openCanvas(cg::Size size, std::optional<cg::Color> fill, double scale) {
     if (!ok()) return std::nullopt;
@@ -245,8 +245,8 @@ img::Image RecipeRun::centreCropped(const img::Image& image, double width, doubl
     if (!ok()) return {};
     if (!hasArea(width, height)) return accept("centre crop", std::nullopt);
     img::Size size = image.size();
-    return accept("centre crop", capture::croppedImage(image, (size.width - width) / 2,
-                                                       (size.height - height) / 2, width, height));
+    return accept("centre crop",
+                  capture::croppedImage(image, (size.width - width) / 2, (size.height - height) / 2, width, height));
 }
 
 img::Image RecipeRun::centreCropped(const img::Image& image, const img::Image& to) {

@@ -143,7 +143,7 @@ public:
                       double scale = 1.0);
     // A canvas for recipes that draw over many steps (grids): closeCanvas takes its image.
     std::optional<cg::CanvasCompositor> openCanvas(cg::Size size, std::optional<cg::Color> fill = std::nullopt,
-                                          double scale = 1.0);
+                                                   double scale = 1.0);
     img::Image closeCanvas(const std::optional<cg::CanvasCompositor>& canvas);
     // Draws a layer on an open canvas (nothing after a failure; an empty image fails).
     void draw(std::optional<cg::CanvasCompositor>& canvas, const CanvasLayer& layer);
@@ -185,8 +185,8 @@ public:
 
 private:
     std::optional<ci::Image> coreImageOf(std::string_view step, const StepInput& input);
-    img::Image runFilter(ci::Filter& F, std::string_view step, const StepInput* input,
-                         const StepInput* background, FilterParameters parameters);
+    img::Image runFilter(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
+                         FilterParameters parameters);
 
     std::string recipeName_;
     img::Image S_, U_;

@@ -6,8 +6,8 @@
 #include <vips/vips.h>
 
 #include <cmath>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/coreimage/Context.h"
@@ -74,8 +74,9 @@ void BM_ColorMatrix(benchmark::State& state) {
 }
 
 void BM_SoftLightBlend(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CISoftLightBlendMode", {{"inputImage", *ci::Image::fromImage(first())},
-                                                                   {"inputBackgroundImage", *ci::Image::fromImage(second())}}));
+    renderFilter(
+        state, ci::Filter::named("CISoftLightBlendMode", {{"inputImage", *ci::Image::fromImage(first())},
+                                                          {"inputBackgroundImage", *ci::Image::fromImage(second())}}));
 }
 
 void BM_GaussianBlur(benchmark::State& state) {
@@ -84,7 +85,8 @@ void BM_GaussianBlur(benchmark::State& state) {
 }
 
 void BM_DiscBlur12(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CIDiscBlur", {{"inputImage", *ci::Image::fromImage(first())}, {"inputRadius", 12}}));
+    renderFilter(
+        state, ci::Filter::named("CIDiscBlur", {{"inputImage", *ci::Image::fromImage(first())}, {"inputRadius", 12}}));
 }
 
 // A 64-sided colour cube that swaps the components and keys out a slab of
@@ -110,7 +112,8 @@ const img::Image& cell() {
         constexpr int w = kWidth / 14, h = kHeight / 14;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
         for (int y = 0; y < h; ++y)
-            std::copy_n(&whole.rgba[static_cast<std::size_t>(y) * kWidth * 4], w * 4, &rgba[static_cast<std::size_t>(y) * w * 4]);
+            std::copy_n(&whole.rgba[static_cast<std::size_t>(y) * kWidth * 4], w * 4,
+                        &rgba[static_cast<std::size_t>(y) * w * 4]);
         return img::Image::fromRGBA(w, h, std::move(rgba));
     }();
     return c;
@@ -129,8 +132,9 @@ void BM_SmallAreaAverage(benchmark::State& state) {
     for (auto _ : state) {
         auto encoded = *ci::Filter::named("CILinearToSRGBToneCurve", {{"inputImage", image}}).outputImage();
         const cg::Rect& e = encoded.extent();
-        auto average = *ci::Filter::named("CIAreaAverage", {{"inputImage", encoded},
-                                                            {"inputExtent", ci::Vector(e.x(), e.y(), e.width(), e.height())}})
+        auto average = *ci::Filter::named(
+                            "CIAreaAverage",
+                            {{"inputImage", encoded}, {"inputExtent", ci::Vector(e.x(), e.y(), e.width(), e.height())}})
                             .outputImage();
         auto linear = *ci::Filter::named("CISRGBToneCurveToLinear", {{"inputImage", average}}).outputImage();
         benchmark::DoNotOptimize(context.render(linear));
@@ -139,15 +143,15 @@ void BM_SmallAreaAverage(benchmark::State& state) {
 
 // A cell blurred by a sixth of its width: the output grows to about a megapixel.
 void BM_CellBlur(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CIGaussianBlur", {{"inputImage", *ci::Image::fromImage(cell())},
-                                                             {"inputRadius", 120.0}}));
+    renderFilter(state, ci::Filter::named("CIGaussianBlur",
+                                          {{"inputImage", *ci::Image::fromImage(cell())}, {"inputRadius", 120.0}}));
 }
 
 // Ten pictures drawn into one canvas with blend modes and alphas, as the recipes' canvas steps do.
 void BM_TenLayerCanvas(benchmark::State& state) {
-    const cg::BlendMode modes[] = {cg::BlendMode::normal, cg::BlendMode::multiply, cg::BlendMode::screen,
-                                   cg::BlendMode::overlay, cg::BlendMode::softLight, cg::BlendMode::hardLight,
-                                   cg::BlendMode::difference, cg::BlendMode::color, cg::BlendMode::luminosity,
+    const cg::BlendMode modes[] = {cg::BlendMode::normal,     cg::BlendMode::multiply,  cg::BlendMode::screen,
+                                   cg::BlendMode::overlay,    cg::BlendMode::softLight, cg::BlendMode::hardLight,
+                                   cg::BlendMode::difference, cg::BlendMode::color,     cg::BlendMode::luminosity,
                                    cg::BlendMode::normal};
     for (auto _ : state) {
         auto canvas = cg::Context::create({kWidth, kHeight}, 1.0, false, cg::Color::white());

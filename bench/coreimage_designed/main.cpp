@@ -29,7 +29,8 @@ const img::Image& photo() {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+                std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                                  static_cast<std::uint32_t>(y) * 668265263u;
                 h = (h ^ (h >> 13)) * 1274126177u;
                 int grain = static_cast<int>((h >> 24) % 21) - 10;
                 bool block = (x / 300 + y / 200) % 3 == 0;
@@ -51,7 +52,8 @@ const img::Image& darkPhoto() {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+                std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                                  static_cast<std::uint32_t>(y) * 668265263u;
                 h = (h ^ (h >> 13)) * 1274126177u;
                 int grain = static_cast<int>((h >> 24) % 21) - 10;
                 int base = y < kHeight / 3 ? 12 : 90 + 60 * x / kWidth;
@@ -82,7 +84,8 @@ struct WorkCounter {
     double start = processSeconds();
     ~WorkCounter() {
         state.counters["all_threads_cpu_ms"] =
-            benchmark::Counter((processSeconds() - start) * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+            benchmark::Counter((processSeconds() - start) * 1e3 /
+                               static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
     }
 };
 
@@ -143,7 +146,8 @@ void registerAll() {
         {"CIDotScreen", {{"inputCenter", mid}, {"inputAngle", 0.5}, {"inputWidth", 2.0f}, {"inputSharpness", 0.3}}},
         {"CIHatchedScreen", {{"inputCenter", mid}, {"inputAngle", 0.5}, {"inputWidth", 2.0f}, {"inputSharpness", 0.3}}},
         {"CICircularScreen", {{"inputCenter", mid}, {"inputWidth", w * 0.5}, {"inputSharpness", 0.03f}}},
-        {"CICMYKHalftone", {{"inputWidth", 6}, {"inputAngle", 0}, {"inputSharpness", 0.7}, {"inputGCR", 1}, {"inputUCR", 0.5}}},
+        {"CICMYKHalftone",
+         {{"inputWidth", 6}, {"inputAngle", 0}, {"inputSharpness", 0.7}, {"inputGCR", 1}, {"inputUCR", 0.5}}},
         {"CIComicEffect", {}},
         {"CIEdges", {}},
         {"CIEdgeWork", {{"inputRadius", w / 40 * 1.5}}},
@@ -151,7 +155,8 @@ void registerAll() {
         {"CIToneCurve", {}},
     };
     for (const auto& [name, values] : cases)
-        benchmark::RegisterBenchmark(name.c_str(), [name, values](benchmark::State& s) { renderFilter(s, name, values); })
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [name, values](benchmark::State& s) { renderFilter(s, name, values); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     benchmark::RegisterBenchmark("plain render", plainRender)->Unit(benchmark::kMillisecond)->UseRealTime();

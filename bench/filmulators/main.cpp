@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/VocabularyTables.h"
-#include "platform/foundation/Log.h"
 #include "bench/TreatmentBench.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/FilmulatorEngine.h"

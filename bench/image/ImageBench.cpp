@@ -135,5 +135,8 @@ void BM_PixmanLayer(benchmark::State& state) {
     cairo_destroy(cr);
 }
 }  // namespace
-BENCHMARK(BM_PixmanLayer)->Arg(CAIRO_OPERATOR_MULTIPLY)->Arg(CAIRO_OPERATOR_SOFT_LIGHT)->Arg(CAIRO_OPERATOR_HSL_COLOR)
+BENCHMARK(BM_PixmanLayer)
+    ->Arg(CAIRO_OPERATOR_MULTIPLY)
+    ->Arg(CAIRO_OPERATOR_SOFT_LIGHT)
+    ->Arg(CAIRO_OPERATOR_HSL_COLOR)
     ->Unit(benchmark::kMillisecond);

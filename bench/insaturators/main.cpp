@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "app/VocabularyTables.h"
-#include "platform/foundation/Log.h"
 #include "bench/TreatmentBench.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RandomSource.h"
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorEngine.h"
@@ -127,7 +127,8 @@ int runPeaks() {
         close(out[1]);
         std::string line;
         char buffer[512];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<std::size_t>(n));
         close(out[0]);
         if (spawned != 0) return 1;
         int status = 0;

@@ -56,7 +56,8 @@ struct Screen {
     std::shared_ptr<ui::ActivityIndicatorView> spinner;
     int views = 0;
 
-    template <class T> std::shared_ptr<T> add(ui::View& parent, std::shared_ptr<T> v, const ui::Rect& frame) {
+    template <class T>
+    std::shared_ptr<T> add(ui::View& parent, std::shared_ptr<T> v, const ui::Rect& frame) {
         v->setFrame(frame);
         parent.addSubview(v);
         ++views;
@@ -71,7 +72,8 @@ struct Screen {
         add(*root, std::make_shared<ui::ImageView>(skin(780, 1688, 2, true)), ui::Rect(0, 0, 390, 844));
         // The lens strip: cards with thumbnails, names and shadows.
         for (int i = 0; i < 24; ++i) {
-            auto card = add(*root, std::make_shared<ui::View>(), ui::Rect(8 + (i % 6) * 63, 630 + (i / 6) * 52, 56, 46));
+            auto card =
+                add(*root, std::make_shared<ui::View>(), ui::Rect(8 + (i % 6) * 63, 630 + (i / 6) * 52, 56, 46));
             card->setBackgroundColor(ui::Color::rgba(0.15, 0.15, 0.17, 0.9));
             card->layer().setCornerRadius(8);
             if (i % 3 == 0) {
@@ -116,7 +118,8 @@ struct Screen {
             button->setAlpha(i % 4 == 0 ? 0.6 : 1.0);
         }
         for (int i = 0; i < 60; ++i) {
-            auto text = add(*root, std::make_shared<ui::Label>(), ui::Rect(8 + (i % 4) * 95, 160 + (i / 4) * 28, 90, 20));
+            auto text =
+                add(*root, std::make_shared<ui::Label>(), ui::Rect(8 + (i % 4) * 95, 160 + (i / 4) * 28, 90, 20));
             text->setText("f/" + std::to_string(1 + i % 16) + " 1/" + std::to_string(60 * (1 + i % 8)));
             text->setFont(ui::Font::systemFont(12 + i % 5));
             text->setTextColor(ui::Color::rgba(1, 1, 1, 0.9));
@@ -128,7 +131,8 @@ struct Screen {
         trigger->setLineWidth(4);
         root->layer().addSublayer(trigger);
         for (int i = 0; i < 30; ++i) {
-            auto marker = add(*root, std::make_shared<ui::View>(), ui::Rect(20 + (i % 10) * 36, 100 + (i / 10) * 16, 10, 10));
+            auto marker =
+                add(*root, std::make_shared<ui::View>(), ui::Rect(20 + (i % 10) * 36, 100 + (i / 10) * 16, 10, 10));
             marker->setBackgroundColor(ui::Color::rgba(1, 0.8, 0.1, 1));
             marker->layer().setCornerRadius(5);
         }

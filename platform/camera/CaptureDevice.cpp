@@ -19,8 +19,7 @@ struct Registry {
 
 Registry& registry() {
     static Registry current;
-    if (!current.backend)
-        current.backend = std::make_shared<VirtualRig>(RigConfiguration{});
+    if (!current.backend) current.backend = std::make_shared<VirtualRig>(RigConfiguration{});
     return current;
 }
 
@@ -37,9 +36,7 @@ int positionRank(Position p) { return p == Position::Back ? 0 : p == Position::F
 
 std::shared_ptr<CaptureBackend> captureBackend() { return registry().backend; }
 
-void setCaptureBackend(std::shared_ptr<CaptureBackend> backend) {
-    registry() = Registry{std::move(backend), {}};
-}
+void setCaptureBackend(std::shared_ptr<CaptureBackend> backend) { registry() = Registry{std::move(backend), {}}; }
 
 CaptureDevice::CaptureDevice(std::shared_ptr<CaptureBackend> backend, DeviceDescription description)
     : backend_(std::move(backend)), description_(std::move(description)) {
@@ -154,7 +151,8 @@ CaptureDeviceDiscoverySession CaptureDeviceDiscoverySession::discoverySession(
         if (position != Position::Unspecified && description.position != position) continue;
         auto& device = known.devices[description.uniqueID];
         if (!device) device = std::make_shared<CaptureDevice>(known.backend, description);
-        found.push_back({static_cast<std::size_t>(type - deviceTypes.begin()), positionRank(description.position), device});
+        found.push_back(
+            {static_cast<std::size_t>(type - deviceTypes.begin()), positionRank(description.position), device});
     }
     std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         return a.typeRank != b.typeRank ? a.typeRank < b.typeRank : a.positionRank < b.positionRank;

@@ -16,10 +16,8 @@ struct CaptureSession::State {
     void streamInput(bool on) {
         if (!input || !running) return;
         const auto& device = input->device();
-        if (on)
-            device->backend()->startRunning(device->uniqueID());
-        else
-            device->backend()->stopRunning(device->uniqueID());
+        if (on) device->backend()->startRunning(device->uniqueID());
+        else device->backend()->stopRunning(device->uniqueID());
     }
 };
 

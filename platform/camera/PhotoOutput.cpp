@@ -26,7 +26,8 @@ CapturePhotoSettings CapturePhotoSettings::photoSettings() { return CapturePhoto
 
 CapturePhotoSettings CapturePhotoSettings::photoSettingsWithFormat(const std::map<std::string, std::string>& format) {
     auto codec = format.find(kVideoCodecKey);
-    if (codec == format.end() || codec->second != kVideoCodecTypeJPEG) fnd::log("only JPEG photos are offered; JPEG used");
+    if (codec == format.end() || codec->second != kVideoCodecTypeJPEG)
+        fnd::log("only JPEG photos are offered; JPEG used");
     return CapturePhotoSettings();
 }
 
@@ -83,10 +84,9 @@ void CapturePhotoOutput::capturePhotoWithSettings(const CapturePhotoSettings& se
         fnd::log("the camera has no such flash mode; the photo is taken without flash");
         request.flashMode = FlashMode::Off;
     }
-    device->backend()->capturePhoto(device->uniqueID(), request,
-                                    [deliver, flash = request.flashMode](PhotoResult result) {
-                                        deliver(std::move(result), flash);
-                                    });
+    device->backend()->capturePhoto(
+        device->uniqueID(), request,
+        [deliver, flash = request.flashMode](PhotoResult result) { deliver(std::move(result), flash); });
 }
 
 }  // namespace av

@@ -7,14 +7,14 @@ namespace av {
 img::Orientation mirroredHorizontally(img::Orientation o) {
     using O = img::Orientation;
     switch (o) {
-        case O::Up: return O::UpMirrored;
-        case O::UpMirrored: return O::Up;
-        case O::Down: return O::DownMirrored;
-        case O::DownMirrored: return O::Down;
-        case O::Right: return O::LeftMirrored;
-        case O::LeftMirrored: return O::Right;
-        case O::Left: return O::RightMirrored;
-        case O::RightMirrored: return O::Left;
+    case O::Up: return O::UpMirrored;
+    case O::UpMirrored: return O::Up;
+    case O::Down: return O::DownMirrored;
+    case O::DownMirrored: return O::Down;
+    case O::Right: return O::LeftMirrored;
+    case O::LeftMirrored: return O::Right;
+    case O::Left: return O::RightMirrored;
+    case O::RightMirrored: return O::Left;
     }
     return o;
 }

@@ -12,10 +12,10 @@ namespace {
 // Clockwise quarter turns that VipsAngle applies.
 VipsAngle clockwise(int quarterTurns) {
     switch (((quarterTurns % 4) + 4) % 4) {
-        case 1: return VIPS_ANGLE_D90;
-        case 2: return VIPS_ANGLE_D180;
-        case 3: return VIPS_ANGLE_D270;
-        default: return VIPS_ANGLE_D0;
+    case 1: return VIPS_ANGLE_D90;
+    case 2: return VIPS_ANGLE_D180;
+    case 3: return VIPS_ANGLE_D270;
+    default: return VIPS_ANGLE_D0;
     }
 }
 
@@ -24,7 +24,8 @@ int displayQuarterTurns(img::Orientation tag) { return tag == img::Orientation::
 
 img::Image toImage(vips::VImage picture, img::Orientation tag) {
     if (picture.interpretation() != VIPS_INTERPRETATION_sRGB) picture = picture.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (picture.has_alpha()) picture = picture.flatten(vips::VImage::option()->set("background", std::vector<double>{0, 0, 0}));
+    if (picture.has_alpha())
+        picture = picture.flatten(vips::VImage::option()->set("background", std::vector<double>{0, 0, 0}));
     picture = picture.cast(VIPS_FORMAT_UCHAR).bandjoin_const({255});
     std::size_t size = 0;
     auto* memory = static_cast<std::uint8_t*>(picture.write_to_memory(&size));
@@ -42,15 +43,15 @@ img::Orientation sensorOrientation(Position side) {
 int uprightingQuarterTurns(Position side, dev::DeviceOrientation held) {
     const bool front = side == Position::Front;
     switch (held) {
-        case dev::DeviceOrientation::PortraitUpsideDown: return 2;
-        case dev::DeviceOrientation::LandscapeLeft: return front ? 1 : 3;
-        case dev::DeviceOrientation::LandscapeRight: return front ? 3 : 1;
-        default: return 0;
+    case dev::DeviceOrientation::PortraitUpsideDown: return 2;
+    case dev::DeviceOrientation::LandscapeLeft: return front ? 1 : 3;
+    case dev::DeviceOrientation::LandscapeRight: return front ? 3 : 1;
+    default: return 0;
     }
 }
 
-std::optional<img::Image> renderSensorPicture(const std::filesystem::path& still, VideoDimensions sensor,
-                                              Position side, dev::DeviceOrientation held) {
+std::optional<img::Image> renderSensorPicture(const std::filesystem::path& still, VideoDimensions sensor, Position side,
+                                              dev::DeviceOrientation held) {
     if (sensor.width <= 0 || sensor.height <= 0) return std::nullopt;
     img::ensureVips();
     const img::Orientation tag = sensorOrientation(side);
@@ -67,9 +68,11 @@ std::optional<img::Image> renderSensorPicture(const std::filesystem::path& still
     }
     VipsBlob* blob = vips_blob_new(nullptr, bytes->data(), bytes->size());
     try {
-        vips::VImage scene = vips::VImage::thumbnail_buffer(
-            blob, sceneWidth,
-            vips::VImage::option()->set("height", sceneHeight)->set("crop", VIPS_INTERESTING_CENTRE)->set("size", VIPS_SIZE_BOTH));
+        vips::VImage scene = vips::VImage::thumbnail_buffer(blob, sceneWidth,
+                                                            vips::VImage::option()
+                                                                ->set("height", sceneHeight)
+                                                                ->set("crop", VIPS_INTERESTING_CENTRE)
+                                                                ->set("size", VIPS_SIZE_BOTH));
         // Undo the uprighting, then the tag's own turn: the bitmap in the sensor frame.
         vips::VImage bitmap = scene.rot(clockwise(-(displayQuarterTurns(tag) + upright)));
         img::Image picture = toImage(bitmap, tag);

@@ -34,7 +34,7 @@ int uprightingQuarterTurns(Position side, dev::DeviceOrientation held);
 // for a device held in `held`, tagged with sensorOrientation(side). The lens
 // sees a centred window of the still, filled to the shape it sees it in
 // (portrait when held upright, landscape when held sideways).
-std::optional<img::Image> renderSensorPicture(const std::filesystem::path& still, VideoDimensions sensor,
-                                              Position side, dev::DeviceOrientation held);
+std::optional<img::Image> renderSensorPicture(const std::filesystem::path& still, VideoDimensions sensor, Position side,
+                                              dev::DeviceOrientation held);
 
 }  // namespace av::rig

@@ -51,8 +51,8 @@ RigConfiguration RigConfiguration::standard(const std::filesystem::path& stillsF
          "back_ultrawide.jpg", fixedFocus(fullCapabilities()));
     lens("rig-back-wide", "Back Camera", DeviceType::BuiltInWideAngleCamera, Position::Back, "back_wide.jpg",
          fullCapabilities());
-    lens("rig-back-tele", "Back Telephoto Camera", DeviceType::BuiltInTelephotoCamera, Position::Back,
-         "back_tele.jpg", fullCapabilities());
+    lens("rig-back-tele", "Back Telephoto Camera", DeviceType::BuiltInTelephotoCamera, Position::Back, "back_tele.jpg",
+         fullCapabilities());
     lens("rig-front-wide", "Front Camera", DeviceType::BuiltInWideAngleCamera, Position::Front,
          "front_wide_1000xpx.jpg", front);
     return rig;
@@ -168,18 +168,17 @@ void VirtualRig::capturePhoto(const std::string& deviceID, const PhotoRequest& r
     }
     if (outcome == ShotOutcome::Dropped) return;
     // The shutter fires after the latency; the picture is of the world at that moment.
-    fnd::RunLoop::main().after(configuration_.captureLatency,
-                               [this, alive = std::weak_ptr<int>(alive_), deviceID, outcome, done = std::move(done)] {
-                                   if (alive.expired()) return;
-                                   const RigLens* lens = this->lens(deviceID);
-                                   done(lens ? shoot(*lens, outcome)
-                                             : PhotoResult{std::nullopt, CaptureError{kErrorNoData, "no such camera"}});
-                               });
+    fnd::RunLoop::main().after(configuration_.captureLatency, [this, alive = std::weak_ptr<int>(alive_), deviceID,
+                                                               outcome, done = std::move(done)] {
+        if (alive.expired()) return;
+        const RigLens* lens = this->lens(deviceID);
+        done(lens ? shoot(*lens, outcome) : PhotoResult{std::nullopt, CaptureError{kErrorNoData, "no such camera"}});
+    });
 }
 
-std::shared_future<std::vector<std::uint8_t>>& VirtualRig::photoRender(const RigLens& lens, dev::DeviceOrientation held,
-                                                                         std::launch how,
-                                                                         std::shared_future<std::optional<img::Image>> after) {
+std::shared_future<std::vector<std::uint8_t>>& VirtualRig::photoRender(
+    const RigLens& lens, dev::DeviceOrientation held, std::launch how,
+    std::shared_future<std::optional<img::Image>> after) {
     auto& render = photos_[{lens.uniqueID, static_cast<int>(held)}];
     if (!render.valid())
         render = std::async(how, [still = lens.still, size = lens.format.value_or(kRigSensorSize), side = lens.position,

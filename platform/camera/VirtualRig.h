@@ -27,7 +27,7 @@ struct RigLens {
     std::string localizedName;
     DeviceType type = DeviceType::BuiltInWideAngleCamera;
     Position position = Position::Back;
-    std::filesystem::path still;  // the scene
+    std::filesystem::path still;                             // the scene
     std::optional<VideoDimensions> format = kRigSensorSize;  // none: the lens reports no format
     DeviceCapabilities capabilities;
     bool failsInput = false;  // opening it as an input fails
@@ -47,7 +47,8 @@ struct RigConfiguration {
     // Back ultra-wide, back wide, back tele and front wide, shooting
     // "back_ultrawide.jpg", "back_wide.jpg", "back_tele.jpg" and
     // "front_wide_1000xpx.jpg" of `stillsFolder`.
-    static RigConfiguration standard(const std::filesystem::path& stillsFolder, VideoDimensions sensor = kRigSensorSize);
+    static RigConfiguration standard(const std::filesystem::path& stillsFolder,
+                                     VideoDimensions sensor = kRigSensorSize);
 };
 
 // What a scripted shot does.
@@ -60,7 +61,17 @@ enum class ShotOutcome {
 
 // One thing asked of the rig.
 struct RigCall {
-    enum class Kind { RequestAccess, OpenInput, CloseInput, Lock, Unlock, ApplyControls, StartRunning, StopRunning, Capture };
+    enum class Kind {
+        RequestAccess,
+        OpenInput,
+        CloseInput,
+        Lock,
+        Unlock,
+        ApplyControls,
+        StartRunning,
+        StopRunning,
+        Capture
+    };
     Kind kind;
     std::string device;
     DeviceControls controls;  // ApplyControls
@@ -111,7 +122,7 @@ private:
         const RigLens& lens, dev::DeviceOrientation held, std::launch how,
         std::shared_future<std::optional<img::Image>> after = {});
     std::shared_future<std::optional<img::Image>>& frameRender(const RigLens& lens, dev::DeviceOrientation held,
-                                                                std::launch how);
+                                                               std::launch how);
 
     RigConfiguration configuration_;
     std::deque<ShotOutcome> script_;

@@ -75,12 +75,18 @@ inline float luma709(float r, float g, float b) { return 0.2126f * r + 0.7152f *
 inline void unpremultiply(const float* in, float* out) {
     float a = in[3];
     float k = a > 0 ? 1.0f / a : 0.0f;
-    out[0] = in[0] * k; out[1] = in[1] * k; out[2] = in[2] * k; out[3] = a;
+    out[0] = in[0] * k;
+    out[1] = in[1] * k;
+    out[2] = in[2] * k;
+    out[3] = a;
 }
 
 inline void premultiply(const float* in, float* out) {
     float a = in[3];
-    out[0] = in[0] * a; out[1] = in[1] * a; out[2] = in[2] * a; out[3] = a;
+    out[0] = in[0] * a;
+    out[1] = in[1] * a;
+    out[2] = in[2] * a;
+    out[3] = a;
 }
 
 }  // namespace ci

@@ -13,8 +13,8 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RenderPass.h"
 #include "platform/coreimage/RowGenerator.h"
-#include "platform/image/SchedulingPolicy.h"
 #include "platform/foundation/Log.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
 
@@ -29,42 +29,42 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
     static const std::vector<std::uint8_t> toBytes = [] {
         std::vector<std::uint8_t> t(kEncodeSteps + 1);
         for (int i = 0; i <= kEncodeSteps; ++i)
-            t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                std::lround(linearToSRGB(static_cast<float>(i) / kEncodeSteps) * 255.0f));
+            t[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(std::lround(linearToSRGB(static_cast<float>(i) / kEncodeSteps) * 255.0f));
         return t;
     }();
     vips::VImage in[] = {pixels};
-    return detail::generateRows(in, pixels.width(), pixels.height(), 4, VIPS_FORMAT_UCHAR,
-                                [](const void* const* rawIn, void* rawOut, int count, int, int) {
-                                    const auto* p = static_cast<const float*>(rawIn[0]);
-                                    auto* o = static_cast<std::uint8_t*>(rawOut);
-                                    // The three components at once: clamped to 0 ... top and
-                                    // rounded as (int)(v + 0.5), as one at a time would.
-                                    using Float4 = float __attribute__((vector_size(16)));
-                                    using Int4 = int __attribute__((vector_size(16)));
-                                    constexpr float top = kEncodeSteps;
-                                    const Float4 zero = {0, 0, 0, 0}, most = {top, top, top, top},
-                                                 half = {0.5f, 0.5f, 0.5f, 0.5f};
-                                    for (int i = 0; i < count; ++i, p += 4, o += 4) {
-                                        float a = p[3];
-                                        if (!(a > 0)) {
-                                            o[0] = o[1] = o[2] = o[3] = 0;
-                                            continue;
-                                        }
-                                        if (a > 1) a = 1;
-                                        const float k = a == 1 ? top : top / a;
-                                        Float4 v;
-                                        std::memcpy(&v, p, sizeof v);
-                                        v = v * k;
-                                        v = v > zero ? v : zero;
-                                        v = v < most ? v : most;
-                                        const Int4 step = __builtin_convertvector(v + half, Int4);
-                                        o[0] = toBytes[static_cast<unsigned>(step[0])];
-                                        o[1] = toBytes[static_cast<unsigned>(step[1])];
-                                        o[2] = toBytes[static_cast<unsigned>(step[2])];
-                                        o[3] = static_cast<std::uint8_t>(static_cast<int>(a * 255.0f + 0.5f));
-                                    }
-                                });
+    return detail::generateRows(
+        in, pixels.width(), pixels.height(), 4, VIPS_FORMAT_UCHAR,
+        [](const void* const* rawIn, void* rawOut, int count, int, int) {
+            const auto* p = static_cast<const float*>(rawIn[0]);
+            auto* o = static_cast<std::uint8_t*>(rawOut);
+            // The three components at once: clamped to 0 ... top and
+            // rounded as (int)(v + 0.5), as one at a time would.
+            using Float4 = float __attribute__((vector_size(16)));
+            using Int4 = int __attribute__((vector_size(16)));
+            constexpr float top = kEncodeSteps;
+            const Float4 zero = {0, 0, 0, 0}, most = {top, top, top, top}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+            for (int i = 0; i < count; ++i, p += 4, o += 4) {
+                float a = p[3];
+                if (!(a > 0)) {
+                    o[0] = o[1] = o[2] = o[3] = 0;
+                    continue;
+                }
+                if (a > 1) a = 1;
+                const float k = a == 1 ? top : top / a;
+                Float4 v;
+                std::memcpy(&v, p, sizeof v);
+                v = v * k;
+                v = v > zero ? v : zero;
+                v = v < most ? v : most;
+                const Int4 step = __builtin_convertvector(v + half, Int4);
+                o[0] = toBytes[static_cast<unsigned>(step[0])];
+                o[1] = toBytes[static_cast<unsigned>(step[1])];
+                o[2] = toBytes[static_cast<unsigned>(step[2])];
+                o[3] = static_cast<std::uint8_t>(static_cast<int>(a * 255.0f + 0.5f));
+            }
+        });
 }
 
 // The image's pixels into `rgba` (its size), tile by tile.

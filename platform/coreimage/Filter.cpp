@@ -20,11 +20,11 @@ const Value& emptyValue() {
 
 bool kindMatches(ParameterType type, const Value& v) {
     switch (type) {
-        case ParameterType::Image: return v.image() != nullptr;
-        case ParameterType::Number: return v.number() != nullptr;
-        case ParameterType::Vector: return v.vector() != nullptr;
-        case ParameterType::Color: return v.color() != nullptr;
-        case ParameterType::Data: return v.data() != nullptr;
+    case ParameterType::Image: return v.image() != nullptr;
+    case ParameterType::Number: return v.number() != nullptr;
+    case ParameterType::Vector: return v.vector() != nullptr;
+    case ParameterType::Color: return v.color() != nullptr;
+    case ParameterType::Data: return v.data() != nullptr;
     }
     return false;
 }
@@ -93,8 +93,8 @@ void Filter::setValue(std::string_view key, Value value) {
     if (declaration_) reportUse(declaration_->name, key, i >= 0);
     if (i < 0) {
         assert(!declaration_ && "a key the filter does not declare");
-        fnd::log(std::string(declaration_ ? declaration_->name : "(no filter)") + ": no input key " +
-                 std::string(key) + ", value ignored");
+        fnd::log(std::string(declaration_ ? declaration_->name : "(no filter)") + ": no input key " + std::string(key) +
+                 ", value ignored");
         return;
     }
     const Parameter& p = declaration_->parameters[static_cast<std::size_t>(i)];

@@ -29,25 +29,25 @@ struct Range {
 struct Parameter {
     std::string key;
     ParameterType type = ParameterType::Number;
-    Value defaultValue;        // empty for images
+    Value defaultValue;  // empty for images
     Range range;
-    std::string description;   // one line
-    bool required = false;     // images only: no output without it
+    std::string description;  // one line
+    bool required = false;    // images only: no output without it
 };
 
 // Where the output lies, for readers of the table (the build function makes it so).
 enum class ExtentRule {
-    Input,            // the input image's extent
-    Union,            // union of input and background, aligned at the origin
-    Background,       // the background's extent
-    GrowsByReach,     // the input's extent grown by the kernel's reach
-    Parameter,        // given by a parameter (an extent vector)
-    Infinite,         // a generator without bounds
+    Input,         // the input image's extent
+    Union,         // union of input and background, aligned at the origin
+    Background,    // the background's extent
+    GrowsByReach,  // the input's extent grown by the kernel's reach
+    Parameter,     // given by a parameter (an extent vector)
+    Infinite,      // a generator without bounds
 };
 
 struct FilterDeclaration {
     std::string name;
-    std::string description;   // one line
+    std::string description;  // one line
     std::vector<Parameter> parameters;
     ExtentRule extent = ExtentRule::Input;
     // Called with every required image present; may still give nothing.

@@ -35,14 +35,14 @@ vips::VImage decodeSRGB(const vips::VImage& bytes) {
 vips::VImage upright(const vips::VImage& in, img::Orientation o) {
     using img::Orientation;
     switch (o) {
-        case Orientation::Up: return in;
-        case Orientation::UpMirrored: return in.flip(VIPS_DIRECTION_HORIZONTAL);
-        case Orientation::Down: return in.rot(VIPS_ANGLE_D180);
-        case Orientation::DownMirrored: return in.flip(VIPS_DIRECTION_VERTICAL);
-        case Orientation::LeftMirrored: return in.rot(VIPS_ANGLE_D90).flip(VIPS_DIRECTION_HORIZONTAL);
-        case Orientation::Right: return in.rot(VIPS_ANGLE_D90);
-        case Orientation::RightMirrored: return in.rot(VIPS_ANGLE_D90).flip(VIPS_DIRECTION_VERTICAL);
-        case Orientation::Left: return in.rot(VIPS_ANGLE_D270);
+    case Orientation::Up: return in;
+    case Orientation::UpMirrored: return in.flip(VIPS_DIRECTION_HORIZONTAL);
+    case Orientation::Down: return in.rot(VIPS_ANGLE_D180);
+    case Orientation::DownMirrored: return in.flip(VIPS_DIRECTION_VERTICAL);
+    case Orientation::LeftMirrored: return in.rot(VIPS_ANGLE_D90).flip(VIPS_DIRECTION_HORIZONTAL);
+    case Orientation::Right: return in.rot(VIPS_ANGLE_D90);
+    case Orientation::RightMirrored: return in.rot(VIPS_ANGLE_D90).flip(VIPS_DIRECTION_VERTICAL);
+    case Orientation::Left: return in.rot(VIPS_ANGLE_D270);
     }
     return in;
 }
@@ -119,7 +119,8 @@ public:
     }
 
     vips::VImage pixels(const PixelRect& region, RenderPass& pass) const override {
-        if (wholeShift_) return pixelsOf(input_, {region.x - shiftX_, region.y - shiftY_, region.width, region.height}, pass);
+        if (wholeShift_)
+            return pixelsOf(input_, {region.x - shiftX_, region.y - shiftY_, region.width, region.height}, pass);
 
         // Bilinear sampling: one more pixel around where the region maps to.
         PixelRect roi = PixelRect::enclosing(inverse_.apply(region.rect())).outset(1).intersection(inputExtent_);
@@ -150,7 +151,9 @@ private:
 
 cg::Rect infiniteRect() { return cg::Rect(-kInfiniteSide / 2, -kInfiniteSide / 2, kInfiniteSide, kInfiniteSide); }
 
-bool isInfinite(const cg::Rect& rect) { return rect.width() >= kInfiniteSide / 2 || rect.height() >= kInfiniteSide / 2; }
+bool isInfinite(const cg::Rect& rect) {
+    return rect.width() >= kInfiniteSide / 2 || rect.height() >= kInfiniteSide / 2;
+}
 
 Image::Image(std::shared_ptr<const ImageNode> node, const cg::Rect& extent) : node_(std::move(node)), extent_(extent) {}
 

@@ -8,8 +8,8 @@
 
 #include "platform/coreimage/RenderPass.h"
 #include "platform/coreimage/RowGenerator.h"
-#include "platform/image/SchedulingPolicy.h"
 #include "platform/foundation/Log.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
 
@@ -42,7 +42,8 @@ public:
         for (const auto& input : inputs_) {
             PixelRect roi = input.regionOfInterest ? input.regionOfInterest(inside) : inside;
             // A kernel that reads nothing of an input gets one transparent pixel of it.
-            in.push_back(roi.isEmpty() ? transparentPixels({inside.x, inside.y, 1, 1}) : pixelsOf(input.image, roi, pass));
+            in.push_back(roi.isEmpty() ? transparentPixels({inside.x, inside.y, 1, 1})
+                                       : pixelsOf(input.image, roi, pass));
         }
         vips::VImage out = kernel_(in, inside);
         if (out.width() != inside.width || out.height() != inside.height || out.bands() != 4) {
@@ -104,14 +105,17 @@ vips::VImage mapRows(std::span<const vips::VImage> inputs, const PixelRect& regi
     for (const auto& i : inputs) in.push_back(i.format() == VIPS_FORMAT_FLOAT ? i : i.cast(VIPS_FORMAT_FLOAT));
     const int count = static_cast<int>(in.size());
     const int left = region.x, top = region.maxY() - 1;
-    return detail::generateRows(
-        in, region.width, region.height, 4, VIPS_FORMAT_FLOAT,
-        [function = std::move(function), count, left, top](const void* const* rawIn, void* out, int n, int column,
-                                                           int row) {
-            PixelRow r{{reinterpret_cast<const float* const*>(rawIn), static_cast<std::size_t>(count)},
-                       static_cast<float*>(out), n, left + column, top - row};
-            function(r);
-        });
+    return detail::generateRows(in, region.width, region.height, 4, VIPS_FORMAT_FLOAT,
+                                [function = std::move(function), count, left, top](const void* const* rawIn, void* out,
+                                                                                   int n, int column, int row) {
+                                    PixelRow r{
+                                        {reinterpret_cast<const float* const*>(rawIn), static_cast<std::size_t>(count)},
+                                        static_cast<float*>(out),
+                                        n,
+                                        left + column,
+                                        top - row};
+                                    function(r);
+                                });
 }
 
 Image pointKernel(std::vector<Image> inputs, const cg::Rect& extent, RowFunction function) {
@@ -126,23 +130,24 @@ Image pointKernel(std::vector<Image> inputs, const cg::Rect& extent, RowFunction
 vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int reach, TileFunction function) {
     if (input.width() != region.width + 2 * reach || input.height() != region.height + 2 * reach)
         throw vips::VError("coreimage: a neighbourhood kernel's input does not cover its reach");
-    return detail::generateTiles(input, {reach, reach, 1, 1},
-                                 [function = std::move(function), reach](const float* in, std::ptrdiff_t inStride,
-                                                                         float* out, std::ptrdiff_t outStride,
-                                                                         int width, int height, int left, int top) {
-                                     function(PixelTile{in, inStride, out, outStride, width, height, reach, left, top});
-                                 });
+    return detail::generateTiles(
+        input, {reach, reach, 1, 1},
+        [function = std::move(function), reach](const float* in, std::ptrdiff_t inStride, float* out,
+                                                std::ptrdiff_t outStride, int width, int height, int left, int top) {
+            function(PixelTile{in, inStride, out, outStride, width, height, reach, left, top});
+        });
 }
 
 vips::VImage inMemory(const vips::VImage& image) {
     const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
     const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(image.get_image());
     std::vector<std::uint8_t> bytes(row * static_cast<std::size_t>(image.height()));
-    detail::computeTiles(image, static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
-                         [&](int, const VipsRect& rect, int y, const void* pixels) {
-                             std::memcpy(&bytes[row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left)],
-                                         pixels, pixelBytes * static_cast<std::size_t>(rect.width));
-                         });
+    detail::computeTiles(
+        image, static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
+        [&](int, const VipsRect& rect, int y, const void* pixels) {
+            std::memcpy(&bytes[row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left)],
+                        pixels, pixelBytes * static_cast<std::size_t>(rect.width));
+        });
     VipsImage* copy = vips_image_new_from_memory_copy(bytes.data(), bytes.size(), image.width(), image.height(),
                                                       image.bands(), image.format());
     if (!copy) throw vips::VError();

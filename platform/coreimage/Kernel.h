@@ -120,7 +120,8 @@ Image colorKernel(const Image& input, Change change) {
 template <class Curve>
 Image curveKernel(const Image& input, Curve curve) {
     auto table = std::make_shared<std::array<float, 256>>();
-    for (int b = 0; b < 256; ++b) (*table)[static_cast<std::size_t>(b)] = curve(byteToLinear(static_cast<std::uint8_t>(b)));
+    for (int b = 0; b < 256; ++b)
+        (*table)[static_cast<std::size_t>(b)] = curve(byteToLinear(static_cast<std::uint8_t>(b)));
     return colorKernel(input, [curve, table](float* c) {
         for (int i = 0; i < 3; ++i) {
             const int b = c[3] == 1 ? decodedByte(c[i]) : -1;

@@ -52,7 +52,8 @@ int generateTile(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*s
     job->function(reinterpret_cast<const float*>(VIPS_REGION_ADDR(in, need.left, need.top)),
                   static_cast<std::ptrdiff_t>(VIPS_REGION_LSKIP(in) / sizeof(float)),
                   reinterpret_cast<float*>(VIPS_REGION_ADDR(out, r.left, r.top)),
-                  static_cast<std::ptrdiff_t>(VIPS_REGION_LSKIP(out) / sizeof(float)), r.width, r.height, r.left, r.top);
+                  static_cast<std::ptrdiff_t>(VIPS_REGION_LSKIP(out) / sizeof(float)), r.width, r.height, r.left,
+                  r.top);
     return 0;
 }
 
@@ -68,7 +69,8 @@ struct TileShape2D {
 TileShape2D tileShapeOf(const vips::VImage& image) {
     const int columns = (image.width() + kTileSide - 1) / kTileSide;
     const int width = std::min(columns, img::policy::kWidestTile / kTileSide) * kTileSide;
-    const int height = std::clamp(img::policy::kTilePixels / width, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int height =
+        std::clamp(img::policy::kTilePixels / width, img::policy::kShortestTile, img::policy::kTallestTile);
     return {width, height, (image.width() + width - 1) / width, (image.height() + height - 1) / height};
 }
 
@@ -89,7 +91,8 @@ void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction&
         VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
         if (!region) region = vips_region_new(image.get_image());
         const int left = (tile % shape.across) * shape.width, top = (tile / shape.across) * shape.height;
-        VipsRect rect{left, top, std::min(shape.width, image.width() - left), std::min(shape.height, image.height() - top)};
+        VipsRect rect{left, top, std::min(shape.width, image.width() - left),
+                      std::min(shape.height, image.height() - top)};
         VipsRect wanted = rect;
         if (!region || vips_region_prepare(region, &wanted)) {
             failed = true;
@@ -129,8 +132,8 @@ vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFu
     return vips::VImage(out);
 }
 
-vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands,
-                          VipsBandFormat format, RawRowFunction function) {
+vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands, VipsBandFormat format,
+                          RawRowFunction function) {
     // A generator without inputs still needs one image to take its pipeline from.
     std::vector<vips::VImage> sources(inputs.begin(), inputs.end());
     bool placeholder = sources.empty();

@@ -17,8 +17,8 @@ namespace ci::detail {
 using RawRowFunction = std::function<void(const void* const* in, void* out, int count, int column, int row)>;
 
 // Every input must already have the output's width and height.
-vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands,
-                          VipsBandFormat format, RawRowFunction function);
+vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands, VipsBandFormat format,
+                          RawRowFunction function);
 
 // A tile of `input` with `reach` pixels around it, and the tile of the output
 // (whose first pixel is at column `left`, row `top` of the output image).

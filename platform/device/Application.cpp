@@ -1,7 +1,7 @@
 #include "platform/device/Application.h"
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,18 +21,16 @@ namespace {
 
 constexpr std::size_t kLongestAddress = 8192;
 
-bool isUrlCharacter(unsigned char c) {
-    return std::isalnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
-}
+bool isUrlCharacter(unsigned char c) { return std::isalnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr; }
 
 bool isHostCharacter(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }
 
 bool isValidHost(const std::string& host) {
     if (host.empty()) return false;
     if (host.front() == '[')  // an IPv6 literal
-        return host.size() > 2 && host.back() == ']' &&
-               std::all_of(host.begin() + 1, host.end() - 1,
-                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+        return host.size() > 2 && host.back() == ']' && std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+                   return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+               });
     return host.front() != '-' && host.front() != '.' &&
            std::all_of(host.begin(), host.end(), [](char c) { return isHostCharacter(static_cast<unsigned char>(c)); });
 }

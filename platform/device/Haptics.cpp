@@ -27,8 +27,6 @@ FeedbackGenerator::FeedbackGenerator() {
 
 void FeedbackGenerator::emit(FeedbackEvent::Kind kind, int value) const { deliver({kind, value, identity_}); }
 
-void playAlertSound(unsigned soundID) {
-    deliver({FeedbackEvent::Kind::AlertSound, static_cast<int>(soundID), 0});
-}
+void playAlertSound(unsigned soundID) { deliver({FeedbackEvent::Kind::AlertSound, static_cast<int>(soundID), 0}); }
 
 }  // namespace dev

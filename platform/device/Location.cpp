@@ -70,7 +70,9 @@ LocationManager::~LocationManager() = default;
 
 bool LocationManager::locationServicesEnabled() { return LocationSimulation::shared().servicesEnabled(); }
 
-LocationAuthorizationStatus LocationManager::authorizationStatus() const { return state_->world->authorizationStatus(); }
+LocationAuthorizationStatus LocationManager::authorizationStatus() const {
+    return state_->world->authorizationStatus();
+}
 
 void LocationManager::requestWhenInUseAuthorization() {
     state_->world->answerRequest(LocationAuthorizationStatus::AuthorizedWhenInUse);

@@ -60,8 +60,9 @@ bool ActivityViewController::present() {
         auto bytes = img::encodeJPEG(item, 1.0);
         const fs::path file = freeName(folder, stamp);
         std::string error;
-        if (!bytes || !fnd::writeFileAtomically(
-                          file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error)) {
+        if (!bytes ||
+            !fnd::writeFileAtomically(
+                file, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error)) {
             fnd::log("share sheet: cannot write " + file.string() + (error.empty() ? "" : ": " + error));
             ok = false;
             break;
@@ -75,9 +76,8 @@ bool ActivityViewController::present() {
         written.clear();
     }
     if (completion_)
-        fnd::RunLoop::main().post([completion = completion_, ok, written] {
-            completion(kActivityTypeSaveToFolder, ok, written);
-        });
+        fnd::RunLoop::main().post(
+            [completion = completion_, ok, written] { completion(kActivityTypeSaveToFolder, ok, written); });
     return ok;
 }
 

@@ -36,8 +36,8 @@ std::string dateStamp(WallTime t) {
     }
     const int year = ((local.tm_year + 1900) % 100 + 100) % 100;
     char text[80];
-    std::snprintf(text, sizeof text, "%02d%02d%02d-%02d%02d%02d", year, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%02d%02d%02d-%02d%02d%02d", year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
     return text;
 }
 

@@ -19,7 +19,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     std::vector<std::string> lines() const;
-    bool contains(std::string_view line) const;     // an exact line
+    bool contains(std::string_view line) const;      // an exact line
     std::size_t count(std::string_view line) const;  // exact lines
     void clear();
 private:

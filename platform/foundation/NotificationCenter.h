@@ -37,7 +37,11 @@ public:
 
 private:
     // Shared so a delivery in progress keeps its observer alive when it is removed.
-    struct Entry { Token token; std::string name; std::shared_ptr<const Observer> fn; };
+    struct Entry {
+        Token token;
+        std::string name;
+        std::shared_ptr<const Observer> fn;
+    };
     bool isRegistered(Token token) const;
     std::vector<Entry> entries_;
     Token next_ = 1;

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "platform/foundation/Log.h"
 

@@ -20,9 +20,9 @@ public:
     // An empty path goes back to the default.
     static void setHome(const fs::path& home);
 
-    static fs::path home();        // --home, else defaultHome()
-    static fs::path documents();   // home/Documents
-    static fs::path library();     // home/Library
+    static fs::path home();          // --home, else defaultHome()
+    static fs::path documents();     // home/Documents
+    static fs::path library();       // home/Library
     static fs::path settingsFile();  // home/settings.json
     // The first folder "bundle" found next to the executable, beside its
     // folder or beside the folder above: where the program looks when it is

@@ -45,8 +45,6 @@ double ScriptedRandomSource::uniformDouble(double a, double b) { return next(Kin
 
 float ScriptedRandomSource::uniformFloat(float a, float b) { return static_cast<float>(next(Kind::Float, a, b)); }
 
-int ScriptedRandomSource::uniformInt(int n) {
-    return static_cast<int>(next(Kind::Int, 0, std::max(n - 1, 0)));
-}
+int ScriptedRandomSource::uniformInt(int n) { return static_cast<int>(next(Kind::Int, 0, std::max(n - 1, 0))); }
 
 }  // namespace fnd

@@ -187,12 +187,9 @@ struct RunLoop::Impl {
         const bool scheduled = earliestDue(due);
         const Seconds untilDue = scheduled ? std::max(0.0, due - clock.now()) : kForever;
         if (clock.isVirtual()) {
-            if (untilDue <= maxWait)
-                clock.advanceTo(clock.now() + untilDue);
-            else if (maxWait != kForever)
-                clock.advanceTo(clock.now() + maxWait);
-            else
-                waitForPost(kForever, true);
+            if (untilDue <= maxWait) clock.advanceTo(clock.now() + untilDue);
+            else if (maxWait != kForever) clock.advanceTo(clock.now() + maxWait);
+            else waitForPost(kForever, true);
             return;
         }
         waitForPost(std::min(untilDue, maxWait), true);

@@ -33,13 +33,17 @@ class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(Seconds start = 0.0) : now_(start) {}
     Seconds now() const override { return now_; }
-    void advanceTo(Seconds t) override { if (t > now_) now_ = t; }
+    void advanceTo(Seconds t) override {
+        if (t > now_) now_ = t;
+    }
     bool isVirtual() const override { return true; }
 private:
     Seconds now_;
 };
 
-namespace detail { struct TimerState; }
+namespace detail {
+struct TimerState;
+}
 
 // Handle of a scheduled timer. Copying, replacing or dropping a handle never
 // cancels the timer; only invalidate() does. A default handle is inert.

@@ -157,12 +157,11 @@ void UserDefaults::keepDamagedFileAside(const std::string& reason) {
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
         writable_ = false;
-        log("settings: " + file_.string() + " is damaged (" + reason + ") and cannot be moved aside (" +
-            ec.message() + "); it will not be written over");
+        log("settings: " + file_.string() + " is damaged (" + reason + ") and cannot be moved aside (" + ec.message() +
+            "); it will not be written over");
         return;
     }
-    log("settings: " + file_.string() + " is damaged (" + reason + "); kept as " + aside.string() +
-        ", starting empty");
+    log("settings: " + file_.string() + " is damaged (" + reason + "); kept as " + aside.string() + ", starting empty");
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {

@@ -49,9 +49,17 @@ T separable(BlendMode mode, T cb, T cs) {
 
 bool isSeparable(BlendMode mode) {
     switch (mode) {
-    case BlendMode::multiply: case BlendMode::screen: case BlendMode::overlay: case BlendMode::darken:
-    case BlendMode::lighten: case BlendMode::colorDodge: case BlendMode::colorBurn: case BlendMode::hardLight:
-    case BlendMode::softLight: case BlendMode::difference: case BlendMode::exclusion: return true;
+    case BlendMode::multiply:
+    case BlendMode::screen:
+    case BlendMode::overlay:
+    case BlendMode::darken:
+    case BlendMode::lighten:
+    case BlendMode::colorDodge:
+    case BlendMode::colorBurn:
+    case BlendMode::hardLight:
+    case BlendMode::softLight:
+    case BlendMode::difference:
+    case BlendMode::exclusion: return true;
     default: return false;
     }
 }
@@ -66,7 +74,8 @@ const std::uint8_t* separableTable(BlendMode mode) {
         t.resize(256 * 256);
         for (int cb = 0; cb < 256; ++cb)
             for (int cs = 0; cs < 256; ++cs)
-                t[cb * 256 + cs] = std::uint8_t(std::lround(std::clamp(separable(mode, cb / 255.0, cs / 255.0), 0.0, 1.0) * 255));
+                t[cb * 256 + cs] =
+                    std::uint8_t(std::lround(std::clamp(separable(mode, cb / 255.0, cs / 255.0), 0.0, 1.0) * 255));
     });
     return tables[index].data();
 }
@@ -202,7 +211,10 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         const std::uint32_t s = scaled(raw, alpha);
         if (s == 0) continue;
         const std::uint32_t da = d >> 24;
-        if (da == 0) { dst[i] = s; continue; }
+        if (da == 0) {
+            dst[i] = s;
+            continue;
+        }
         // Translucent: the W3C form in floating point from the bytes as they
         // are, rounded once (straight bytes would lose most near the limits
         // of the dodge and burn).
@@ -212,7 +224,8 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
             const std::uint32_t dc = (d >> shift) & 0xff;
             const float cb = std::min(1.0f, float(dc) * inverse[da]);
             const float b = std::clamp(separable(mode, cb, source.straight[c]), 0.0f, 1.0f);
-            return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b, ra)
+            return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b,
+                           ra)
                    << shift;
         };
         dst[i] = (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
@@ -228,20 +241,18 @@ using Uint4 = std::uint32_t __attribute__((vector_size(16)));
 
 inline Float4 minOf4(Float4 a, Float4 b) { return b < a ? b : a; }  // std::min
 inline Float4 maxOf4(Float4 a, Float4 b) { return a < b ? b : a; }  // std::max
-inline Float4 clampUnit4(Float4 v) {                               // std::clamp(v, 0, 1)
+inline Float4 clampUnit4(Float4 v) {                                // std::clamp(v, 0, 1)
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
     return v < zero ? zero : (one < v ? one : v);
 }
 
-void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const std::uint32_t* canvas, std::uint32_t* dst,
-                              float t) {
+void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const std::uint32_t* canvas,
+                              std::uint32_t* dst, float t) {
     constexpr float kToUnit = 1.0f / 255;
     Uint4 s, d;
     std::memcpy(&s, src, sizeof s);
     std::memcpy(&d, canvas, sizeof d);
-    auto channel = [&](Uint4 p, int shift) {
-        return __builtin_convertvector((p >> shift) & 0xffu, Float4) * kToUnit;
-    };
+    auto channel = [&](Uint4 p, int shift) { return __builtin_convertvector((p >> shift) & 0xffu, Float4) * kToUnit; };
     const Float4 sr = channel(s, 16), sg = channel(s, 8), sb = channel(s, 0);
     const Float4 br = channel(d, 16), bg = channel(d, 8), bb = channel(d, 0);
     auto lum = [](Float4 r, Float4 g, Float4 b) { return 0.3f * r + 0.59f * g + 0.11f * b; };
@@ -264,14 +275,14 @@ void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const s
     x2 = above ? l + (x2 - l) * kAbove : x2;
     auto level = [&](Float4 b, Float4 c) {
         const Float4 mixed = c + t * (clampUnit4(b) - c);
-        return (Uint4)__builtin_convertvector(clampUnit4(mixed) * 255.0f + 0.5f, Int4);
+        return (Uint4) __builtin_convertvector(clampUnit4(mixed) * 255.0f + 0.5f, Int4);
     };
     const Uint4 out = 0xff000000u | (level(x0, br) << 16) | (level(x1, bg) << 8) | level(x2, bb);
     std::memcpy(dst, &out, sizeof out);
 }
 
 void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
-                  std::uint32_t alpha) {
+                     std::uint32_t alpha) {
     constexpr float kToUnit = 1.0f / 255;
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
@@ -285,7 +296,8 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
                 allOpaque = allOpaque && (src[i + k] >> 24) == 255 && (canvas[k] >> 24) == 255;
             }
             if (allOpaque) {
-                opaqueColorOrLuminosity4(mode == BlendMode::luminosity, src + i, canvas, dst + i, float(alpha) * kToUnit);
+                opaqueColorOrLuminosity4(mode == BlendMode::luminosity, src + i, canvas, dst + i,
+                                         float(alpha) * kToUnit);
                 i += 3;
                 continue;
             }
@@ -295,9 +307,10 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         if ((raw >> 24) == 255 && (d >> 24) == 255) {
             // Opaque onto opaque: the mode's result of the colours as they are,
             // mixed with the canvas by the alpha.
-            const Rgb cs{{float((raw >> 16) & 0xff) * kToUnit, float((raw >> 8) & 0xff) * kToUnit,
-                          float(raw & 0xff) * kToUnit}};
-            const Rgb cb{{float((d >> 16) & 0xff) * kToUnit, float((d >> 8) & 0xff) * kToUnit, float(d & 0xff) * kToUnit}};
+            const Rgb cs{
+                {float((raw >> 16) & 0xff) * kToUnit, float((raw >> 8) & 0xff) * kToUnit, float(raw & 0xff) * kToUnit}};
+            const Rgb cb{
+                {float((d >> 16) & 0xff) * kToUnit, float((d >> 8) & 0xff) * kToUnit, float(d & 0xff) * kToUnit}};
             const Rgb b = nonSeparable(mode, cb, cs);
             const float t = float(alpha) * kToUnit;
             auto level = [&](int c) {
@@ -310,13 +323,17 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         const std::uint32_t s = scaled(raw, alpha);
         if (s == 0) continue;
         const std::uint32_t da = d >> 24;
-        if (da == 0) { dst[i] = s; continue; }
+        if (da == 0) {
+            dst[i] = s;
+            continue;
+        }
         // The source's colour as the bitmap holds it, not rounded again after the alpha.
         const TranslucentSource source(raw, unit[alpha], unit, inverse);
         const float toStraightD = inverse[da];
         const Rgb cs{{source.straight[0], source.straight[1], source.straight[2]}};
         const Rgb cb{{std::min(1.0f, float((d >> 16) & 0xff) * toStraightD),
-                      std::min(1.0f, float((d >> 8) & 0xff) * toStraightD), std::min(1.0f, float(d & 0xff) * toStraightD)}};
+                      std::min(1.0f, float((d >> 8) & 0xff) * toStraightD),
+                      std::min(1.0f, float(d & 0xff) * toStraightD)}};
         const Rgb b = nonSeparable(mode, cb, cs);
         const float fsa = source.alpha, fda = unit[da], ra = fsa + fda - fsa * fda;
         auto blended = [&](int c, int shift) {
@@ -364,7 +381,8 @@ void blendRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std:
 void blendRows(BlendMode mode, const RowBlock& b, bool opaqueDestination, std::uint32_t alpha) {
     inRowBands(b.y0, b.y1, b.x1 - b.x0, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            const auto* s = reinterpret_cast<const std::uint32_t*>(b.source + std::size_t(y - b.sourceTop) * b.sourceStride);
+            const auto* s =
+                reinterpret_cast<const std::uint32_t*>(b.source + std::size_t(y - b.sourceTop) * b.sourceStride);
             auto* d = reinterpret_cast<std::uint32_t*>(b.destination + std::size_t(y) * b.stride);
             blendRow(mode, s + (b.x0 - b.sourceLeft), d + b.x0, std::size_t(b.x1 - b.x0), opaqueDestination, alpha);
         }

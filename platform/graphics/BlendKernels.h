@@ -18,8 +18,8 @@ bool hasBlendKernel(BlendMode mode);
 // so a transparent source pixel leaves D as it was. The source is first
 // scaled by alpha (0...255). With opaqueDestination, D's alpha byte is unused
 // (RGB24) and taken as 1.
-void blendRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count,
-              bool opaqueDestination, std::uint32_t alpha = 255);
+void blendRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaqueDestination,
+              std::uint32_t alpha = 255);
 
 // Rows y0 ... y1 - 1 and columns x0 ... x1 - 1 of a destination, each blended
 // with blendRow from the source pixel at (x - sourceLeft, y - sourceTop).

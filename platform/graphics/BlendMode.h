@@ -10,13 +10,36 @@ namespace cg {
 
 enum class BlendMode {
     // Separable and non-separable blend modes (W3C compositing formulas).
-    normal, multiply, screen, overlay, darken, lighten, colorDodge, colorBurn, softLight, hardLight,
-    difference, exclusion, hue, saturation, color, luminosity,
+    normal,
+    multiply,
+    screen,
+    overlay,
+    darken,
+    lighten,
+    colorDodge,
+    colorBurn,
+    softLight,
+    hardLight,
+    difference,
+    exclusion,
+    hue,
+    saturation,
+    color,
+    luminosity,
     // Porter-Duff operators.
-    clear, copy, sourceIn, sourceOut, sourceAtop, destinationOver, destinationIn, destinationOut,
-    destinationAtop, xor_,  // "xor" (a C++ keyword)
+    clear,
+    copy,
+    sourceIn,
+    sourceOut,
+    sourceAtop,
+    destinationOver,
+    destinationIn,
+    destinationOut,
+    destinationAtop,
+    xor_,  // "xor" (a C++ keyword)
     // R = max(0, 1 - ((1 - D) + (1 - S))) and R = min(1, S + D).
-    plusDarker, plusLighter,
+    plusDarker,
+    plusLighter,
 };
 
 // "normal", "softLight", "xor", "plusDarker", ...: exact names; no mode for any other text.

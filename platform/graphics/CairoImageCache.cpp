@@ -21,8 +21,10 @@ Surface halve(cairo_surface_t* source) {
     unsigned char* dst = cairo_image_surface_get_data(half.get());
     const int dstStride = cairo_image_surface_get_stride(half.get());
     for (int y = 0; y < hh; ++y) {
-        const auto* r0 = reinterpret_cast<const std::uint32_t*>(src + std::ptrdiff_t(std::min(2 * y, h - 1)) * srcStride);
-        const auto* r1 = reinterpret_cast<const std::uint32_t*>(src + std::ptrdiff_t(std::min(2 * y + 1, h - 1)) * srcStride);
+        const auto* r0 =
+            reinterpret_cast<const std::uint32_t*>(src + std::ptrdiff_t(std::min(2 * y, h - 1)) * srcStride);
+        const auto* r1 =
+            reinterpret_cast<const std::uint32_t*>(src + std::ptrdiff_t(std::min(2 * y + 1, h - 1)) * srcStride);
         auto* out = reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t(y) * dstStride);
         for (int x = 0; x < hw; ++x) {
             const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
@@ -56,7 +58,7 @@ public:
         Entry* entry = find(image.bitmap().get(), applied);
         if (!entry) {
             Surface surface = applied == img::Orientation::Up ? surfaceFromBitmap(*image.bitmap())
-                                                             : surfaceFromImage(image, true);
+                                                              : surfaceFromImage(image, true);
             if (!surface) return nullptr;
             const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(surface.get())) *
                                       cairo_image_surface_get_height(surface.get());
@@ -73,7 +75,8 @@ public:
             entry->levels.push_back(std::move(half));
         }
         entry->lastUse = lookups_;
-        cairo_surface_t* chosen = entry->levels[std::min<std::size_t>(std::max(0, halvings), entry->levels.size() - 1)].get();
+        cairo_surface_t* chosen =
+            entry->levels[std::min<std::size_t>(std::max(0, halvings), entry->levels.size() - 1)].get();
         return Surface(cairo_surface_reference(chosen));
     }
     void clear() {

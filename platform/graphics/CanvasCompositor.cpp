@@ -16,7 +16,8 @@ bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
 }  // namespace
 
-std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale, bool opaque, std::optional<Color> fill) {
+std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale, bool opaque,
+                                                         std::optional<Color> fill) {
     auto context = Context::create(size, scale, opaque, std::move(fill));
     if (!context) return std::nullopt;
     return CanvasCompositor(std::move(*context));
@@ -26,14 +27,15 @@ std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale
 // alpha at each pixel, whatever else is drawn: so large ones are painted by
 // cairo in bands of rows at once, each band through its own context on the
 // canvas's rows (and its own view of the source's pixels).
-void CanvasCompositor::paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1,
-                                        int y1, double alpha) {
+void CanvasCompositor::paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1,
+                                        double alpha) {
     cairo_surface_t* const target = context_.cairoSurface();
     const cairo_format_t format = cairo_image_surface_get_format(target);
     const int stride = cairo_image_surface_get_stride(target), width = context_.pixelWidth();
     unsigned char* canvas = cairo_image_surface_get_data(target);
     unsigned char* pixels = cairo_image_surface_get_data(source);
-    const int sourceWidth = cairo_image_surface_get_width(source), sourceHeight = cairo_image_surface_get_height(source);
+    const int sourceWidth = cairo_image_surface_get_width(source),
+              sourceHeight = cairo_image_surface_get_height(source);
     const int sourceStride = cairo_image_surface_get_stride(source);
     inRowBands(y0, y1, x1 - x0, [&](int first, int end) {
         cairo_surface_t* rows = cairo_image_surface_create_for_data(canvas + std::size_t(first) * stride, format, width,
@@ -93,11 +95,15 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         const cairo_rectangle_t& r = clips->rectangles[i];
         const int x0 = std::max({0, imageX, int(std::lround(m.xx * r.x + m.x0))});
         const int y0 = std::max({0, imageY, int(std::lround(m.yy * r.y + m.y0))});
-        const int x1 = std::min({context_.pixelWidth(), imageX + image.pixelWidth(), int(std::lround(m.xx * (r.x + r.width) + m.x0))});
-        const int y1 = std::min({context_.pixelHeight(), imageY + image.pixelHeight(), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
+        const int x1 = std::min(
+            {context_.pixelWidth(), imageX + image.pixelWidth(), int(std::lround(m.xx * (r.x + r.width) + m.x0))});
+        const int y1 = std::min(
+            {context_.pixelHeight(), imageY + image.pixelHeight(), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
         if (x1 <= x0 || y1 <= y0) continue;
         if (mode == BlendMode::normal) paintOverInBands(source, imageX, imageY, x0, y0, x1, y1, alpha);
-        else blendRows(mode, {from, sourceStride, imageX, imageY, to, stride, x0, y0, x1, y1}, context_.isOpaque(), alpha255);
+        else
+            blendRows(mode, {from, sourceStride, imageX, imageY, to, stride, x0, y0, x1, y1}, context_.isOpaque(),
+                      alpha255);
         cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     }
     cairo_rectangle_list_destroy(clips);
@@ -191,7 +197,8 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
         double sx = 0, sy = 0, cx = 0, cy = 0;
         cairo_surface_get_device_offset(samples.get(), &sx, &sy);
         cairo_surface_get_device_offset(coverage.get(), &cx, &cy);
-        if (sx != cx || sy != cy || cairo_image_surface_get_width(samples.get()) != cairo_image_surface_get_width(coverage.get()) ||
+        if (sx != cx || sy != cy ||
+            cairo_image_surface_get_width(samples.get()) != cairo_image_surface_get_width(coverage.get()) ||
             cairo_image_surface_get_height(samples.get()) != cairo_image_surface_get_height(coverage.get()))
             return false;
         last.samples = std::move(samples);
@@ -214,7 +221,8 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
     const std::uint32_t a8 = opacity.second;
     cairo_surface_t* samples = last.samples.get();
     const int width = cairo_image_surface_get_width(samples), height = cairo_image_surface_get_height(samples);
-    const int stride = cairo_image_surface_get_stride(samples), coverageStride = cairo_image_surface_get_stride(last.coverage.get());
+    const int stride = cairo_image_surface_get_stride(samples),
+              coverageStride = cairo_image_surface_get_stride(last.coverage.get());
     scratch_.resize(std::size_t(width) * height);
     const unsigned char* from = cairo_image_surface_get_data(samples);
     const unsigned char* covered = cairo_image_surface_get_data(last.coverage.get());
@@ -227,17 +235,20 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
             const std::uint32_t t = (c[x] >> 24) * a8 + 0x7f;
             const std::uint32_t mask = ((t >> 8) + t) >> 8;
             const std::uint32_t p = s[x];
-            out[x] = mask == 255 ? p
-                                 : (pixel::multiply255(p >> 24, mask) << 24) |
-                                       (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
-                                       (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
+            out[x] = mask == 255
+                         ? p
+                         : (pixel::multiply255(p >> 24, mask) << 24) |
+                               (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
+                               (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
         }
     }
     cairo_surface_flush(target);
     const int x0 = std::max(0, last.left), y0 = std::max(0, last.top);
-    const int x1 = std::min(context_.pixelWidth(), last.left + width), y1 = std::min(context_.pixelHeight(), last.top + height);
-    blendRows(mode, {reinterpret_cast<const unsigned char*>(scratch_.data()), width * 4, last.left, last.top,
-                     cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), x0, y0, x1, y1},
+    const int x1 = std::min(context_.pixelWidth(), last.left + width),
+              y1 = std::min(context_.pixelHeight(), last.top + height);
+    blendRows(mode,
+              {reinterpret_cast<const unsigned char*>(scratch_.data()), width * 4, last.left, last.top,
+               cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), x0, y0, x1, y1},
               context_.isOpaque());
     cairo_surface_mark_dirty_rectangle(target, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
     return true;

@@ -37,7 +37,8 @@ private:
     explicit CanvasCompositor(Context context) : context_(std::move(context)) {}
 
     bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
-    void paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1, double alpha);
+    void paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1,
+                          double alpha);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
     // An image drawn stretched with a blend kernel, kept for the next draw of

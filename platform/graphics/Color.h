@@ -12,7 +12,11 @@ struct Color {
 
     static Color rgba(double r, double g, double b, double a = 1.0) { return {r, g, b, a, {}}; }
     static Color white(double w, double a = 1.0) { return {w, w, w, a, {}}; }
-    Color withAlpha(double alpha) const { Color c = *this; c.a = alpha; return c; }
+    Color withAlpha(double alpha) const {
+        Color c = *this;
+        c.a = alpha;
+        return c;
+    }
     // Same components (the name is not compared).
     bool sameComponents(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator==(const Color& o) const { return sameComponents(o) && name == o.name; }

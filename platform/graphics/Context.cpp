@@ -13,8 +13,8 @@
 namespace cg {
 namespace {
 
-constexpr int kMaxSide = 32767;                   // cairo's limit for image surfaces
-constexpr double kMaxPixels = double(1 << 28);    // 1 GiB of pixels
+constexpr int kMaxSide = 32767;                 // cairo's limit for image surfaces
+constexpr double kMaxPixels = double(1 << 28);  // 1 GiB of pixels
 
 std::string describe(Size size, double scale) {
     return std::to_string(size.width) + " x " + std::to_string(size.height) + " points at scale " +
@@ -219,7 +219,7 @@ void Context::setLineCap(LineCap cap) {
 }
 
 void Context::setLineJoin(LineJoin join) {
-    cairo_set_line_join(cr_, join == LineJoin::round    ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr_, join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
                              : join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
                                                        : CAIRO_LINE_JOIN_MITER);
 }
@@ -229,8 +229,9 @@ void Context::setMiterLimit(double limit) {
 }
 
 void Context::setLineDash(double phase, std::vector<double> lengths) {
-    const bool usable = std::all_of(lengths.begin(), lengths.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
-                        std::any_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; });
+    const bool usable =
+        std::all_of(lengths.begin(), lengths.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
+        std::any_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; });
     if (!usable) lengths.clear();  // cairo refuses an all-zero pattern
     cairo_set_dash(cr_, lengths.data(), int(lengths.size()), std::isfinite(phase) ? phase : 0.0);
 }
@@ -290,7 +291,8 @@ void Context::composeByHand(BlendMode mode, DrawOver&& drawOver) {
         cairo_surface_get_device_offset(source, &offsetX, &offsetY);
         const int left = int(std::lround(-offsetX)), top = int(std::lround(-offsetY));
         const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
-        const int sourceStride = cairo_image_surface_get_stride(source), stride = cairo_image_surface_get_stride(surface_);
+        const int sourceStride = cairo_image_surface_get_stride(source),
+                  stride = cairo_image_surface_get_stride(surface_);
         const unsigned char* from = cairo_image_surface_get_data(source);
         unsigned char* to = cairo_image_surface_get_data(surface_);
         const int x0 = std::max(0, left), y0 = std::max(0, top);
@@ -357,8 +359,12 @@ void Context::stroke(const Path& path) {
             cairo_stroke(cr_);
         });
     } else {
-        paintThroughShape(state_.mode, state_.alpha, [&] { setColour(cr_, state_.stroke, 1.0); },
-                          [&] { path.addTo(cr_); cairo_stroke(cr_); });
+        paintThroughShape(
+            state_.mode, state_.alpha, [&] { setColour(cr_, state_.stroke, 1.0); },
+            [&] {
+                path.addTo(cr_);
+                cairo_stroke(cr_);
+            });
     }
     cairo_restore(cr_);
 }
@@ -410,7 +416,10 @@ cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect
     // User space -> displayed pixels -> stored pixels.
     const double sx = shownW / rect.width(), sy = shownH / rect.height();
     const img::OrientationMap o = img::displayedToStored(image.orientation(), storedW, storedH);
-    cairo_matrix_t m = {o.a * sx, o.b * sx, o.c * sy, o.d * sy,
+    cairo_matrix_t m = {o.a * sx,
+                        o.b * sx,
+                        o.c * sy,
+                        o.d * sy,
                         o.tx - o.a * sx * rect.x() - o.c * sy * rect.y(),
                         o.ty - o.b * sx * rect.x() - o.d * sy * rect.y()};
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface.get());
@@ -492,11 +501,13 @@ void Context::drawLayout(PangoLayout* layout, Point origin) {
         cairo_push_group(cr_);
         showText();
         cairo_pattern_t* glyphs = cairo_pop_group(cr_);
-        paintThroughShape(mode, alpha, [&] { cairo_set_source(cr_, glyphs); }, [&] {
-            cairo_move_to(cr_, origin.x, origin.y);
-            pango_cairo_layout_path(cr_, layout);
-            cairo_fill(cr_);
-        });
+        paintThroughShape(
+            mode, alpha, [&] { cairo_set_source(cr_, glyphs); },
+            [&] {
+                cairo_move_to(cr_, origin.x, origin.y);
+                pango_cairo_layout_path(cr_, layout);
+                cairo_fill(cr_);
+            });
         cairo_pattern_destroy(glyphs);
     }
     cairo_restore(cr_);

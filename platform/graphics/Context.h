@@ -133,8 +133,10 @@ private:
     Context(cairo_surface_t* surface, Size size, double scale, bool opaque);
 
     void applyLineWidth();
-    template <class SetSource> void paintClipped(BlendMode mode, double alpha, SetSource&& setSource);
-    template <class DrawOver> void composeByHand(BlendMode mode, DrawOver&& drawOver);
+    template <class SetSource>
+    void paintClipped(BlendMode mode, double alpha, SetSource&& setSource);
+    template <class DrawOver>
+    void composeByHand(BlendMode mode, DrawOver&& drawOver);
     template <class SetSource, class Shape>
     void paintThroughShape(BlendMode mode, double alpha, SetSource&& setSource, Shape&& shape);
     void fillWith(const Path& path, FillRule rule, const Color& colour, BlendMode mode, double alpha);

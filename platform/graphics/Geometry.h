@@ -44,7 +44,9 @@ struct Rect {
     bool isEmpty() const { return size.width == 0 || size.height == 0; }
     // Half-open, as the platform's hit tests: minX <= x < maxX.
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
-    Rect insetBy(double dx, double dy) const { return Rect(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy); }
+    Rect insetBy(double dx, double dy) const {
+        return Rect(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy);
+    }
     Rect inset(const Insets& i) const {
         return Rect(origin.x + i.left, origin.y + i.top, size.width - i.left - i.right, size.height - i.top - i.bottom);
     }
@@ -84,8 +86,8 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
     // This transform followed by `t`.
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c, a * t.b + b * t.d, c * t.a + d * t.c, c * t.b + d * t.d,
-                tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     AffineTransform translated(double x, double y) const { return translation(x, y).concat(*this); }
     AffineTransform scaled(double sx, double sy) const { return scaling(sx, sy).concat(*this); }
@@ -103,7 +105,12 @@ struct AffineTransform {
         Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
                       apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
         double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-        for (auto& q : p) { x0 = std::min(x0, q.x); x1 = std::max(x1, q.x); y0 = std::min(y0, q.y); y1 = std::max(y1, q.y); }
+        for (auto& q : p) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
         return Rect(x0, y0, x1 - x0, y1 - y0);
     }
 };

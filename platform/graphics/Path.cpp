@@ -35,7 +35,8 @@ void Path::quadCurveTo(Point c, Point end) {
 void Path::addArc(Point centre, double radius, double startAngle, double endAngle, bool clockwise) {
     Element e{Kind::arc, {centre}, radius, startAngle, endAngle, clockwise};
     elements_.push_back(e);
-    if (!hasCurrent_) subpathStart_ = {centre.x + radius * std::cos(startAngle), centre.y + radius * std::sin(startAngle)};
+    if (!hasCurrent_)
+        subpathStart_ = {centre.x + radius * std::cos(startAngle), centre.y + radius * std::sin(startAngle)};
     current_ = {centre.x + radius * std::cos(endAngle), centre.y + radius * std::sin(endAngle)};
     hasCurrent_ = true;
 }

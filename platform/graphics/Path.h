@@ -35,9 +35,21 @@ public:
     void addRoundedRect(const Rect& r, double cornerRadius);
     void addPath(const Path& other);
 
-    static Path rect(const Rect& r) { Path p; p.addRect(r); return p; }
-    static Path ellipse(const Rect& r) { Path p; p.addEllipse(r); return p; }
-    static Path roundedRect(const Rect& r, double radius) { Path p; p.addRoundedRect(r, radius); return p; }
+    static Path rect(const Rect& r) {
+        Path p;
+        p.addRect(r);
+        return p;
+    }
+    static Path ellipse(const Rect& r) {
+        Path p;
+        p.addEllipse(r);
+        return p;
+    }
+    static Path roundedRect(const Rect& r, double radius) {
+        Path p;
+        p.addRoundedRect(r, radius);
+        return p;
+    }
 
     bool isEmpty() const { return elements_.empty(); }
     const std::vector<Element>& elements() const { return elements_; }

@@ -13,7 +13,9 @@ struct GObjectRelease {
 
 int pangoUnits(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
 
-guint16 colour16(double component) { return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535)); }
+guint16 colour16(double component) {
+    return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535));
+}
 
 // Font and colour attributes covering [start, end) bytes of the layout's text.
 void addRunAttributes(PangoAttrList* list, const TextRun& run, guint start, guint end) {

@@ -45,8 +45,7 @@ constexpr double kUnlimitedWidth = std::numeric_limits<double>::infinity();
 
 // The size the text takes when laid out within maxWidth: the width of its
 // widest line and the height of its lines.
-Size measureText(const std::vector<TextRun>& runs, const Paragraph& paragraph = {},
-                 double maxWidth = kUnlimitedWidth);
+Size measureText(const std::vector<TextRun>& runs, const Paragraph& paragraph = {}, double maxWidth = kUnlimitedWidth);
 Size measureText(std::string_view text, const Font& font, double maxWidth = kUnlimitedWidth,
                  const Paragraph& paragraph = {});
 

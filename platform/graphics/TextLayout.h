@@ -24,8 +24,8 @@ void addColourAttributes(PangoAttrList* list, const Color& colour, guint start, 
 
 // Fills `layout` with the runs, laid out within `width` points (infinite:
 // no breaking) and, when finite, `height` points for tail truncation.
-void fillLayout(PangoLayout* layout, const std::vector<TextRun>& runs, const Paragraph& paragraph,
-                double width, double height = kUnlimitedWidth);
+void fillLayout(PangoLayout* layout, const std::vector<TextRun>& runs, const Paragraph& paragraph, double width,
+                double height = kUnlimitedWidth);
 
 // The layout's logical size in points.
 Size layoutSize(PangoLayout* layout);

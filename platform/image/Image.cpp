@@ -48,8 +48,7 @@ Image::Image(std::shared_ptr<const Bitmap> bitmap, double scale, Orientation ori
     }
 }
 
-Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale,
-                      Orientation orientation) {
+Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale, Orientation orientation) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         fnd::log("image pixels do not match " + std::to_string(width) + " x " + std::to_string(height));

@@ -15,8 +15,14 @@ namespace img {
 
 // The eight orientations, with their EXIF numbers (1..8).
 enum class Orientation : std::uint8_t {
-    Up = 1, UpMirrored = 2, Down = 3, DownMirrored = 4,
-    LeftMirrored = 5, Right = 6, RightMirrored = 7, Left = 8,
+    Up = 1,
+    UpMirrored = 2,
+    Down = 3,
+    DownMirrored = 4,
+    LeftMirrored = 5,
+    Right = 6,
+    RightMirrored = 7,
+    Left = 8,
 };
 
 int exifOrientation(Orientation o);
@@ -59,8 +65,8 @@ public:
     Image() = default;  // no bitmap
     Image(std::shared_ptr<const Bitmap> bitmap, double scale = 1.0, Orientation orientation = Orientation::Up);
 
-    static Image fromRGBA(int width, int height, std::vector<std::uint8_t> rgba,
-                          double scale = 1.0, Orientation orientation = Orientation::Up);
+    static Image fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1.0,
+                          Orientation orientation = Orientation::Up);
     // A bitmap of one colour, for tests and placeholders.
     static Image filled(int width, int height, Pixel colour, double scale = 1.0);
 

@@ -29,13 +29,24 @@ public:
     VipsRef() = default;
     explicit VipsRef(VipsImage* image) : image_(image) {}
     VipsRef(VipsRef&& o) noexcept : image_(o.image_) { o.image_ = nullptr; }
-    VipsRef& operator=(VipsRef&& o) noexcept { std::swap(image_, o.image_); return *this; }
-    ~VipsRef() { if (image_) g_object_unref(image_); }
+    VipsRef& operator=(VipsRef&& o) noexcept {
+        std::swap(image_, o.image_);
+        return *this;
+    }
+    ~VipsRef() {
+        if (image_) g_object_unref(image_);
+    }
     VipsImage* get() const { return image_; }
-    VipsImage** out() { reset(); return &image_; }
+    VipsImage** out() {
+        reset();
+        return &image_;
+    }
     explicit operator bool() const { return image_ != nullptr; }
 private:
-    void reset() { if (image_) g_object_unref(image_); image_ = nullptr; }
+    void reset() {
+        if (image_) g_object_unref(image_);
+        image_ = nullptr;
+    }
     VipsImage* image_ = nullptr;
 };
 
@@ -65,16 +76,14 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     int failed = -1;
     switch (sniff(bytes)) {
     case Format::Jpeg:
-        failed = vips_jpegload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                      "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+        failed = vips_jpegload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                      VIPS_FAIL_ON_WARNING, nullptr);
         break;
     case Format::Png:
-        failed = vips_pngload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL,
-                                     "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+        failed = vips_pngload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                     VIPS_FAIL_ON_WARNING, nullptr);
         break;
-    case Format::None:
-        fnd::log("image data is neither JPEG nor PNG");
-        return {};
+    case Format::None: fnd::log("image data is neither JPEG nor PNG"); return {};
     }
     if (failed != 0) {
         logVipsError("image data could not be read");
@@ -237,8 +246,8 @@ std::optional<Bitmap> readPixels(VipsImage* image) {
 // A VipsImage over the bitmap's pixels (no copy); the bitmap must outlive it.
 VipsRef wrap(const Bitmap& bitmap) {
     ensureVips();
-    VipsRef image(vips_image_new_from_memory(bitmap.rgba.data(), bitmap.rgba.size(), bitmap.width, bitmap.height,
-                                             4, VIPS_FORMAT_UCHAR));
+    VipsRef image(vips_image_new_from_memory(bitmap.rgba.data(), bitmap.rgba.size(), bitmap.width, bitmap.height, 4,
+                                             VIPS_FORMAT_UCHAR));
     if (!image) logVipsError("image could not be handed to the encoder");
     else image.get()->Type = VIPS_INTERPRETATION_sRGB;
     return image;
@@ -255,10 +264,10 @@ bool encodable(const Image& image, const char* format) {
 // An EXIF block holding only the orientation tag, for PNG's eXIf chunk (the
 // PNG writer, unlike the JPEG one, does not make one from the orientation).
 void attachExifOrientation(VipsImage* image, Orientation o) {
-    static constexpr std::uint8_t prefix[] = {'E', 'x', 'i', 'f', 0, 0,  // APP1 identifier, as libvips expects
-                                              'I', 'I', 42, 0, 8, 0, 0, 0,  // little-endian TIFF, IFD0 at 8
-                                              1, 0,                         // one entry
-                                              0x12, 0x01, 3, 0, 1, 0, 0, 0}; // Orientation, SHORT, count 1
+    static constexpr std::uint8_t prefix[] = {'E',  'x',  'i', 'f', 0, 0,         // APP1 identifier, as libvips expects
+                                              'I',  'I',  42,  0,   8, 0, 0, 0,   // little-endian TIFF, IFD0 at 8
+                                              1,    0,                            // one entry
+                                              0x12, 0x01, 3,   0,   1, 0, 0, 0};  // Orientation, SHORT, count 1
     std::vector<std::uint8_t> exif(std::begin(prefix), std::end(prefix));
     exif.insert(exif.end(), {std::uint8_t(exifOrientation(o)), 0, 0, 0, 0, 0, 0, 0});  // value; no next IFD
     vips_image_set_blob_copy(image, VIPS_META_EXIF_NAME, exif.data(), exif.size());
@@ -400,7 +409,8 @@ bool decodeRowsInto(std::span<const std::uint8_t> jpeg, int width, int height, i
             if (bands == 4) {
                 std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
             } else {
-                for (int x = 0; x < width; ++x, from += 3, to += 4) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+                for (int x = 0; x < width; ++x, from += 3, to += 4)
+                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
             }
         }
     }
@@ -426,7 +436,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     constexpr int kBlockRow = 16;
     const long pixels = static_cast<long>(bitmap.width) * bitmap.height;
     const int blockRows = (bitmap.height + kBlockRow - 1) / kBlockRow;
-    const int bands = static_cast<int>(std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
+    const int bands = static_cast<int>(
+        std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
     std::vector<std::uint8_t> flat(static_cast<std::size_t>(pixels) * 3);
@@ -448,8 +459,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         const int codedFirst = std::max(0, first - kBlockRow), codedEnd = std::min(bitmap.height, end + kBlockRow);
         auto bytes = encodeFlatAsJPEG(flat.data() + static_cast<std::size_t>(codedFirst) * bitmap.width * 3,
                                       bitmap.width, codedEnd - codedFirst, image.orientation(), quality);
-        if (!bytes || !decodeRowsInto(*bytes, bitmap.width, codedEnd - codedFirst, first - codedFirst,
-                                      end - codedFirst, &out->rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
+        if (!bytes || !decodeRowsInto(*bytes, bitmap.width, codedEnd - codedFirst, first - codedFirst, end - codedFirst,
+                                      &out->rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
             failed = true;
     });
     if (failed) return std::nullopt;

@@ -77,8 +77,7 @@ Exiv2::URationalValue degreesMinutesSeconds(double degrees) {
 }
 
 void removeGps(Exiv2::ExifData& exif) {
-    for (auto it = exif.begin(); it != exif.end();)
-        it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
+    for (auto it = exif.begin(); it != exif.end();) it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
     if (auto pointer = exif.findKey(Exiv2::ExifKey("Exif.Image.GPSTag")); pointer != exif.end()) exif.erase(pointer);
 }
 
@@ -99,8 +98,7 @@ bool isValidPosition(const GpsProperties& gps) {
            std::abs(gps.longitude) <= 180;
 }
 
-std::optional<double> signedDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey,
-                                    char negative) {
+std::optional<double> signedDegrees(const Exiv2::ExifData& exif, const char* key, const char* refKey, char negative) {
     auto value = exif.findKey(Exiv2::ExifKey(key));
     auto ref = exif.findKey(Exiv2::ExifKey(refKey));
     if (value == exif.end() || ref == exif.end() || value->count() != 3) return std::nullopt;
@@ -152,10 +150,8 @@ std::optional<std::vector<std::uint8_t>> writePhotoProperties(std::span<const st
             exif["Exif.Photo.DateTimeOriginal"] = exifDateText(*exifDictionary.dateTimeOriginal);
 
         removeGps(exif);
-        if (gps && isValidPosition(*gps))
-            writeGps(exif, *gps);
-        else if (gps)
-            fnd::log("photo properties: no GPS block for an invalid position");
+        if (gps && isValidPosition(*gps)) writeGps(exif, *gps);
+        else if (gps) fnd::log("photo properties: no GPS block for an invalid position");
 
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
@@ -172,7 +168,8 @@ std::optional<std::vector<std::uint8_t>> writePhotoProperties(std::span<const st
 }
 
 bool PhotoPropertiesReadBack::hasGpsBlock() const {
-    return std::any_of(tags.begin(), tags.end(), [](const auto& tag) { return tag.first.starts_with("Exif.GPSInfo."); });
+    return std::any_of(tags.begin(), tags.end(),
+                       [](const auto& tag) { return tag.first.starts_with("Exif.GPSInfo."); });
 }
 
 std::optional<PhotoPropertiesReadBack> readPhotoProperties(std::span<const std::uint8_t> jpeg) {

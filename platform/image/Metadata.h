@@ -19,8 +19,8 @@ namespace img {
 struct ExifProperties {
     std::string make;
     std::string model;
-    std::string description;  // ImageDescription
-    std::string userComment;  // UserComment, with its character-code prefix
+    std::string description;                        // ImageDescription
+    std::string userComment;                        // UserComment, with its character-code prefix
     std::optional<fnd::WallTime> dateTimeOriginal;  // local time
 };
 
@@ -51,8 +51,8 @@ std::optional<std::vector<std::uint8_t>> writePhotoProperties(std::span<const st
 
 // What a JPEG carries, read back (for tests and checks).
 struct PhotoPropertiesReadBack {
-    PhotoProperties properties;  // exif.make and exif.model stay empty: they are the TIFF tags
-    std::string userCommentCharset;  // "Ascii", "Unicode", ...
+    PhotoProperties properties;               // exif.make and exif.model stay empty: they are the TIFF tags
+    std::string userCommentCharset;           // "Ascii", "Unicode", ...
     std::map<std::string, std::string> tags;  // every EXIF tag by its exiv2 key, as text
     bool hasGpsBlock() const;
 };

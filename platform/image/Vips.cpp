@@ -21,8 +21,8 @@ void ensureVips() {
         // references to buffers that callers free (and could match a reused one).
         vips_cache_set_max(0);
         // A failing load warns and then fails; the failure is the one line we log.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
-                          nullptr);
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
 }
 

@@ -20,9 +20,15 @@ struct AssetResourceCreationOptions {};
 
 class AssetCreationRequest {
 public:
-    struct FromData { std::vector<std::uint8_t> bytes; };  // stored byte for byte
-    struct FromImage { img::Image image; };                // stored as PNG
-    struct FromFile { std::filesystem::path path; };       // copied; JPEG or PNG, sniffed
+    struct FromData {
+        std::vector<std::uint8_t> bytes;
+    };  // stored byte for byte
+    struct FromImage {
+        img::Image image;
+    };  // stored as PNG
+    struct FromFile {
+        std::filesystem::path path;
+    };  // copied; JPEG or PNG, sniffed
     using Source = std::variant<std::monostate, FromData, FromImage, FromFile>;
 
     ObjectPlaceholder placeholderForCreatedAsset() const { return placeholder_; }

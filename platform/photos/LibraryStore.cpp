@@ -239,7 +239,8 @@ Asset assetOfRow(const Statement& row, const fs::path& assetsFolder) {
 }
 
 bool insertAsset(sqlite3* db, const PreparedAsset& asset, fnd::WallTime created) {
-    Statement insert(db, "INSERT INTO assets (id, file, format, width, height, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Statement insert(db,
+                     "INSERT INTO assets (id, file, format, width, height, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     return insert.bind(1, asset.id)
         .bind(2, asset.fileName())
         .bind(3, asset.format)
@@ -335,10 +336,8 @@ bool LibraryStore::sweepAssetsFolder() {
         const fnd::WallTime created =
             ec ? fnd::wallNow()
                : std::chrono::time_point_cast<fnd::WallTime::duration>(std::chrono::file_clock::to_sys(modified));
-        if (insertAsset(writer_->db, orphan, created))
-            fnd::log("photo library: indexed the orphan file " + name);
-        else
-            fnd::log("photo library: cannot index " + name + ": " + writer_->lastError());
+        if (insertAsset(writer_->db, orphan, created)) fnd::log("photo library: indexed the orphan file " + name);
+        else fnd::log("photo library: cannot index " + name + ": " + writer_->lastError());
     }
     return true;
 }
@@ -387,9 +386,8 @@ std::vector<Asset> LibraryStore::assets() const {
 }
 
 std::vector<Asset> LibraryStore::assetsInAlbum(const std::string& albumId) const {
-    return queryAssets((std::string(kAssetColumns) +
-                        "JOIN memberships ON memberships.asset_id = assets.id "
-                        "WHERE memberships.album_id = ?1 ORDER BY memberships.position")
+    return queryAssets((std::string(kAssetColumns) + "JOIN memberships ON memberships.asset_id = assets.id "
+                                                     "WHERE memberships.album_id = ?1 ORDER BY memberships.position")
                            .c_str(),
                        &albumId);
 }

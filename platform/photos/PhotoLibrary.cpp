@@ -42,7 +42,8 @@ bool PhotoLibrary::hasAccess() const {
 
 void PhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)> handler) {
     if (status_ == AuthorizationStatus::NotDetermined) status_ = answer_.load();
-    if (handler) fnd::RunLoop::main().post([handler = std::move(handler), status = status_.load()] { handler(status); });
+    if (handler)
+        fnd::RunLoop::main().post([handler = std::move(handler), status = status_.load()] { handler(status); });
 }
 
 void PhotoLibrary::setFaultHook(FaultHook hook) {
@@ -80,7 +81,8 @@ void PhotoLibrary::performChanges(const std::function<void(Changes&)>& body, Com
     });
 }
 
-std::vector<AssetCollection> PhotoLibrary::fetchAssetCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
+std::vector<AssetCollection> PhotoLibrary::fetchAssetCollections(AssetCollectionType type,
+                                                                 AssetCollectionSubtype subtype,
                                                                  const FetchOptions& options) const {
     const bool regular = subtype == AssetCollectionSubtype::Any || subtype == AssetCollectionSubtype::AlbumRegular;
     if (!store_ || !hasAccess() || type != AssetCollectionType::Album || !regular) return {};

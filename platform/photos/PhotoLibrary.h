@@ -58,7 +58,7 @@ public:
     // Queries; empty without access.
     std::vector<AssetCollection> fetchAssetCollections(AssetCollectionType type, AssetCollectionSubtype subtype,
                                                        const FetchOptions& options = {}) const;
-    std::vector<Asset> assets() const;  // oldest first
+    std::vector<Asset> assets() const;                                          // oldest first
     std::vector<Asset> assetsInCollection(const AssetCollection& album) const;  // in the order added
     std::optional<Asset> assetWithLocalIdentifier(const std::string& id) const;
     std::optional<img::Image> loadImage(const Asset& asset) const;

@@ -57,8 +57,7 @@ AffineTransform lerp(const AffineTransform& a, const AffineTransform& b, double 
 
 }  // namespace
 
-void animate(Seconds duration, Seconds delay, const std::function<void()>& changes,
-             std::function<void()> completion) {
+void animate(Seconds duration, Seconds delay, const std::function<void()>& changes, std::function<void()> completion) {
     fnd::RunLoop& loop = fnd::RunLoop::main();
     duration = std::isfinite(duration) ? std::max(0.0, duration) : 0.0;
     delay = std::isfinite(delay) ? std::max(0.0, delay) : 0.0;

@@ -80,7 +80,8 @@ std::string Button::currentImageName() const {
     // The name belongs to the image shown: the state's own image or the normal one's.
     ControlState shown = ControlState::Normal;
     if (images_.count(state())) shown = state();
-    else if (has(state(), ControlState::Selected) && images_.count(ControlState::Selected)) shown = ControlState::Selected;
+    else if (has(state(), ControlState::Selected) && images_.count(ControlState::Selected))
+        shown = ControlState::Selected;
     auto it = imageNames_.find(shown);
     return it == imageNames_.end() ? std::string() : it->second;
 }

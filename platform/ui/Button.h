@@ -44,7 +44,10 @@ public:
     std::string currentImageName() const;
 
     Insets titleEdgeInsets() const { return titleInsets_; }
-    void setTitleEdgeInsets(const Insets& insets) { titleInsets_ = insets; setNeedsLayout(); }
+    void setTitleEdgeInsets(const Insets& insets) {
+        titleInsets_ = insets;
+        setNeedsLayout();
+    }
 
     // Created on first use.
     ImageView& imageView();

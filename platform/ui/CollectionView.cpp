@@ -133,7 +133,8 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point) {
 }
 
 void CollectionView::didTap(Point point) {
-    if (auto path = indexPathForItemAtPoint(point); path && delegate_) delegate_->didSelectItemAtIndexPath(*this, *path);
+    if (auto path = indexPathForItemAtPoint(point); path && delegate_)
+        delegate_->didSelectItemAtIndexPath(*this, *path);
 }
 
 }  // namespace ui

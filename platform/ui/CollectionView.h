@@ -66,7 +66,10 @@ public:
     const FlowLayout& collectionViewLayout() const { return layout_; }
     void setCollectionViewLayout(FlowLayout layout);
     // Not owned: they must outlive the collection view or be cleared.
-    void setDataSource(CollectionViewDataSource* source) { dataSource_ = source; reloadData(); }
+    void setDataSource(CollectionViewDataSource* source) {
+        dataSource_ = source;
+        reloadData();
+    }
     void setDelegate(CollectionViewDelegate* delegate) { delegate_ = delegate; }
 
     void registerCell(std::string reuseIdentifier, CellFactory factory);

@@ -14,7 +14,9 @@ namespace ui {
 using Color = cg::Color;
 
 namespace detail {
-inline Color rgb8(int r, int g, int b, double a, const char* name) { return {r / 255.0, g / 255.0, b / 255.0, a, name}; }
+inline Color rgb8(int r, int g, int b, double a, const char* name) {
+    return {r / 255.0, g / 255.0, b / 255.0, a, name};
+}
 }  // namespace detail
 
 inline Color systemRed() { return detail::rgb8(255, 59, 48, 1, "systemRed"); }

@@ -6,8 +6,19 @@
 namespace ui {
 
 enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw,
-    Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 // The rectangle the content covers inside `bounds` (it may reach outside for

@@ -25,7 +25,9 @@ enum class ControlEvents : unsigned {
 constexpr ControlEvents operator|(ControlEvents a, ControlEvents b) {
     return static_cast<ControlEvents>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-constexpr bool any(ControlEvents a, ControlEvents b) { return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0; }
+constexpr bool any(ControlEvents a, ControlEvents b) {
+    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
+}
 
 // States that per-state values (titles, images) are kept for. Values of a
 // state that has none fall back to Normal.
@@ -33,7 +35,9 @@ enum class ControlState : unsigned { Normal = 0, Highlighted = 1, Disabled = 2, 
 constexpr ControlState operator|(ControlState a, ControlState b) {
     return static_cast<ControlState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-constexpr bool has(ControlState s, ControlState flag) { return (static_cast<unsigned>(s) & static_cast<unsigned>(flag)) != 0; }
+constexpr bool has(ControlState s, ControlState flag) {
+    return (static_cast<unsigned>(s) & static_cast<unsigned>(flag)) != 0;
+}
 
 // How a control places its content (a button's image and title).
 enum class ContentAlignment { Center, Fill };
@@ -63,9 +67,15 @@ public:
     bool isTouchInside() const { return touchInside_; }
 
     ContentAlignment contentHorizontalAlignment() const { return horizontalAlignment_; }
-    void setContentHorizontalAlignment(ContentAlignment a) { horizontalAlignment_ = a; setNeedsLayout(); }
+    void setContentHorizontalAlignment(ContentAlignment a) {
+        horizontalAlignment_ = a;
+        setNeedsLayout();
+    }
     ContentAlignment contentVerticalAlignment() const { return verticalAlignment_; }
-    void setContentVerticalAlignment(ContentAlignment a) { verticalAlignment_ = a; setNeedsLayout(); }
+    void setContentVerticalAlignment(ContentAlignment a) {
+        verticalAlignment_ = a;
+        setNeedsLayout();
+    }
 
     void touchBegan(const Touch& touch, const Event& event) override;
     void touchMoved(const Touch& touch, const Event& event) override;

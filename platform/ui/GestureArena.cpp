@@ -71,38 +71,38 @@ void GestureArena::touchBegan(const Touch& touch, const std::shared_ptr<View>& h
     // A recogniser that has its count but waits for another's failure is
     // overtaken by a further touch (a third tap is no double tap).
     {
-    Busy busy(*this);
-    for (auto& r : chain) {
-        if (r->arena_ == this && r->state_ == GestureState::Possible && r->waitingToRecognize_)
-            fail(*r, "a further touch came while it waited");
-    }
+        Busy busy(*this);
+        for (auto& r : chain) {
+            if (r->arena_ == this && r->state_ == GestureState::Possible && r->waitingToRecognize_)
+                fail(*r, "a further touch came while it waited");
+        }
     }
     settle();
 
     {
-    Busy busy(*this);
-    TrackedTouch tracked{touch, hit, {}};
-    for (auto& r : chain) {
-        // Recognisers that have decided sit out the rest of the sequence.
-        if (r->state_ != GestureState::Possible || r->waitingToRecognize_) continue;
-        if (r->arena_ != this) {
-            if (r->arena_) continue;  // watching another window or sequence
-            r->arena_ = this;
-            members_.push_back(r);
+        Busy busy(*this);
+        TrackedTouch tracked{touch, hit, {}};
+        for (auto& r : chain) {
+            // Recognisers that have decided sit out the rest of the sequence.
+            if (r->state_ != GestureState::Possible || r->waitingToRecognize_) continue;
+            if (r->arena_ != this) {
+                if (r->arena_) continue;  // watching another window or sequence
+                r->arena_ = this;
+                members_.push_back(r);
+            }
+            tracked.recognizers.push_back(r);
+            r->touchesSeen_.push_back(touch.id);
         }
-        tracked.recognizers.push_back(r);
-        r->touchesSeen_.push_back(touch.id);
-    }
-    touches_.push_back(tracked);
-    for (auto& r : tracked.recognizers) {
-        if (r->arena_ != this || !isActive(*r)) continue;
-        r->lastLocation_ = touch.location;
-        r->touchBegan(touch);
-    }
-    if (TrackedTouch* t = find(touch.id); t && !t->takenFromView && hit) {
-        t->viewTracks = true;
-        hit->touchBegan(touch, eventFor(touch));
-    }
+        touches_.push_back(tracked);
+        for (auto& r : tracked.recognizers) {
+            if (r->arena_ != this || !isActive(*r)) continue;
+            r->lastLocation_ = touch.location;
+            r->touchBegan(touch);
+        }
+        if (TrackedTouch* t = find(touch.id); t && !t->takenFromView && hit) {
+            t->viewTracks = true;
+            hit->touchBegan(touch, eventFor(touch));
+        }
     }
     settle();
 }
@@ -135,9 +135,8 @@ void GestureArena::touchEnded(const Touch& touch) {
 }
 
 bool GestureArena::undecidedFor(const TrackedTouch& t) const {
-    return std::any_of(t.recognizers.begin(), t.recognizers.end(), [this](const auto& r) {
-        return r->arena_ == this && r->state_ == GestureState::Possible;
-    });
+    return std::any_of(t.recognizers.begin(), t.recognizers.end(),
+                       [this](const auto& r) { return r->arena_ == this && r->state_ == GestureState::Possible; });
 }
 
 void GestureArena::dispatchEnded(const Touch& touch) {
@@ -199,33 +198,34 @@ bool GestureArena::waitsForOthers(const GestureRecognizer& r) const {
 void GestureArena::requestState(GestureRecognizer& r, GestureState state, std::string_view why) {
     auto self = r.shared_from_this();
     {
-    Busy busy(*this);
-    switch (state) {
-    case GestureState::Failed:
-        if (r.state_ == GestureState::Possible) fail(r, why.empty() ? "its own rule" : why);
-        break;
-    case GestureState::Began:
-    case GestureState::Ended:
-        if (r.state_ == GestureState::Possible) {
-            if (r.waitingToRecognize_) break;
-            if (waitsForOthers(r)) {
-                r.waitingToRecognize_ = state;
-                if (isGestureTraceEnabled()) traceGesture(traceName(r) + " has its gesture, waits for others to fail");
-            } else {
-                recognize(self, state);
+        Busy busy(*this);
+        switch (state) {
+        case GestureState::Failed:
+            if (r.state_ == GestureState::Possible) fail(r, why.empty() ? "its own rule" : why);
+            break;
+        case GestureState::Began:
+        case GestureState::Ended:
+            if (r.state_ == GestureState::Possible) {
+                if (r.waitingToRecognize_) break;
+                if (waitsForOthers(r)) {
+                    r.waitingToRecognize_ = state;
+                    if (isGestureTraceEnabled())
+                        traceGesture(traceName(r) + " has its gesture, waits for others to fail");
+                } else {
+                    recognize(self, state);
+                }
+                break;
+            }
+            [[fallthrough]];
+        case GestureState::Changed:
+        case GestureState::Cancelled:
+            if (r.state_ == GestureState::Began || r.state_ == GestureState::Changed) {
+                r.state_ = state;
+                fire(self);
             }
             break;
+        case GestureState::Possible: break;
         }
-        [[fallthrough]];
-    case GestureState::Changed:
-    case GestureState::Cancelled:
-        if (r.state_ == GestureState::Began || r.state_ == GestureState::Changed) {
-            r.state_ = state;
-            fire(self);
-        }
-        break;
-    case GestureState::Possible: break;
-    }
     }
     settle();
 }
@@ -262,7 +262,8 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
     for (auto& m : std::vector(members_)) {
         if (m == r || m->state_ != GestureState::Possible) continue;
         if (waitsFor(m->requiredToFail_, r.get())) {
-            if (tracing) traceGesture(traceName(*m) + " failed: " + traceName(*r) + ", which it waited for, recognised");
+            if (tracing)
+                traceGesture(traceName(*m) + " failed: " + traceName(*r) + ", which it waited for, recognised");
         } else if (sharesTouch(m->touchesSeen_, r->touchesSeen_) && r->canPrevent(*m)) {
             if (tracing) traceGesture(traceName(*m) + " failed: prevented by " + traceName(*r));
         } else {
@@ -280,8 +281,9 @@ void GestureArena::recognize(const std::shared_ptr<GestureRecognizer>& r, Gestur
             t.viewTracks = false;
             t.endHeld = false;
             if (viewKnowsIt && t.view) {
-                if (tracing) traceGesture(traceName(*r) + " cancels touch " + std::to_string(t.touch.id) + " of view " +
-                                         std::to_string(t.view->tag()));
+                if (tracing)
+                    traceGesture(traceName(*r) + " cancels touch " + std::to_string(t.touch.id) + " of view " +
+                                 std::to_string(t.view->tag()));
                 Touch cancelled = t.touch;
                 cancelled.phase = TouchPhase::Cancelled;
                 auto view = t.view;

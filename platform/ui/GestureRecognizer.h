@@ -30,12 +30,12 @@ inline constexpr GestureState kGestureRecognized = GestureState::Ended;
 // A multi-tap goes on when the next finger comes down within 0.35 s of the
 // previous tap's lift, the phone's window; a tap lifted later starts a new count.
 inline constexpr double kMultiTapInterval = 0.35;
-inline constexpr double kTapAllowableMovement = 10.0;   // a tap that moves further fails
+inline constexpr double kTapAllowableMovement = 10.0;  // a tap that moves further fails
 inline constexpr double kLongPressMinimumDuration = 0.5;
 inline constexpr double kLongPressAllowableMovement = 10.0;
-inline constexpr double kSwipeMinimumDistance = 40.0;   // along the direction
-inline constexpr double kSwipeMinimumSpeed = 200.0;     // points per second, from the touch's start
-inline constexpr double kSwipeMaximumDuration = 0.5;    // a swipe not seen by then fails
+inline constexpr double kSwipeMinimumDistance = 40.0;  // along the direction
+inline constexpr double kSwipeMinimumSpeed = 200.0;    // points per second, from the touch's start
+inline constexpr double kSwipeMaximumDuration = 0.5;   // a swipe not seen by then fails
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:

@@ -21,16 +21,31 @@ public:
     void setAttributedText(std::optional<AttributedString> text);
 
     const Font& font() const { return style_.font; }
-    void setFont(const Font& font) { style_.font = font; setNeedsDisplay(); }
+    void setFont(const Font& font) {
+        style_.font = font;
+        setNeedsDisplay();
+    }
     const Color& textColor() const { return style_.color; }
-    void setTextColor(const Color& color) { style_.color = color; setNeedsDisplay(); }
+    void setTextColor(const Color& color) {
+        style_.color = color;
+        setNeedsDisplay();
+    }
     TextAlignment textAlignment() const { return style_.alignment; }
-    void setTextAlignment(TextAlignment a) { style_.alignment = a; setNeedsDisplay(); }
+    void setTextAlignment(TextAlignment a) {
+        style_.alignment = a;
+        setNeedsDisplay();
+    }
     // 0: as many lines as the text needs.
     int numberOfLines() const { return style_.numberOfLines; }
-    void setNumberOfLines(int n) { style_.numberOfLines = n < 0 ? 0 : n; setNeedsDisplay(); }
+    void setNumberOfLines(int n) {
+        style_.numberOfLines = n < 0 ? 0 : n;
+        setNeedsDisplay();
+    }
     LineBreakMode lineBreakMode() const { return style_.lineBreak; }
-    void setLineBreakMode(LineBreakMode m) { style_.lineBreak = m; setNeedsDisplay(); }
+    void setLineBreakMode(LineBreakMode m) {
+        style_.lineBreak = m;
+        setNeedsDisplay();
+    }
 
     // What is drawn: the attributed text, or the text in the label's style.
     AttributedString displayedText() const;

@@ -108,11 +108,16 @@ void Layer::setFrame(const Rect& frame) {
         } else {
             // At an eighth of a turn the sizes cannot be told apart: scale evenly.
             Rect box = this->frame();
-            double s = box.width() > 0 ? frame.width() / box.width() : box.height() > 0 ? frame.height() / box.height() : 1;
+            double s = box.width() > 0    ? frame.width() / box.width()
+                       : box.height() > 0 ? frame.height() / box.height()
+                                          : 1;
             w = bounds_.width() * s, h = bounds_.height() * s;
         }
         // Remove tiny errors of the trigonometry (a quarter turn is not exact).
-        auto tidy = [](double v) { double r = std::round(v); return std::fabs(v - r) < 1e-9 ? r : v; };
+        auto tidy = [](double v) {
+            double r = std::round(v);
+            return std::fabs(v - r) < 1e-9 ? r : v;
+        };
         w = tidy(w), h = tidy(h);
     }
     setBounds(Rect(bounds_.origin, Size{w, h}));

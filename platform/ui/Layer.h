@@ -51,33 +51,63 @@ public:
 
     // Siblings draw in order of z position; equal ones in sublayer order.
     double zPosition() const { return zPosition_; }
-    void setZPosition(double z) { zPosition_ = z; changed(); }
+    void setZPosition(double z) {
+        zPosition_ = z;
+        changed();
+    }
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
     bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden) { hidden_ = hidden; changed(); }
+    void setHidden(bool hidden) {
+        hidden_ = hidden;
+        changed();
+    }
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<Color> color);
 
     double cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(double r) { cornerRadius_ = r; changed(); }
+    void setCornerRadius(double r) {
+        cornerRadius_ = r;
+        changed();
+    }
     // The border is drawn inside the bounds, above the sublayers.
     double borderWidth() const { return borderWidth_; }
-    void setBorderWidth(double w) { borderWidth_ = w; changed(); }
+    void setBorderWidth(double w) {
+        borderWidth_ = w;
+        changed();
+    }
     const Color& borderColor() const { return borderColor_; }
-    void setBorderColor(const Color& c) { borderColor_ = c; changed(); }
+    void setBorderColor(const Color& c) {
+        borderColor_ = c;
+        changed();
+    }
     // The shadow follows the shape of everything the layer draws.
     const Color& shadowColor() const { return shadowColor_; }
-    void setShadowColor(const Color& c) { shadowColor_ = c; changed(); }
+    void setShadowColor(const Color& c) {
+        shadowColor_ = c;
+        changed();
+    }
     double shadowOpacity() const { return shadowOpacity_; }
-    void setShadowOpacity(double o) { shadowOpacity_ = o; changed(); }
+    void setShadowOpacity(double o) {
+        shadowOpacity_ = o;
+        changed();
+    }
     Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(Size s) { shadowOffset_ = s; changed(); }
+    void setShadowOffset(Size s) {
+        shadowOffset_ = s;
+        changed();
+    }
     double shadowRadius() const { return shadowRadius_; }
-    void setShadowRadius(double r) { shadowRadius_ = r; changed(); }
+    void setShadowRadius(double r) {
+        shadowRadius_ = r;
+        changed();
+    }
     // Clips the content and sublayers to the (rounded) bounds.
     bool masksToBounds() const { return masksToBounds_; }
-    void setMasksToBounds(bool m) { masksToBounds_ = m; changed(); }
+    void setMasksToBounds(bool m) {
+        masksToBounds_ = m;
+        changed();
+    }
 
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
     Layer* superlayer() const { return superlayer_; }

@@ -17,9 +17,15 @@ public:
     // Clamped to the pages.
     void setCurrentPage(int page);
     const Color& pageIndicatorTintColor() const { return dotColor_; }
-    void setPageIndicatorTintColor(const Color& c) { dotColor_ = c; setNeedsDisplay(); }
+    void setPageIndicatorTintColor(const Color& c) {
+        dotColor_ = c;
+        setNeedsDisplay();
+    }
     const Color& currentPageIndicatorTintColor() const { return currentDotColor_; }
-    void setCurrentPageIndicatorTintColor(const Color& c) { currentDotColor_ = c; setNeedsDisplay(); }
+    void setCurrentPageIndicatorTintColor(const Color& c) {
+        currentDotColor_ = c;
+        setNeedsDisplay();
+    }
 
     // The centre of a page's dot, in the control's coordinates.
     Point dotCentre(int page) const;

@@ -35,7 +35,10 @@ struct Signature {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
     }
-    template <class T> void add(const T& v) { bytes(&v, sizeof v); }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
     void add(const Rect& r) { add(r.x()), add(r.y()), add(r.width()), add(r.height()); }
     void add(const Color& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
     void add(const std::optional<Color>& c) {
@@ -93,7 +96,8 @@ Rect shadowReach(const LayerSnapshot& n, const Layer::Presentation& p, Seconds t
         for (const LayerSnapshot& s : n.sublayers) {
             const Layer::Presentation sp = s.presentationAt(t);
             const Rect centred(-sp.bounds.width() / 2, -sp.bounds.height() / 2, sp.bounds.width(), sp.bounds.height());
-            Rect frame = (sp.transform.isIdentity() ? centred : sp.transform.apply(centred)).offsetBy(sp.position.x, sp.position.y);
+            Rect frame = (sp.transform.isIdentity() ? centred : sp.transform.apply(centred))
+                             .offsetBy(sp.position.x, sp.position.y);
             box = box.unionWith(frame.offsetBy(-p.bounds.x(), -p.bounds.y()));
         }
     const double reach = n.shadowRadius * 2 + std::hypot(n.shadowOffset.width, n.shadowOffset.height);
@@ -160,14 +164,16 @@ struct Renderer::Frame {
         s.add(p.bounds), s.add(p.opacity), s.add(p.backgroundColor), s.add(opacityAbove);
         d.signature = s.value;
         d.shadowed = n.hasShadow();
-        const PixelRect childClip = n.masksToBounds ? clip.intersection(deviceBox(m, Rect(0, 0, p.bounds.width(), p.bounds.height()))) : clip;
+        const PixelRect childClip =
+            n.masksToBounds ? clip.intersection(deviceBox(m, Rect(0, 0, p.bounds.width(), p.bounds.height()))) : clip;
         Matrix inner = m;
         cairo_matrix_translate(&inner, -p.bounds.x(), -p.bounds.y());
         d.subtree = d.box;
         Signature sub;
         sub.add(d.signature);
         for (std::size_t i = 0; i < n.sublayers.size(); ++i) {
-            const Drawn* child = record(n.sublayers[i], inner, childClip, d.signature, i, false, opacityAbove * std::min(1.0, p.opacity));
+            const Drawn* child = record(n.sublayers[i], inner, childClip, d.signature, i, false,
+                                        opacityAbove * std::min(1.0, p.opacity));
             if (!child) continue;
             d.subtree = d.subtree.unionWith(child->subtree);
             sub.add(child->subtreeSignature);
@@ -213,7 +219,8 @@ struct Renderer::Frame {
     void paintBacking(cairo_t* cr, const LayerSnapshot& n, const Layer::Presentation& p) {
         const BackingStore& b = *n.content;
         const Rect place = presentedExtent(n, p);
-        const double w = cairo_image_surface_get_width(b.surface.get()), h = cairo_image_surface_get_height(b.surface.get());
+        const double w = cairo_image_surface_get_width(b.surface.get()),
+                     h = cairo_image_surface_get_height(b.surface.get());
         const double sx = place.width() / b.extent.width() / b.scale, sy = place.height() / b.extent.height() / b.scale;
         if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return;
         cairo_save(cr);

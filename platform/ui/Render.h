@@ -60,8 +60,8 @@ public:
 
     // What the renderer knows of one layer as drawn in a frame.
     struct Drawn {
-        PixelRect box;      // the pixels it may touch, its shadow included
-        PixelRect subtree;  // the same for it and everything below it
+        PixelRect box;                // the pixels it may touch, its shadow included
+        PixelRect subtree;            // the same for it and everything below it
         std::uint64_t signature = 0;  // changes when anything that shapes its pixels does
         std::uint64_t subtreeSignature = 0;
         bool shadowed = false;  // its shadow follows everything below it

@@ -42,12 +42,14 @@ void RenderServer::run() {
             }
         }
         if (!current) continue;
-        const Seconds t = clock_ ? clock_()
-                                 : current->committedAt +
-                                       std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count();
+        const Seconds t = clock_
+                              ? clock_()
+                              : current->committedAt +
+                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count();
         {
             std::lock_guard frameLock(frameMutex_);
-            if (renderer_.renderFrame(*current, t, scale_) && present_) present_(renderer_.frame(), renderer_.lastDamage());
+            if (renderer_.renderFrame(*current, t, scale_) && present_)
+                present_(renderer_.frame(), renderer_.lastDamage());
         }
         animating = current->isAnimatingAt(t);
         {

@@ -43,7 +43,7 @@ private:
     bool scrollEnabled_ = true;
     bool dragging_ = false;
     bool touching_ = false;
-    Point touchStart_;   // superview coordinates
+    Point touchStart_;  // superview coordinates
     Point offsetStart_;
 };
 

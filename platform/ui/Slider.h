@@ -26,9 +26,15 @@ public:
     void setContinuous(bool c) { continuous_ = c; }
 
     const Color& minimumTrackTintColor() const { return minimumTrack_; }
-    void setMinimumTrackTintColor(const Color& c) { minimumTrack_ = c; setNeedsDisplay(); }
+    void setMinimumTrackTintColor(const Color& c) {
+        minimumTrack_ = c;
+        setNeedsDisplay();
+    }
     const Color& maximumTrackTintColor() const { return maximumTrack_; }
-    void setMaximumTrackTintColor(const Color& c) { maximumTrack_ = c; setNeedsDisplay(); }
+    void setMaximumTrackTintColor(const Color& c) {
+        maximumTrack_ = c;
+        setNeedsDisplay();
+    }
 
     // No bitmap: the state's image is removed (the default thumb shows).
     void setThumbImage(img::Image image, ControlState state = ControlState::Normal);

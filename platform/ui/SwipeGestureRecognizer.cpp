@@ -40,7 +40,10 @@ void SwipeGestureRecognizer::judge(const Touch& touch, bool lifted) {
         if (!(wanted & bit)) continue;
         auto d = static_cast<SwipeDirection>(bit);
         bool horizontal = d == SwipeDirection::Right || d == SwipeDirection::Left;
-        double along = d == SwipeDirection::Right ? dx : d == SwipeDirection::Left ? -dx : d == SwipeDirection::Down ? dy : -dy;
+        double along = d == SwipeDirection::Right  ? dx
+                       : d == SwipeDirection::Left ? -dx
+                       : d == SwipeDirection::Down ? dy
+                                                   : -dy;
         double across = std::fabs(horizontal ? dy : dx);
         if (along <= 0 || across > along) continue;
         headingRight = true;

@@ -330,36 +330,85 @@ void numberedSquare(cairo_t* cr, int n, bool filled) {
 
 const std::unordered_map<std::string, Draw>& symbols() {
     static const std::unordered_map<std::string, Draw> table = {
-        {"xmark.octagon", [](cairo_t* cr) { octagon(cr, 0.44); strokeNow(cr); xmark(cr, 0.15); }},
-        {"xmark.circle", [](cairo_t* cr) { circle(cr, 0.5, 0.5, 0.44); strokeNow(cr); xmark(cr, 0.15); }},
+        {"xmark.octagon",
+         [](cairo_t* cr) {
+             octagon(cr, 0.44);
+             strokeNow(cr);
+             xmark(cr, 0.15);
+         }},
+        {"xmark.circle",
+         [](cairo_t* cr) {
+             circle(cr, 0.5, 0.5, 0.44);
+             strokeNow(cr);
+             xmark(cr, 0.15);
+         }},
         {"lightbulb", [](cairo_t* cr) { lightbulb(cr, false); }},
         {"lightbulb.fill", [](cairo_t* cr) { lightbulb(cr, true); }},
-        {"lightbulb.slash", [](cairo_t* cr) { lightbulb(cr, false); slash(cr); }},
+        {"lightbulb.slash",
+         [](cairo_t* cr) {
+             lightbulb(cr, false);
+             slash(cr);
+         }},
         {"lock", lock},
         {"film", film},
-        {"rectangle", [](cairo_t* cr) { roundedRect(cr, 0.06, 0.22, 0.88, 0.56, 0.08); strokeNow(cr); }},
+        {"rectangle",
+         [](cairo_t* cr) {
+             roundedRect(cr, 0.06, 0.22, 0.88, 0.56, 0.08);
+             strokeNow(cr);
+         }},
         {"squareshape", [](cairo_t* cr) { squareOutline(cr, 0.1, false); }},
         {"squareshape.dashed.squareshape",
-         [](cairo_t* cr) { squareOutline(cr, 0.06, true); squareOutline(cr, 0.26, false); }},
+         [](cairo_t* cr) {
+             squareOutline(cr, 0.06, true);
+             squareOutline(cr, 0.26, false);
+         }},
         {"squareshape.squareshape.dashed",
-         [](cairo_t* cr) { squareOutline(cr, 0.06, false); squareOutline(cr, 0.26, true); }},
+         [](cairo_t* cr) {
+             squareOutline(cr, 0.06, false);
+             squareOutline(cr, 0.26, true);
+         }},
         {"house", house},
         {"camera.metering.unknown", meteringUnknown},
         {"square.and.arrow.up", shareBox},
         {"repeat.circle.fill",
-         [](cairo_t* cr) { filledDisc(cr); beginKnockout(cr); repeatArrows(cr); endKnockout(cr); }},
+         [](cairo_t* cr) {
+             filledDisc(cr);
+             beginKnockout(cr);
+             repeatArrows(cr);
+             endKnockout(cr);
+         }},
         {"rectangle.stack", [](cairo_t* cr) { rectangleStack(cr, false); }},
         {"rectangle.stack.fill", [](cairo_t* cr) { rectangleStack(cr, true); }},
         {"rectangle.portrait.arrowtriangle.2.outward", [](cairo_t* cr) { portraitWithTriangles(cr, true); }},
         {"rectangle.portrait.arrowtriangle.2.inward", [](cairo_t* cr) { portraitWithTriangles(cr, false); }},
         {"arrow.up.circle.fill",
-         [](cairo_t* cr) { filledDisc(cr); beginKnockout(cr); verticalArrow(cr, true); endKnockout(cr); }},
+         [](cairo_t* cr) {
+             filledDisc(cr);
+             beginKnockout(cr);
+             verticalArrow(cr, true);
+             endKnockout(cr);
+         }},
         {"arrow.down.circle.fill",
-         [](cairo_t* cr) { filledDisc(cr); beginKnockout(cr); verticalArrow(cr, false); endKnockout(cr); }},
+         [](cairo_t* cr) {
+             filledDisc(cr);
+             beginKnockout(cr);
+             verticalArrow(cr, false);
+             endKnockout(cr);
+         }},
         {"arrow.up.backward.and.arrow.down.forward.circle.fill",
-         [](cairo_t* cr) { filledDisc(cr); beginKnockout(cr); diagonalArrows(cr, true); endKnockout(cr); }},
+         [](cairo_t* cr) {
+             filledDisc(cr);
+             beginKnockout(cr);
+             diagonalArrows(cr, true);
+             endKnockout(cr);
+         }},
         {"arrow.down.forward.and.arrow.up.backward.circle.fill",
-         [](cairo_t* cr) { filledDisc(cr); beginKnockout(cr); diagonalArrows(cr, false); endKnockout(cr); }},
+         [](cairo_t* cr) {
+             filledDisc(cr);
+             beginKnockout(cr);
+             diagonalArrows(cr, false);
+             endKnockout(cr);
+         }},
         {"1.square", [](cairo_t* cr) { numberedSquare(cr, 1, false); }},
         {"1.square.fill", [](cairo_t* cr) { numberedSquare(cr, 1, true); }},
         {"2.square", [](cairo_t* cr) { numberedSquare(cr, 2, false); }},

@@ -82,9 +82,10 @@ BuiltLayout build(const AttributedString& text, const TextStyle& style, double w
     case LineBreakMode::TruncateTail:
         // Unlimited lines wrap; truncation applies at the last line allowed.
         if (bounded && lines > 0) {
-            pango_layout_set_ellipsize(layout.get(), style.lineBreak == LineBreakMode::TruncateHead ? PANGO_ELLIPSIZE_START
-                                                     : style.lineBreak == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
-                                                                                                         : PANGO_ELLIPSIZE_END);
+            pango_layout_set_ellipsize(layout.get(),
+                                       style.lineBreak == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
+                                       : style.lineBreak == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                          : PANGO_ELLIPSIZE_END);
             pango_layout_set_height(layout.get(), -lines);
         }
         [[fallthrough]];

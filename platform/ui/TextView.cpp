@@ -24,7 +24,9 @@ void TextView::setFont(const Font& font) {
     setNeedsLayout();
 }
 
-AttributedString TextView::displayedText() const { return attributedText_ ? *attributedText_ : AttributedString(text_); }
+AttributedString TextView::displayedText() const {
+    return attributedText_ ? *attributedText_ : AttributedString(text_);
+}
 
 double TextView::textWidth(double viewWidth) const {
     return std::max(0.0, viewWidth - textInset_.left - textInset_.right - 2 * kTextLinePadding);
@@ -33,7 +35,8 @@ double TextView::textWidth(double viewWidth) const {
 Size TextView::sizeThatFits(Size size) const {
     double width = std::isfinite(size.width) && size.width > 0 ? size.width : kUnboundedWidth;
     Size text = measureText(displayedText(), style_, std::isfinite(width) ? textWidth(width) : width);
-    double fittedWidth = std::isfinite(width) ? width : text.width + textInset_.left + textInset_.right + 2 * kTextLinePadding;
+    double fittedWidth = std::isfinite(width) ? width
+                                              : text.width + textInset_.left + textInset_.right + 2 * kTextLinePadding;
     return {fittedWidth, text.height + textInset_.top + textInset_.bottom};
 }
 

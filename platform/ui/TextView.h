@@ -24,15 +24,24 @@ public:
     const Font& font() const { return style_.font; }
     void setFont(const Font& font);
     const Color& textColor() const { return style_.color; }
-    void setTextColor(const Color& color) { style_.color = color; setNeedsDisplay(); }
+    void setTextColor(const Color& color) {
+        style_.color = color;
+        setNeedsDisplay();
+    }
     TextAlignment textAlignment() const { return style_.alignment; }
-    void setTextAlignment(TextAlignment a) { style_.alignment = a; setNeedsDisplay(); }
+    void setTextAlignment(TextAlignment a) {
+        style_.alignment = a;
+        setNeedsDisplay();
+    }
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool selectable) { selectable_ = selectable; }
     const Insets& textContainerInset() const { return textInset_; }
-    void setTextContainerInset(const Insets& insets) { textInset_ = insets; setNeedsLayout(); }
+    void setTextContainerInset(const Insets& insets) {
+        textInset_ = insets;
+        setNeedsLayout();
+    }
 
     // The height the text needs at the given width, insets included; the width
     // given comes back.

@@ -41,10 +41,8 @@ Rect screenRect(const Layer& layer) {
 
 void addText(nlohmann::json& entry, const View& view) {
     if (auto* button = dynamic_cast<const Button*>(&view)) {
-        if (auto attributed = button->currentAttributedTitle())
-            entry["text"] = attributed->string();
-        else if (std::string title = button->currentTitle(); !title.empty())
-            entry["text"] = title;
+        if (auto attributed = button->currentAttributedTitle()) entry["text"] = attributed->string();
+        else if (std::string title = button->currentTitle(); !title.empty()) entry["text"] = title;
         if (std::string image = button->currentImageName(); !image.empty()) entry["image"] = image;
     } else if (auto* label = dynamic_cast<const Label*>(&view)) {
         entry["text"] = label->displayedText().string();

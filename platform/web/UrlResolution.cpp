@@ -16,7 +16,8 @@ struct Parts {
 
     static Parts split(std::string_view text) {
         Parts p;
-        if (auto colon = text.find(':'); colon != std::string_view::npos && colon > 0 && colon < text.find_first_of("/?#") &&
+        if (auto colon = text.find(':'); colon != std::string_view::npos && colon > 0 &&
+                                         colon < text.find_first_of("/?#") &&
                                          std::isalpha(static_cast<unsigned char>(text[0]))) {
             bool valid = true;
             for (char c : text.substr(0, colon))

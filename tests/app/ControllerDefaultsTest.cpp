@@ -65,9 +65,9 @@ TEST_F(ControllerDefaults, ColoursAreThePlatformsNamedColours) {
                                   &vc.outputDigestFillColor, &vc.presetTextBackgroundColor}) {
         EXPECT_EQ(*blue, cg::Color::blue());
     }
-    for (const cg::Color* yellow : {&vc.selectedPreviewButtonColor, &vc.imageRatioBorderColor,
-                                    &vc.inputDigestStrokeSelectedColor, &vc.outputDigestStrokeColor,
-                                    &vc.outputDigestStrokeSelectedColor}) {
+    for (const cg::Color* yellow :
+         {&vc.selectedPreviewButtonColor, &vc.imageRatioBorderColor, &vc.inputDigestStrokeSelectedColor,
+          &vc.outputDigestStrokeColor, &vc.outputDigestStrokeSelectedColor}) {
         EXPECT_EQ(*yellow, cg::Color::yellow());
     }
     EXPECT_EQ(vc.inactiveCaptureButtonColor, cg::Color::black());
@@ -102,11 +102,10 @@ TEST_F(ControllerDefaults, ListsStartEmptyAndTablesAreTheVocabulary) {
 
 TEST_F(ControllerDefaults, TimersAreInertAndInvalidatingThemIsHarmless) {
     app::ViewController& vc = controller();
-    for (fnd::Timer* timer : {&vc.alertTimer, &vc.delayTimer, &vc.waitForPreferencesToLoadTimer,
-                              &vc.waitToShootTimer, &vc.triggerTimer, &vc.triggerCountdownTimer,
-                              &vc.submenuExpirationTimer, &vc.lastTouchedTimerForDwarf,
-                              &vc.bottomCollectionMenuTimer, &vc.lastPictureTakenPreviewTimer, &vc.gyroTimer,
-                              &vc.motionTimer}) {
+    for (fnd::Timer* timer :
+         {&vc.alertTimer, &vc.delayTimer, &vc.waitForPreferencesToLoadTimer, &vc.waitToShootTimer, &vc.triggerTimer,
+          &vc.triggerCountdownTimer, &vc.submenuExpirationTimer, &vc.lastTouchedTimerForDwarf,
+          &vc.bottomCollectionMenuTimer, &vc.lastPictureTakenPreviewTimer, &vc.gyroTimer, &vc.motionTimer}) {
         EXPECT_FALSE(timer->isValid());
         timer->invalidate();
         EXPECT_FALSE(timer->isValid());

@@ -39,8 +39,8 @@ protected:
 // 4 x 2 pixels of distinct, saturated colours.
 img::Image tinyImage() {
     const std::uint8_t rgba[] = {
-        255, 0, 0, 255,  0, 255, 0, 255,  0, 0, 255, 255,  255, 255, 255, 255,
-        0, 0, 0, 255,  255, 255, 0, 255,  0, 255, 255, 255,  128, 128, 128, 255,
+        255, 0, 0, 255, 0,   255, 0, 255, 0, 0,   255, 255, 255, 255, 255, 255,
+        0,   0, 0, 255, 255, 255, 0, 255, 0, 255, 255, 255, 128, 128, 128, 255,
     };
     return img::Image::fromRGBA(4, 2, std::vector<std::uint8_t>(std::begin(rgba), std::end(rgba)));
 }
@@ -160,8 +160,7 @@ TEST_F(Files, WritingIntoAMissingFolderLogsTheFailure) {
     app::writeCachedTextFile(documents(), "marker.txt", "x", "image_cache/raw_captures/none");
     ASSERT_EQ(log.lines().size(), 1u);
     const std::string expected = "Failed writing to URL: file://" +
-                                 (documents() / "image_cache/raw_captures/none/marker.txt.txt").string() +
-                                 ", Error: ";
+                                 (documents() / "image_cache/raw_captures/none/marker.txt.txt").string() + ", Error: ";
     EXPECT_TRUE(startsWith(log.lines()[0], expected)) << log.lines()[0];
     EXPECT_FALSE(fs::exists(documents() / "image_cache/raw_captures/none"));
 }

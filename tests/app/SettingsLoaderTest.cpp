@@ -145,8 +145,8 @@ TEST_F(SettingsLoader, FirstSwitchToTheSecondPresetFillsItsOwnKeys) {
 TEST_F(SettingsLoader, FirstLoadOnTheThirdPresetUsesTheCurrentSelections) {
     app::ViewController& vc = controller();
     vc.currentCameraPresetNumber = 2;
-    vc.currentFilmulatorIndex = 16;                        // "QQ berg"
-    vc.activeReferenceOverlayGuideModeCurrentIndex = 3;    // "x"
+    vc.currentFilmulatorIndex = 16;                      // "QQ berg"
+    vc.activeReferenceOverlayGuideModeCurrentIndex = 3;  // "x"
     vc.loadAppPreferences();
     EXPECT_EQ(defaults.stringForKey("currentUISkin_2"), "none");
     EXPECT_EQ(defaults.stringForKey("currentPreset"), "preset1");

@@ -23,11 +23,12 @@ TEST(VocabularyTables, InsaturatorTableHasItsRecipesAndChambers) {
     const NameTable& table = tables().insaturatorPresetNames;
     ASSERT_EQ(table.size(), 32u);
     for (const StringList& row : table) ASSERT_EQ(row.size(), 2u) << row.front();
-    EXPECT_EQ(column(table, app::kInsaturatorNameColumn),
-              (StringList{"none", "nerve", "dolce", "bewi", "booty", "sqare", "geoh", "ouibak", "moop", "dnaz",
-                          "nethesca", "darked", "maplaid", "arguable", "rondy", "rib on", "regerts", "safrano",
-                          "AchDr", "semi", "morkmall", "habaen", "bomber baba", "komop", "isla", "Ondo", "Herate",
-                          "gulbul", "karbad bob", "crunneshy", "cainswoe", "shuffle"}));
+    EXPECT_EQ(
+        column(table, app::kInsaturatorNameColumn),
+        (StringList{"none",    "nerve",   "dolce",    "bewi",   "booty",      "sqare",     "geoh",        "ouibak",
+                    "moop",    "dnaz",    "nethesca", "darked", "maplaid",    "arguable",  "rondy",       "rib on",
+                    "regerts", "safrano", "AchDr",    "semi",   "morkmall",   "habaen",    "bomber baba", "komop",
+                    "isla",    "Ondo",    "Herate",   "gulbul", "karbad bob", "crunneshy", "cainswoe",    "shuffle"}));
     StringList multichamber;
     for (const StringList& row : table)
         if (row[app::kInsaturatorChamberColumn] == "multichamber") multichamber.push_back(row[0]);
@@ -39,16 +40,26 @@ TEST(VocabularyTables, InsaturatorTableHasItsRecipesAndChambers) {
 TEST(VocabularyTables, FilmulatorTableHasCodeFamilyAndDisplayName) {
     const NameTable& table = tables().outputPresetFilmulatorTypesMatrix;
     const NameTable expected = {
-        {"KD T32", "kaddo", "Teem 3200"},          {"FJ N02", "fudje", "Nextoya 200"},
-        {"KD H02", "kaddo", "Heylight 200"},       {"ME DCC", "monique", "DCC"},
-        {"PL LRL", "paula", "laurel"},             {"KD C100", "kaddo", "Color 100"},
-        {"QQ C1600", "qonqa", "HS 16K"},           {"KD V3x", "kaddo", "Whizz 3x"},
-        {"FJ IX MINI", "fudje", "IX mini"},        {"KD C100n", "kaddo", "Color 100n"},
-        {"KD APSnul200", "kaddo", "APSnul 200"},   {"RD BUG col200", "ranedow", "BUG col200"},
-        {"KD might ccd", "kaddo", "might ccd"},    {"FJ haps400 NX", "fudje", "haps400 NX"},
-        {"KD Adent 100", "kaddo", "Adent 100"},    {"KD Adent 200plus", "kaddo", "Adent 200plus"},
-        {"QQ berg", "qonqa", "berg"},              {"QQ blewd 140", "qonqa", "blewd 140"},
-        {"RD Papire", "ranedow", "papire"},        {"KD Adav200", "kaddo", "adav 200"},
+        {"KD T32", "kaddo", "Teem 3200"},
+        {"FJ N02", "fudje", "Nextoya 200"},
+        {"KD H02", "kaddo", "Heylight 200"},
+        {"ME DCC", "monique", "DCC"},
+        {"PL LRL", "paula", "laurel"},
+        {"KD C100", "kaddo", "Color 100"},
+        {"QQ C1600", "qonqa", "HS 16K"},
+        {"KD V3x", "kaddo", "Whizz 3x"},
+        {"FJ IX MINI", "fudje", "IX mini"},
+        {"KD C100n", "kaddo", "Color 100n"},
+        {"KD APSnul200", "kaddo", "APSnul 200"},
+        {"RD BUG col200", "ranedow", "BUG col200"},
+        {"KD might ccd", "kaddo", "might ccd"},
+        {"FJ haps400 NX", "fudje", "haps400 NX"},
+        {"KD Adent 100", "kaddo", "Adent 100"},
+        {"KD Adent 200plus", "kaddo", "Adent 200plus"},
+        {"QQ berg", "qonqa", "berg"},
+        {"QQ blewd 140", "qonqa", "blewd 140"},
+        {"RD Papire", "ranedow", "papire"},
+        {"KD Adav200", "kaddo", "adav 200"},
         {"shuffle", "shuffle", "shuffle"},
     };
     EXPECT_EQ(table, expected);
@@ -56,9 +67,9 @@ TEST(VocabularyTables, FilmulatorTableHasCodeFamilyAndDisplayName) {
 
 TEST(VocabularyTables, FrameskinTableStartsWithNone) {
     EXPECT_EQ(column(tables().cameraFrameskinMatrix, 0),
-              (StringList{"none", "paula6", "diametal1", "tinbo1", "cardy1", "blahite", "forfi", "kaddo", "redbo",
-                          "barberbox", "oldaps", "whidu", "inimini", "polabox", "whix", "softmousse", "apsend",
-                          "foldbox", "widebak", "rawbit", "blubble"}));
+              (StringList{"none",  "paula6",     "diametal1", "tinbo1",  "cardy1",  "blahite", "forfi",
+                          "kaddo", "redbo",      "barberbox", "oldaps",  "whidu",   "inimini", "polabox",
+                          "whix",  "softmousse", "apsend",    "foldbox", "widebak", "rawbit",  "blubble"}));
     for (const StringList& row : tables().cameraFrameskinMatrix) EXPECT_EQ(row.size(), 1u);
 }
 
@@ -82,12 +93,16 @@ TEST(VocabularyTables, SmallTablesAndLists) {
 
 TEST(VocabularyTables, OutputRatioRanges) {
     using R = app::AspectRatioRange;
-    EXPECT_EQ(tables().outputPresetSeparateOutputMinMaxAspectRatios,
-              (std::vector<R>{{"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25}, {"=", 0, 0},
-                              {"3/2", 1.5, 1.5}, {"2", 2, 2}}));
-    EXPECT_EQ(tables().outputPresetMultiOutputMinMaxAspectRatios,
-              (std::vector<R>{{"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25}, {"5/4", 1.33, 1.33},
-                              {"3/2", 1.5, 1.5}, {"=", 0, 0}}));
+    EXPECT_EQ(
+        tables().outputPresetSeparateOutputMinMaxAspectRatios,
+        (std::vector<R>{
+            {"IG", 0.8, 1.91}, {"square", 1, 1}, {"4/3", 1.25, 1.25}, {"=", 0, 0}, {"3/2", 1.5, 1.5}, {"2", 2, 2}}));
+    EXPECT_EQ(tables().outputPresetMultiOutputMinMaxAspectRatios, (std::vector<R>{{"IG", 0.8, 1.91},
+                                                                                  {"square", 1, 1},
+                                                                                  {"4/3", 1.25, 1.25},
+                                                                                  {"5/4", 1.33, 1.33},
+                                                                                  {"3/2", 1.5, 1.5},
+                                                                                  {"=", 0, 0}}));
 }
 
 TEST(VocabularyTables, SimulatedLensesHaveAShortSideList) {
@@ -109,10 +124,15 @@ TEST(IndexOfNamedRow, FindsTheFirstExactMatch) {
         std::optional<int> index;
     };
     const Case cases[] = {
-        {&films, "KD T32", 0},   {&films, "shuffle", 20},     {&films, "kd t32", std::nullopt},
-        {&films, std::nullopt, std::nullopt},                  {&films, "", std::nullopt},
-        {&films, "KD T32 ", std::nullopt},                     {&recipes, "none", 0},
-        {&recipes, "rib on", 15}, {&recipes, "ribon", std::nullopt},
+        {&films, "KD T32", 0},
+        {&films, "shuffle", 20},
+        {&films, "kd t32", std::nullopt},
+        {&films, std::nullopt, std::nullopt},
+        {&films, "", std::nullopt},
+        {&films, "KD T32 ", std::nullopt},
+        {&recipes, "none", 0},
+        {&recipes, "rib on", 15},
+        {&recipes, "ribon", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app::indexOfNamedRow(*c.table, c.name), c.index) << c.name.value_or("(absent)");

@@ -11,7 +11,7 @@ namespace bundle_test {
 // Vica skins: the default and the twelve that the info pages can select.
 inline const std::string kDefaultSkin = "vordel";
 inline const std::vector<std::string> kSelectableSkins = {
-    "bouldor_supra", "luckyfloy_essel", "milonta_quil", "monique_m3", "paula_laurel", "konoff_mc",
+    "bouldor_supra", "luckyfloy_essel", "milonta_quil", "monique_m3",    "paula_laurel", "konoff_mc",
     "nixtol_am",     "aggapatix_4k",    "axelbadt_y",   "luckyfloy_now", "konoff_sevan", "oldlymp_ksa",
 };
 // Files of a skin folder besides its eight frame pieces under "viewfinder/".
@@ -23,8 +23,8 @@ inline const std::vector<std::string> kPieces = {"tlc", "tb", "trc", "rb", "brc"
 
 // Frameskins: every row of the frameskin table but "none"; art in variant "1".
 inline const std::vector<std::string> kFrameskins = {
-    "paula6", "diametal1", "tinbo1", "cardy1",     "blahite", "forfi",   "kaddo",   "redbo",    "barberbox", "oldaps",
-    "whidu",  "inimini",   "polabox", "whix",      "softmousse", "apsend", "foldbox", "widebak", "rawbit",   "blubble",
+    "paula6", "diametal1", "tinbo1",  "cardy1", "blahite",    "forfi",  "kaddo",   "redbo",   "barberbox", "oldaps",
+    "whidu",  "inimini",   "polabox", "whix",   "softmousse", "apsend", "foldbox", "widebak", "rawbit",    "blubble",
 };
 inline const std::vector<std::string> kFrameskinNumberKeys = {
     "frame_factor", "image_percentage", "margin_left_px", "margin_right_px", "margin_top_px", "margin_bottom_px"};
@@ -36,11 +36,11 @@ struct Film {
     std::string family;
 };
 inline const std::vector<Film> kFilms = {
-    {"KD T32", "kaddo"},        {"FJ N02", "fudje"},         {"KD H02", "kaddo"},           {"ME DCC", "monique"},
-    {"PL LRL", "paula"},        {"KD C100", "kaddo"},        {"QQ C1600", "qonqa"},         {"KD V3x", "kaddo"},
-    {"FJ IX MINI", "fudje"},    {"KD C100n", "kaddo"},       {"KD APSnul200", "kaddo"},     {"RD BUG col200", "ranedow"},
-    {"KD might ccd", "kaddo"},  {"FJ haps400 NX", "fudje"},  {"KD Adent 100", "kaddo"},     {"KD Adent 200plus", "kaddo"},
-    {"QQ berg", "qonqa"},       {"QQ blewd 140", "qonqa"},   {"RD Papire", "ranedow"},      {"KD Adav200", "kaddo"},
+    {"KD T32", "kaddo"},       {"FJ N02", "fudje"},        {"KD H02", "kaddo"},       {"ME DCC", "monique"},
+    {"PL LRL", "paula"},       {"KD C100", "kaddo"},       {"QQ C1600", "qonqa"},     {"KD V3x", "kaddo"},
+    {"FJ IX MINI", "fudje"},   {"KD C100n", "kaddo"},      {"KD APSnul200", "kaddo"}, {"RD BUG col200", "ranedow"},
+    {"KD might ccd", "kaddo"}, {"FJ haps400 NX", "fudje"}, {"KD Adent 100", "kaddo"}, {"KD Adent 200plus", "kaddo"},
+    {"QQ berg", "qonqa"},      {"QQ blewd 140", "qonqa"},  {"RD Papire", "ranedow"},  {"KD Adav200", "kaddo"},
     {"shuffle", "shuffle"},
 };
 inline const std::string kDefaultLogo = "filmulators/monique/logo.jpg";
@@ -66,17 +66,18 @@ struct TextureFolder {
     int count;
 };
 inline const std::vector<TextureFolder> kTextureFolders = {
-    {"filmulators/kaddo/KD APSnul200/", 13},   {"filmulators/fudje/FJ haps400 NX/", 7},
-    {"filmulators/kaddo/KD Adent 100/", 8},    {"filmulators/kaddo/KD Adent 200plus/", 8},
-    {"filmulators/qonqa/QQ berg/", 4},         {"filmulators/qonqa/QQ blewd 140/", 5},
-    {"filmulators/ranedow/RD Papire/", 22},    {"filmulators/kaddo/KD Adav200/", 7},
+    {"filmulators/kaddo/KD APSnul200/", 13}, {"filmulators/fudje/FJ haps400 NX/", 7},
+    {"filmulators/kaddo/KD Adent 100/", 8},  {"filmulators/kaddo/KD Adent 200plus/", 8},
+    {"filmulators/qonqa/QQ berg/", 4},       {"filmulators/qonqa/QQ blewd 140/", 5},
+    {"filmulators/ranedow/RD Papire/", 22},  {"filmulators/kaddo/KD Adav200/", 7},
 };
 
 // Insaturators: every row of the insaturator table but "none".
 inline const std::vector<std::string> kInsaturators = {
-    "nerve", "dolce",    "bewi",     "booty",  "sqare",       "geoh",   "ouibak", "moop",   "dnaz",       "nethesca", "darked",
-    "maplaid", "arguable", "rondy",  "rib on", "regerts",     "safrano", "AchDr", "semi",   "morkmall",   "habaen",   "bomber baba",
-    "komop", "isla",     "Ondo",     "Herate", "gulbul",      "karbad bob", "crunneshy", "cainswoe", "shuffle",
+    "nerve",   "dolce",    "bewi",   "booty",      "sqare",     "geoh",        "ouibak",  "moop",
+    "dnaz",    "nethesca", "darked", "maplaid",    "arguable",  "rondy",       "rib on",  "regerts",
+    "safrano", "AchDr",    "semi",   "morkmall",   "habaen",    "bomber baba", "komop",   "isla",
+    "Ondo",    "Herate",   "gulbul", "karbad bob", "crunneshy", "cainswoe",    "shuffle",
 };
 
 // Still pictures of the simulated lenses, the heading and the buttons.
@@ -102,8 +103,9 @@ inline const std::string kVicasPage = "04_vicas";
 
 // Link keys of the pages, besides "selectskin." + a selectable skin.
 inline const std::string kCloseKey = "infoWindowWebView.close window";
-inline const std::vector<std::string> kNavigationKeys = {"welcome",    "user_manual", "insaturators", "filmulators", "about",
-                                                         "frameskins", "vicas",       "camera_bag",   "set profiles"};
+inline const std::vector<std::string> kNavigationKeys = {"welcome",     "user_manual", "insaturators",
+                                                         "filmulators", "about",       "frameskins",
+                                                         "vicas",       "camera_bag",  "set profiles"};
 inline const std::vector<std::string> kOtherKeys = {"preferences", "remove skin"};
 inline const std::string kSelectSkinPrefix = "selectskin.";
 inline const std::string kProfileMarker = "profile_1_settings";
@@ -113,24 +115,76 @@ inline const std::string kProfileMarker = "profile_1_settings";
 // it shows as itself, which is what it should show.
 inline const std::vector<std::string> kLocalizationKeys = {
     // start-up and capture alerts
-    "new version", "authorize camera", "authorize album access", "please wait", "camera error", "capturing...",
-    "full capture", "processing", "capture done", "separate photo", "no picture",
+    "new version",
+    "authorize camera",
+    "authorize album access",
+    "please wait",
+    "camera error",
+    "capturing...",
+    "full capture",
+    "processing",
+    "capture done",
+    "separate photo",
+    "no picture",
     // output kinds and borders (button titles, digests)
-    "multi", "separate", "simple", "skin", "off",
+    "multi",
+    "separate",
+    "simple",
+    "skin",
+    "off",
     // lens sides and types (lens buttons, digests)
-    "back", "front", "wide", "ultrawide", "tele",
+    "back",
+    "front",
+    "wide",
+    "ultrawide",
+    "tele",
     // input submenu titles
-    "square", "4/3", "3/2", "2", "3",
+    "square",
+    "4/3",
+    "3/2",
+    "2",
+    "3",
     // output submenu: topics, ratio labels, file types, borders, film states
-    "ratio", "file", "frameskin", "filmulator", "IG", "5/4", "png", "jpg max", "jpg med", "jpg low", "jpg min",
-    "on", "select",
+    "ratio",
+    "file",
+    "frameskin",
+    "filmulator",
+    "IG",
+    "5/4",
+    "png",
+    "jpg max",
+    "jpg med",
+    "jpg low",
+    "jpg min",
+    "on",
+    "select",
     // submenu alerts
-    "input ratio", "output settings", "output ratio", "file type", "output border", "output filmulator",
-    "separate ratio", "multi ratio", "separate to png", "separate to jpg max", "separate to jpg med",
-    "separate to jpg low", "separate to jpg min", "multi to png", "multi to jpg f", "multi to jpg m",
-    "multi to jpg l", "multi to jpg 0", "simple border",
+    "input ratio",
+    "output settings",
+    "output ratio",
+    "file type",
+    "output border",
+    "output filmulator",
+    "separate ratio",
+    "multi ratio",
+    "separate to png",
+    "separate to jpg max",
+    "separate to jpg med",
+    "separate to jpg low",
+    "separate to jpg min",
+    "multi to png",
+    "multi to jpg f",
+    "multi to jpg m",
+    "multi to jpg l",
+    "multi to jpg 0",
+    "simple border",
     // presets and guides
-    "swipe left", "swipe right", "preset", "ref guides on", "ref", "ref guides off",
+    "swipe left",
+    "swipe right",
+    "preset",
+    "ref guides on",
+    "ref",
+    "ref guides off",
 };
 // A word marker of a page shows the note under "note " + the word.
 inline const std::string kNoteKeyPrefix = "note ";
@@ -138,7 +192,7 @@ inline const std::string kNoteKeyPrefix = "note ";
 // The settings page: every global setting the user sets outside the program.
 struct Setting {
     std::string key;
-    std::string type;  // "choice", "number" or "toggle"
+    std::string type;                 // "choice", "number" or "toggle"
     std::vector<std::string> values;  // choices only
     std::string defaultValue;         // "false" for the toggle
 };
@@ -147,7 +201,10 @@ inline const std::vector<Setting> kSettings = {
     {"swipe_down_trigger_preference", "choice", {"darkcam", "preview_cam"}, "preview_cam"},
     {"auto_hide_inputs_preference", "choice", {"off", "dwarf"}, "off"},
     {"frame_size_preference", "choice", {"5_%", "10_%", "100_pixels", "250_pixels"}, "5_%"},
-    {"photo_size_preference", "choice", {"megapixel", "max_over_min", "min_over_max", "compromise_max_and_min"}, "megapixel"},
+    {"photo_size_preference",
+     "choice",
+     {"megapixel", "max_over_min", "min_over_max", "compromise_max_and_min"},
+     "megapixel"},
     {"megapixel_photo_size_preference", "number", {}, "24"},
     {"maximum_pixel_dimension_preference", "number", {}, "3000"},
     {"minimum_pixel_dimension_preference", "number", {}, "3000"},

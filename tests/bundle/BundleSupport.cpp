@@ -34,10 +34,10 @@ Kind kindOf(const std::vector<std::uint8_t>& b) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::Missing: return "missing or empty";
-        case Kind::Jpeg: return "JPEG";
-        case Kind::Png: return "PNG";
-        case Kind::Other: return "neither JPEG nor PNG";
+    case Kind::Missing: return "missing or empty";
+    case Kind::Jpeg: return "JPEG";
+    case Kind::Png: return "PNG";
+    case Kind::Other: return "neither JPEG nor PNG";
     }
     return "?";
 }
@@ -66,16 +66,16 @@ bool eachPngChunk(const std::vector<std::uint8_t>& b, Fn fn) {
 
 bool endsCleanly(const std::vector<std::uint8_t>& b) {
     switch (kindOf(b)) {
-        case Kind::Jpeg: return b.size() >= 4 && b[b.size() - 2] == 0xFF && b[b.size() - 1] == 0xD9;
-        case Kind::Png: {
-            bool sawEnd = false;
-            bool whole = eachPngChunk(b, [&](const std::string& type, std::size_t, std::size_t) {
-                sawEnd = type == "IEND";
-                return !sawEnd;
-            });
-            return whole && sawEnd;
-        }
-        default: return false;
+    case Kind::Jpeg: return b.size() >= 4 && b[b.size() - 2] == 0xFF && b[b.size() - 1] == 0xD9;
+    case Kind::Png: {
+        bool sawEnd = false;
+        bool whole = eachPngChunk(b, [&](const std::string& type, std::size_t, std::size_t) {
+            sawEnd = type == "IEND";
+            return !sawEnd;
+        });
+        return whole && sawEnd;
+    }
+    default: return false;
     }
 }
 
@@ -116,10 +116,8 @@ std::vector<Entry> parseMarkerLines(const std::string& text, std::vector<std::st
         if (end == std::string::npos) end = text.size();
         std::string l = text.substr(start, end - start);
         std::smatch m;
-        if (!std::regex_match(l, m, line) || m[1] != m[3])
-            problems.push_back("not a marker line: \"" + l + "\"");
-        else
-            entries.push_back({m[1], m[2]});
+        if (!std::regex_match(l, m, line) || m[1] != m[3]) problems.push_back("not a marker line: \"" + l + "\"");
+        else entries.push_back({m[1], m[2]});
         start = end + 1;
     }
     return entries;

@@ -62,7 +62,8 @@ std::string percentDecoded(const std::string& text);
 // The markers of one family ("<inApp_include:" or "<swift_include:"): the
 // token of each, in order; a marker whose ":>" is missing before the next
 // marker start or the end goes into `problems`.
-std::vector<std::string> markerTokens(const std::string& text, const std::string& start, std::vector<std::string>& problems);
+std::vector<std::string> markerTokens(const std::string& text, const std::string& start,
+                                      std::vector<std::string>& problems);
 std::size_t countOf(const std::string& text, const std::string& what);
 bool isValidUtf8(const std::string& text);
 

@@ -69,7 +69,7 @@ TEST(BundleTexts, EveryFrameskinInfoTextHoldsEveryKeyWithUsableNumbers) {
                 continue;
             }
             // Margins are percentages of a border; the factor scales the border.
-            bool sound = key == "frame_factor" ? *number > 0 && *number <= 10
+            bool sound = key == "frame_factor"       ? *number > 0 && *number <= 10
                          : key == "image_percentage" ? *number >= 0 && *number <= 50
                                                      : *number >= 0 && *number <= 100;
             if (!sound) problems.push_back(relative + ": " + key + " " + *value + " out of range");
@@ -184,7 +184,8 @@ TEST(BundlePages, FrenchPagesOfferTheSameLinksAndMarkers) {
         std::string fr = readText(bundleDir() / ("html/" + page.name + "_fr.html"));
         if (offeredKeys(en) != offeredKeys(fr)) problems.push_back(page.name + ": links differ between languages");
         std::vector<std::string> ignored;
-        auto enMarkers = markerTokens(en, "<inApp_include:", ignored), frMarkers = markerTokens(fr, "<inApp_include:", ignored);
+        auto enMarkers = markerTokens(en, "<inApp_include:", ignored),
+             frMarkers = markerTokens(fr, "<inApp_include:", ignored);
         std::sort(enMarkers.begin(), enMarkers.end());
         std::sort(frMarkers.begin(), frMarkers.end());
         if (enMarkers != frMarkers) problems.push_back(page.name + ": markers differ between languages");
@@ -220,7 +221,8 @@ TEST(BundlePages, MarkersAreWellFormedAndOnlyWhereTheyAreExpanded) {
                     problems.push_back(file + ": word \"" + token + "\" has no note in both languages");
                 continue;
             }
-            std::string action = token.substr(0, bar), argument = token.substr(bar + 1, token.find('|', bar + 1) - bar - 1);
+            std::string action = token.substr(0, bar),
+                        argument = token.substr(bar + 1, token.find('|', bar + 1) - bar - 1);
             if (action != "select") problems.push_back(file + ": action \"" + action + "\" shows \"-\"");
             else if (!contains(kSelectableSkins, argument))
                 problems.push_back(file + ": \"" + argument + "\" is no selectable skin");
@@ -252,8 +254,8 @@ std::set<std::string> keysInSources() {
     const fs::path root(VORDEL_SOURCE_DIR);
     for (const char* dir : {"app", "treatments", "capture", "screen", "interaction", "editor", "infopages", "apps"}) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root / dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(root / dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             auto ext = it->path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
             std::string text = readText(it->path());

@@ -28,9 +28,10 @@ TEST_F(RigTest, DiscoversByRequestedTypeThenBackBeforeFront) {
     configuration.lenses.push_back(dual);
     install();
 
-    auto all = CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified);
-    EXPECT_THAT(idsOf(all), ElementsAre("rig-back-ultrawide", "rig-back-wide", "rig-front-wide", "rig-back-tele",
-                                        "rig-back-dual"));
+    auto all =
+        CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified);
+    EXPECT_THAT(idsOf(all),
+                ElementsAre("rig-back-ultrawide", "rig-back-wide", "rig-front-wide", "rig-back-tele", "rig-back-dual"));
     EXPECT_EQ(rawName(all.devices()[3]->deviceType()), "AVCaptureDeviceTypeBuiltInTelephotoCamera");
 
     auto front = CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Front);
@@ -44,17 +45,19 @@ TEST_F(RigTest, DiscoversByRequestedTypeThenBackBeforeFront) {
 TEST_F(RigTest, AnEmptyRigHasNoCamera) {
     configuration.lenses.clear();
     install();
-    EXPECT_TRUE(CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified)
-                    .devices()
-                    .empty());
+    EXPECT_TRUE(
+        CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified)
+            .devices()
+            .empty());
 }
 
 // The camera layer knows no bundle of its own: the program sets the rig over the folder it chose.
 TEST_F(RigTest, NoBackendSetIsAMachineWithoutACamera) {
     setCaptureBackend(nullptr);
-    EXPECT_TRUE(CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified)
-                    .devices()
-                    .empty());
+    EXPECT_TRUE(
+        CaptureDeviceDiscoverySession::discoverySession(kLensTableTypes, MediaType::Video, Position::Unspecified)
+            .devices()
+            .empty());
 }
 
 TEST_F(RigTest, ReportsTheActiveFormatOrNone) {

@@ -58,7 +58,8 @@ protected:
     RigTest() {
         auto png = img::encodePNG(quadrantScene(48));
         for (const char* name : {"back_ultrawide.jpg", "back_wide.jpg", "back_tele.jpg", "front_wide_1000xpx.jpg"})
-            fnd::writeFileAtomically(folder / name, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+            fnd::writeFileAtomically(folder / name,
+                                     std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
         configuration = RigConfiguration::standard(folder.path(), kSensor);
         configuration.jpegQuality = 1.0;
         configuration.deviceOrientation = [this] { return held; };
@@ -74,7 +75,8 @@ protected:
 
     std::shared_ptr<CaptureDevice> device(const std::string& id) {
         auto found = CaptureDeviceDiscoverySession::discoverySession(
-            {DeviceType::BuiltInUltraWideCamera, DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera},
+            {DeviceType::BuiltInUltraWideCamera, DeviceType::BuiltInWideAngleCamera,
+             DeviceType::BuiltInTelephotoCamera},
             MediaType::Video, Position::Unspecified);
         for (auto& d : found.devices())
             if (d->uniqueID() == id) return d;

@@ -23,9 +23,7 @@ struct Shot {
     img::Orientation tag;
 };
 
-void PrintTo(const Shot& shot, std::ostream* os) {
-    *os << shot.lens << " held " << static_cast<int>(shot.held);
-}
+void PrintTo(const Shot& shot, std::ostream* os) { *os << shot.lens << " held " << static_cast<int>(shot.held); }
 
 class RigPhotoTest : public RigTest, public ::testing::WithParamInterface<Shot> {};
 
@@ -48,7 +46,8 @@ TEST_P(RigPhotoTest, ArrivesInTheSensorFrameAndTurnsUpright) {
     EXPECT_EQ(photo->orientation(), shot.tag);
 
     const img::Image upright = turnedAsThePipelineDoes(*photo, shot.pipelineQuarterTurns);
-    const bool sideways = shot.held == DeviceOrientation::LandscapeLeft || shot.held == DeviceOrientation::LandscapeRight;
+    const bool sideways = shot.held == DeviceOrientation::LandscapeLeft ||
+                          shot.held == DeviceOrientation::LandscapeRight;
     EXPECT_EQ(upright.pixelWidth(), sideways ? kSensor.width : kSensor.height);
     const int w = upright.pixelWidth() - 1, h = upright.pixelHeight() - 1;
     // The true view, never mirrored: the scene as it stands.

@@ -99,9 +99,7 @@ TEST_F(CaptureTest, AThreeLensSequenceEndsInTheLibrary) {
     loop.runFor(0.5);
     EXPECT_EQ(library().assets().size(), 8u);
 
-    auto album = [&](const char* title) {
-        return library().assetsInCollection(*c.photoAlbumWithTitle(title));
-    };
+    auto album = [&](const char* title) { return library().assetsInCollection(*c.photoAlbumWithTitle(title)); };
     auto properties = [](const photos::Asset& a) {
         const std::string text = fnd::readFile(a.file).value_or("");
         return img::readPhotoProperties(std::vector<std::uint8_t>(text.begin(), text.end()));

@@ -17,7 +17,11 @@ FramePieceSizes pieces(cg::Size tlc, cg::Size trc = {100, 100}, cg::Size brc = {
 }
 
 TEST(FrameskinGeometry, CornerScaleAndDefaultMargins) {
-    struct Case { int border; cg::Size tlc; int cw, ch, l, t; };
+    struct Case {
+        int border;
+        cg::Size tlc;
+        int cw, ch, l, t;
+    };
     for (const Case& k : {Case{100, {200, 100}, 100, 50, 1, 1},  // round(0.5) = 1
                           Case{101, {100, 200}, 50, 101, 1, 1},  // trunc(50.5)
                           Case{100, {100, 100}, 100, 100, 1, 1}}) {
@@ -90,7 +94,8 @@ TEST(FrameskinGeometry, InfoTextAndBorderSize) {
 }
 
 TEST(FrameskinGeometry, CacheNames) {
-    EXPECT_EQ(frameskinCacheName("apsend", "1", "fudje1", 400, 4032, 3024), "apsend_1_fudje1_preview_400_4032.0x3024.0px");
+    EXPECT_EQ(frameskinCacheName("apsend", "1", "fudje1", 400, 4032, 3024),
+              "apsend_1_fudje1_preview_400_4032.0x3024.0px");
     EXPECT_EQ(frameskinCacheName("cardy1", "2", "none", 0, 60.5, 28.8), "cardy1_2_none_preview_0_60.5x28.8px");
 }
 

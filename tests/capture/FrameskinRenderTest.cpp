@@ -15,7 +15,8 @@ protected:
     FrameskinRenderTest() {
         art = home.path() / "bundle/frameskins/test/1";
         fs::create_directories(art);
-        for (const char* piece : capture::kFramePieceNames) writePng(art / (std::string(piece) + ".png"), 10, 10, kBlue);
+        for (const char* piece : capture::kFramePieceNames)
+            writePng(art / (std::string(piece) + ".png"), 10, 10, kBlue);
         writePng(art / "overlay.png.unused", 1, 1, kGrey);
         fnd::writeFileAtomically(art / "info.txt",
                                  "#skin_name#Test#skin_name#\n#description#A frame.#description#\n"
@@ -31,9 +32,11 @@ protected:
 
 TEST_F(FrameskinRenderTest, ThePhotoSitsInsideTheFrameAndTheRenderIsCached) {
     app::ViewController& c = controller();
-    defaults.setString(app::presetKey("multiPhotoFilmulatorName", "preset1"), c.outputPresetFilmulatorTypesMatrix[2][0]);
+    defaults.setString(app::presetKey("multiPhotoFilmulatorName", "preset1"),
+                       c.outputPresetFilmulatorTypesMatrix[2][0]);
     const img::Image photo = img::Image::filled(100, 80, kRed);
-    const std::string film = c.outputPresetFilmulatorTypesMatrix[c.currentFilmulatorIndex][0];  // named before the switch
+    const std::string film =
+        c.outputPresetFilmulatorTypesMatrix[c.currentFilmulatorIndex][0];  // named before the switch
     const img::Image framed = c.renderFrameskin("", "test", "1", 10, photo, "none");
     // B = 10, square pieces, margins 10 %: CW = CH = TW = BH = 10, L = T = R = Bm = 1.
     EXPECT_EQ(framed.pixelWidth(), 10 - 1 + 100 - 1 + 10 - 1);
@@ -59,7 +62,10 @@ TEST_F(FrameskinRenderTest, ThePhotoSitsInsideTheFrameAndTheRenderIsCached) {
 TEST_F(FrameskinRenderTest, WhatLeavesThePhotoUnchanged) {
     app::ViewController& c = controller();
     const img::Image photo = img::Image::filled(100, 80, kRed);
-    struct Case { const char* frameskin; const char* mode; };
+    struct Case {
+        const char* frameskin;
+        const char* mode;
+    };
     for (const Case& k : {Case{"none", "none"}, Case{"test", "sometimes"}}) {
         const img::Image out = c.renderFrameskin("", k.frameskin, "1", 10, photo, k.mode);
         EXPECT_EQ(out.bitmap(), photo.bitmap()) << k.frameskin << " " << k.mode;

@@ -97,7 +97,11 @@ TEST_F(OutputPassTest, OriginalCopiesAreTurnedLikeThePhoto) {
 }
 
 TEST_F(OutputPassTest, EveryFileFormatOfTheSeparatePhoto) {
-    struct Case { const char* format; const char* stored; bool metadata; };
+    struct Case {
+        const char* format;
+        const char* stored;
+        bool metadata;
+    };
     for (const Case& k : {Case{"png", "png", false}, Case{"jpg max", "jpg", true}, Case{"jpg min", "jpg", true}}) {
         SCOPED_TRACE(k.format);
         app::ViewController& c = ready(3);
@@ -118,7 +122,9 @@ TEST_F(OutputPassTest, EveryFileFormatOfTheSeparatePhoto) {
         }
         EXPECT_EQ(log.count("alert: separate photo"), 3u);
         EXPECT_EQ(maxHeight, 0) << "the multi output is off";
-        EXPECT_EQ(c.lastPictureTakenPreviewButton->image(ui::ControlState::Normal).bitmap(), c.wholeScreenEditorViewButton->image(ui::ControlState::Normal).bitmap()) << "both show the last photo";
+        EXPECT_EQ(c.lastPictureTakenPreviewButton->image(ui::ControlState::Normal).bitmap(),
+                  c.wholeScreenEditorViewButton->image(ui::ControlState::Normal).bitmap())
+            << "both show the last photo";
         TearDownController();
         photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home.path() / k.format));
     }
@@ -150,9 +156,13 @@ TEST_F(OutputPassTest, ANoRatioCaptureKeepsItsPictureAndClearsTheFlag) {
 
 TEST_F(OutputPassTest, TheStripIsComposedAtItsOwnOrTheOutputSize) {
     app::ViewController& c = controller();
-    c.capturedImageSequence = {img::Image::filled(30, 40, {255, 0, 0, 255}), img::Image::filled(40, 30, {0, 0, 255, 255})};
+    c.capturedImageSequence = {img::Image::filled(30, 40, {255, 0, 0, 255}),
+                               img::Image::filled(40, 30, {0, 0, 255, 255})};
     // maxHeight 40; the second photo is drawn 53 wide (round(53.33)) from x = 30.
-    struct Case { cg::Size canvas; int redUpTo; };
+    struct Case {
+        cg::Size canvas;
+        int redUpTo;
+    };
     for (const Case& k : {Case{{83, 40}, 30}, Case{{166, 80}, 60}}) {
         const img::Image M = c.composeMultiPhotoSideBySide(k.canvas, cg::Color::white(), 40);
         EXPECT_EQ(M.size(), (img::Size{k.canvas.width, k.canvas.height}));

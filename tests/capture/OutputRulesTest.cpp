@@ -21,9 +21,12 @@ cg::Size croppedDisplayedSize(double W, double H, double c, double n) {
 
 TEST(OutputPassRules, CropToTheCaptureRatio) {
     const double n = 4032.0 / 3024.0;
-    struct Case { double c; cg::Size displayed; };
-    for (const Case& k : {Case{2, {2016, 4032}}, Case{1, {3024, 3024}}, Case{n, {3024, 4032}},
-                          Case{1.33, {3024, 4032 * 1.33 / n}}}) {
+    struct Case {
+        double c;
+        cg::Size displayed;
+    };
+    for (const Case& k :
+         {Case{2, {2016, 4032}}, Case{1, {3024, 3024}}, Case{n, {3024, 4032}}, Case{1.33, {3024, 4032 * 1.33 / n}}}) {
         SCOPED_TRACE(k.c);
         const cg::Size s = croppedDisplayedSize(3024, 4032, k.c, n);
         EXPECT_NEAR(s.width, k.displayed.width, 1e-6);
@@ -36,10 +39,14 @@ TEST(OutputPassRules, UprightTurnByHowTheDeviceIsHeld) {
     using O = dev::DeviceOrientation;
     const float q = 1.5707963f, h = 3.1415925f;
     const double c = 1.5;
-    struct Case { O held; float back, front; double ratio; };
-    for (const Case& k : {Case{O::Portrait, 0, 0, 1 / c}, Case{O::PortraitUpsideDown, h, -h, 1 / c},
-                          Case{O::LandscapeLeft, -q, q, c}, Case{O::LandscapeRight, q, -q, c},
-                          Case{O::Unknown, 0, 0, 1 / c}}) {
+    struct Case {
+        O held;
+        float back, front;
+        double ratio;
+    };
+    for (const Case& k :
+         {Case{O::Portrait, 0, 0, 1 / c}, Case{O::PortraitUpsideDown, h, -h, 1 / c}, Case{O::LandscapeLeft, -q, q, c},
+          Case{O::LandscapeRight, q, -q, c}, Case{O::Unknown, 0, 0, 1 / c}}) {
         SCOPED_TRACE(static_cast<int>(k.held));
         EXPECT_EQ(uprightTurn(k.held, false, c, {30, 40}).angle, k.back);
         EXPECT_EQ(uprightTurn(k.held, true, c, {30, 40}).angle, k.front);
@@ -79,12 +86,14 @@ TEST(OutputPassRules, WhiteMarginsBringTheRatioIntoTheRange) {
 }
 
 TEST(OutputPassRules, TheMultiStripOfMixedPortraitAndLandscapePhotos) {
-    struct Case { std::vector<cg::Size> photos; double maxHeight, totalWidth; };
-    for (const Case& k : {Case{{{3024, 4032}, {4032, 3024}}, 4032, 8400},
-                          Case{{{4032, 3024}, {3024, 4032}}, 4032, 8400},
-                          Case{{{100, 50}}, 50, 100},
-                          Case{{{100, 50}, {100, 100}, {30, 100}}, 100, 330},
-                          Case{{{10, 30}, {11, 20}}, 30, 10 + 17}}) {  // 16.5 rounds away from zero
+    struct Case {
+        std::vector<cg::Size> photos;
+        double maxHeight, totalWidth;
+    };
+    for (const Case& k :
+         {Case{{{3024, 4032}, {4032, 3024}}, 4032, 8400}, Case{{{4032, 3024}, {3024, 4032}}, 4032, 8400},
+          Case{{{100, 50}}, 50, 100}, Case{{{100, 50}, {100, 100}, {30, 100}}, 100, 330},
+          Case{{{10, 30}, {11, 20}}, 30, 10 + 17}}) {  // 16.5 rounds away from zero
         double maxHeight = 0, totalWidth = 0;
         for (const cg::Size& p : k.photos) addToMultiStrip(maxHeight, totalWidth, p.width, p.height);
         EXPECT_EQ(maxHeight, k.maxHeight);
@@ -102,12 +111,15 @@ TEST(OutputPassRules, PreviewSize) {
 }
 
 TEST(OutputRouting, EveryOutputKind) {
-    struct Case { const char* format; SeparatePhotoRoute route; };
-    for (const Case& k : {Case{"png", SeparatePhotoRoute::PlainImage}, Case{"jpg max", SeparatePhotoRoute::JpegWithMetadata},
-                          Case{"jpg med", SeparatePhotoRoute::JpegWithMetadata},
-                          Case{"jpg low", SeparatePhotoRoute::JpegWithMetadata},
-                          Case{"jpg min", SeparatePhotoRoute::JpegWithMetadata},
-                          Case{"tiff", SeparatePhotoRoute::JpegWithMetadata}, Case{"", SeparatePhotoRoute::JpegWithMetadata}})
+    struct Case {
+        const char* format;
+        SeparatePhotoRoute route;
+    };
+    for (const Case& k :
+         {Case{"png", SeparatePhotoRoute::PlainImage}, Case{"jpg max", SeparatePhotoRoute::JpegWithMetadata},
+          Case{"jpg med", SeparatePhotoRoute::JpegWithMetadata}, Case{"jpg low", SeparatePhotoRoute::JpegWithMetadata},
+          Case{"jpg min", SeparatePhotoRoute::JpegWithMetadata}, Case{"tiff", SeparatePhotoRoute::JpegWithMetadata},
+          Case{"", SeparatePhotoRoute::JpegWithMetadata}})
         EXPECT_EQ(separatePhotoRoute(k.format), k.route) << k.format;
     EXPECT_STREQ(multiPhotoAlbum(1), "Vordel separate");
     EXPECT_STREQ(multiPhotoAlbum(2), "Vordel dualphotos");

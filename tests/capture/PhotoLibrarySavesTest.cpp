@@ -22,9 +22,8 @@ protected:
         const std::size_t before = log.count("Image saved successfully") + countPrefix("Error saving image: ");
         c.saveImageWithMetadata(quadrantScene(8), c.photoMetadata(location),
                                 [&c](bool ok, const std::optional<photos::Error>& e) { c.logImageSaveResult(ok, e); });
-        return loop.waitFor([&] {
-            return log.count("Image saved successfully") + countPrefix("Error saving image: ") > before;
-        });
+        return loop.waitFor(
+            [&] { return log.count("Image saved successfully") + countPrefix("Error saving image: ") > before; });
     }
     std::size_t countPrefix(const std::string& prefix) const {
         std::size_t n = 0;
@@ -117,8 +116,9 @@ TEST_F(LibrarySaveTest, AlbumsAreCreatedOnceAndAnswersComeBackOnTheMainLoop) {
     EXPECT_TRUE(c.fetchOrCreatePhotoAlbum(capture::kSeparateAlbum)) << "the creation still pending";
     EXPECT_FALSE(c.assetCollection) << "unchanged while the album is missing";
     ASSERT_TRUE(loop.waitFor([&] { return c.photoAlbumCreationsPending.empty(); }));
-    EXPECT_EQ(library().fetchAssetCollections(photos::AssetCollectionType::Album, photos::AssetCollectionSubtype::Any,
-                                              photos::FetchOptions::withTitle(capture::kSeparateAlbum))
+    EXPECT_EQ(library()
+                  .fetchAssetCollections(photos::AssetCollectionType::Album, photos::AssetCollectionSubtype::Any,
+                                         photos::FetchOptions::withTitle(capture::kSeparateAlbum))
                   .size(),
               1u);
     EXPECT_TRUE(c.fetchOrCreatePhotoAlbum(capture::kSeparateAlbum));

@@ -28,8 +28,13 @@ const ModeCase kModes[] = {
     {"CIOverlayBlendMode", [](double b, double s) { return hardLight(s, b); }},
     {"CISoftLightBlendMode", softLight},
     {"CIHardLightBlendMode", hardLight},
-    {"CIColorDodgeBlendMode", [](double b, double s) { return b == 0 ? 0 : s >= 1 ? 1 : std::min(1.0, b / (1 - s)); }},
-    {"CIColorBurnBlendMode", [](double b, double s) { return b >= 1 ? 1 : s <= 0 ? 0 : 1 - std::min(1.0, (1 - b) / s); }},
+    {"CIColorDodgeBlendMode", [](double b, double s) { return b == 0   ? 0
+                                                              : s >= 1 ? 1
+                                                                       : std::min(1.0, b / (1 - s)); }},
+    {"CIColorBurnBlendMode",
+     [](double b, double s) { return b >= 1   ? 1
+                                     : s <= 0 ? 0
+                                              : 1 - std::min(1.0, (1 - b) / s); }},
     {"CIDarkenBlendMode", [](double b, double s) { return std::min(b, s); }},
     {"CILightenBlendMode", [](double b, double s) { return std::max(b, s); }},
     {"CIDifferenceBlendMode", [](double b, double s) { return std::fabs(b - s); }},
@@ -42,7 +47,7 @@ const ModeCase kModes[] = {
 
 // Linear source and backdrop values: darks, mid-tones, lights, and both orders of each pair.
 const std::pair<double, double> kPairs[] = {{0.2, 0.8}, {0.8, 0.2}, {0.05, 0.5}, {0.5, 0.05},
-                                            {0.3, 0.3}, {0.9, 0.6}, {0.0, 0.7}, {1.0, 0.4}};
+                                            {0.3, 0.3}, {0.9, 0.6}, {0.0, 0.7},  {1.0, 0.4}};
 
 img::Pixel opaqueLinear(double v) { return grey(linearToByte(v)); }
 
@@ -116,8 +121,8 @@ TEST(BlendModes, NonSeparableModesMoveHueAndLuminosity) {
 TEST(Compositing, CombineComponentsAndKeepTheirExtents) {
     img::Pixel a = opaqueLinear(0.3), b = opaqueLinear(0.5);
     EXPECT_TRUE(pixelNear(blendOf("CIAdditionCompositing", a, b), opaqueLinear(0.8)));
-    EXPECT_TRUE(pixelNear(blendOf("CIMultiplyCompositing", a, b),
-                          grey(linearToByte(byteToLinear(a.r) * byteToLinear(b.r)))));
+    EXPECT_TRUE(
+        pixelNear(blendOf("CIMultiplyCompositing", a, b), grey(linearToByte(byteToLinear(a.r) * byteToLinear(b.r)))));
     EXPECT_TRUE(pixelNear(blendOf("CIMinimumCompositing", a, b), a));
 
     // Source atop keeps the backdrop's extent and shows the source only where the backdrop is.

@@ -27,8 +27,8 @@ double squareAlpha(double sigma, int side, double x, double y) {
 TEST(Blur, GaussianMatchesTheExactBlurAtSmallAndLargeRadii) {
     const int side = 12;
     for (double sigma : {1.5, 2.0, 4.0, 10.0, 25.0}) {
-        auto f = ci::Filter::named("CIGaussianBlur", {{"inputImage", ciImage(filled(side, side, grey(255)))},
-                                                      {"inputRadius", sigma}});
+        auto f = ci::Filter::named("CIGaussianBlur",
+                                   {{"inputImage", ciImage(filled(side, side, grey(255)))}, {"inputRadius", sigma}});
         auto out = f.outputImage();
         ASSERT_TRUE(out);
         img::Image bitmap = rendered(*out);
@@ -46,8 +46,8 @@ TEST(Blur, GaussianMatchesTheExactBlurAtSmallAndLargeRadii) {
 }
 
 TEST(Blur, GaussianKeepsColourAndFadesToTransparent) {
-    auto f = ci::Filter::named("CIGaussianBlur", {{"inputImage", ciImage(filled(6, 6, {200, 50, 20, 255}))},
-                                                  {"inputRadius", 2}});
+    auto f = ci::Filter::named("CIGaussianBlur",
+                               {{"inputImage", ciImage(filled(6, 6, {200, 50, 20, 255}))}, {"inputRadius", 2}});
     img::Image out = apply(f);
     // Straight colour stays the input's wherever there is coverage, even where it is faint.
     for (auto [x, y] : {std::pair{8, 8}, std::pair{2, 8}, std::pair{9, 3}}) {
@@ -59,8 +59,8 @@ TEST(Blur, GaussianKeepsColourAndFadesToTransparent) {
 }
 
 TEST(Blur, LargeRadiusOnATinyImageStaysCheapAndSpreadsEvenly) {
-    auto f = ci::Filter::named("CIGaussianBlur", {{"inputImage", ciImage(filled(4, 4, grey(255)))},
-                                                  {"inputRadius", 300}});
+    auto f =
+        ci::Filter::named("CIGaussianBlur", {{"inputImage", ciImage(filled(4, 4, grey(255)))}, {"inputRadius", 300}});
     auto out = f.outputImage();
     ASSERT_TRUE(out);
     // Render the middle only: the peak of a 4x4 square spread over sigma 300 is 16 / (2 pi 300^2).
@@ -100,8 +100,8 @@ img::Image detailedFixture(int side) {
             const double plate = 0.5 + 0.5 * std::cos(chirp * (dx * dx + dy * dy));
             const bool line = col % 5 == 0 || row % 7 == 0;
             noise = noise * 1664525u + 1013904223u;
-            pixels.push_back({static_cast<std::uint8_t>(std::lround(plate * 255)), static_cast<std::uint8_t>(line ? 255 : 20),
-                              static_cast<std::uint8_t>(noise >> 24), 255});
+            pixels.push_back({static_cast<std::uint8_t>(std::lround(plate * 255)),
+                              static_cast<std::uint8_t>(line ? 255 : 20), static_cast<std::uint8_t>(noise >> 24), 255});
         }
     return imageOf(side, side, pixels);
 }
@@ -140,7 +140,8 @@ std::vector<double> exactBlur(const img::Image& picture, double sigma, int left,
             for (int c = 0; c < 3; ++c) {
                 double acc = 0;
                 for (int d = 0; d <= 2 * reach; ++d)
-                    acc += weights[static_cast<std::size_t>(d)] * across[(static_cast<std::size_t>(y + d) * size + x) * 3 + c];
+                    acc += weights[static_cast<std::size_t>(d)] *
+                           across[(static_cast<std::size_t>(y + d) * size + x) * 3 + c];
                 out.push_back(toEncoded(acc) * 255);
             }
     return out;
@@ -167,7 +168,8 @@ TEST(Blur, GaussianIsWithinALevelOfTheExactBlurOnFineDetailAtEveryRadius) {
                 EXPECT_EQ(p.a, 255);
                 const std::uint8_t got[3] = {p.r, p.g, p.b};
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::fabs(got[c] - expected[(static_cast<std::size_t>(y) * window + x) * 3 + c]));
+                    worst = std::max(worst,
+                                     std::fabs(got[c] - expected[(static_cast<std::size_t>(y) * window + x) * 3 + c]));
             }
         EXPECT_LE(worst, 1.0) << "sigma " << sigma;
     }

@@ -31,8 +31,9 @@ img::Pixel onePixel(ci::Filter f, img::Pixel in) {
 TEST(ColorFilters, IdentitySettingsReturnTheInput) {
     // Every byte and some colours, opaque and translucent, through sRGB decoding and encoding again.
     std::vector<img::Pixel> pixels;
-    for (int v = 0; v < 256; ++v) pixels.push_back({static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v),
-                                                    static_cast<std::uint8_t>(v / 2), 255});
+    for (int v = 0; v < 256; ++v)
+        pixels.push_back(
+            {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2), 255});
     for (int a : {1, 17, 128, 254}) pixels.push_back({200, 100, 50, static_cast<std::uint8_t>(a)});
     auto image = imageOf(static_cast<int>(pixels.size()), 1, pixels);
     for (const char* name : {"CIColorControls", "CIExposureAdjust", "CIGammaAdjust", "CIColorMatrix",
@@ -43,7 +44,8 @@ TEST(ColorFilters, IdentitySettingsReturnTheInput) {
         for (int x = 0; x < image.pixelWidth(); ++x) {
             // Translucent colours keep their alpha exactly; their colour is only as fine as alpha allows.
             int tolerance = pixels[static_cast<std::size_t>(x)].a < 32 ? 12 : 1;
-            EXPECT_TRUE(pixelNear(out.pixel(x, 0), pixels[static_cast<std::size_t>(x)], tolerance)) << name << " at " << x;
+            EXPECT_TRUE(pixelNear(out.pixel(x, 0), pixels[static_cast<std::size_t>(x)], tolerance))
+                << name << " at " << x;
             EXPECT_EQ(out.pixel(x, 0).a, pixels[static_cast<std::size_t>(x)].a) << name;
         }
     }
@@ -55,24 +57,24 @@ TEST(ColorFilters, ColorControlsSaturateThenBrightenThenContrast) {
         Rgb in;
     };
     const Case cases[] = {
-        {0, 0, 1, {0.8, 0.1, 0.05}},     // to luma
-        {1.8, 0, 1, {0.4, 0.3, 0.2}},    // more saturated
-        {1, 0.5, 1, {0.1, 0.2, 0.3}},    // brightness adds
-        {1, 0, 1.4, {0.2, 0.5, 0.7}},    // contrast about 0.5
-        {1.8, 0.5, 1.4, {0.1, 0.15, 0.05}},
-        {0.3, 0.2, -2, {0.5, 0.4, 0.3}},  // negative contrast inverts about 0.5
+        {0, 0, 1, {0.8, 0.1, 0.05}},                                          // to luma
+        {1.8, 0, 1, {0.4, 0.3, 0.2}},                                         // more saturated
+        {1, 0.5, 1, {0.1, 0.2, 0.3}},                                         // brightness adds
+        {1, 0, 1.4, {0.2, 0.5, 0.7}},                                         // contrast about 0.5
+        {1.8, 0.5, 1.4, {0.1, 0.15, 0.05}}, {0.3, 0.2, -2, {0.5, 0.4, 0.3}},  // negative contrast inverts about 0.5
     };
     for (const auto& c : cases) {
         img::Pixel in = encoded(c.in);
         Rgb v = decoded(in);
         double luma = 0.2126 * v.r + 0.7152 * v.g + 0.0722 * v.b;
-        auto adjust = [&](double x) { return ((luma + c.saturation * (x - luma)) + c.brightness - 0.5) * c.contrast + 0.5; };
+        auto adjust = [&](double x) {
+            return ((luma + c.saturation * (x - luma)) + c.brightness - 0.5) * c.contrast + 0.5;
+        };
         img::Pixel expected = encoded({adjust(v.r), adjust(v.g), adjust(v.b)});
-        auto f = ci::Filter::named("CIColorControls", {{"inputSaturation", c.saturation},
-                                                       {"inputBrightness", c.brightness},
-                                                       {"inputContrast", c.contrast}});
-        EXPECT_TRUE(pixelNear(onePixel(f, in), expected))
-            << c.saturation << " " << c.brightness << " " << c.contrast;
+        auto f = ci::Filter::named(
+            "CIColorControls",
+            {{"inputSaturation", c.saturation}, {"inputBrightness", c.brightness}, {"inputContrast", c.contrast}});
+        EXPECT_TRUE(pixelNear(onePixel(f, in), expected)) << c.saturation << " " << c.brightness << " " << c.contrast;
     }
 }
 
@@ -99,19 +101,26 @@ TEST(ColorFilters, ColorMatrixTable) {
     Rgb v = decoded(in);
     const Case cases[] = {
         // Red becomes green plus blue.
-        {{ci::Vector(0, 1, 1, 0), ci::Vector(0, 1, 0, 0), ci::Vector(0, 0, 1, 0), ci::Vector(0, 0, 0, 1), ci::Vector(0, 0, 0, 0)},
-         v, {v.g + v.b, v.g, v.b}},
+        {{ci::Vector(0, 1, 1, 0), ci::Vector(0, 1, 0, 0), ci::Vector(0, 0, 1, 0), ci::Vector(0, 0, 0, 1),
+          ci::Vector(0, 0, 0, 0)},
+         v,
+         {v.g + v.b, v.g, v.b}},
         // Keep red only.
-        {{ci::Vector(1, 0, 0, 0), ci::Vector(0, 0, 0, 0), ci::Vector(0, 0, 0, 0), ci::Vector(0, 0, 0, 1), ci::Vector(0, 0, 0, 0)},
-         v, {v.r, 0, 0}},
+        {{ci::Vector(1, 0, 0, 0), ci::Vector(0, 0, 0, 0), ci::Vector(0, 0, 0, 0), ci::Vector(0, 0, 0, 1),
+          ci::Vector(0, 0, 0, 0)},
+         v,
+         {v.r, 0, 0}},
         // Gains and a lift of a tenth.
         {{ci::Vector(0.5, 0, 0, 0), ci::Vector(0, 1.2, 0, 0), ci::Vector(0, 0, 0.8, 0), ci::Vector(0, 0, 0, 1),
           ci::Vector(0.05, 0.12, 0.08, 0)},
-         v, {0.5 * v.r + 0.05, 1.2 * v.g + 0.12, 0.8 * v.b + 0.08}},
+         v,
+         {0.5 * v.r + 0.05, 1.2 * v.g + 0.12, 0.8 * v.b + 0.08}},
     };
     for (const auto& c : cases) {
-        auto f = ci::Filter::named("CIColorMatrix", {{"inputRVector", c.vectors[0]}, {"inputGVector", c.vectors[1]},
-                                                     {"inputBVector", c.vectors[2]}, {"inputAVector", c.vectors[3]},
+        auto f = ci::Filter::named("CIColorMatrix", {{"inputRVector", c.vectors[0]},
+                                                     {"inputGVector", c.vectors[1]},
+                                                     {"inputBVector", c.vectors[2]},
+                                                     {"inputAVector", c.vectors[3]},
                                                      {"inputBiasVector", c.vectors[4]}});
         EXPECT_TRUE(pixelNear(onePixel(f, in), encoded(c.expected)));
     }
@@ -195,8 +204,8 @@ TEST(ColorFilters, ColorCubeLooksUpEncodedColoursTrilinearly) {
 
     // Data that does not fit the dimension gives no image.
     fnd::LogCapture log;
-    auto wrong = ci::Filter::named("CIColorCube", {{"inputImage", ciImage(filled(1, 1, in))},
-                                                   {"inputCubeDimension", 3}, {"inputCubeData", swap}});
+    auto wrong = ci::Filter::named(
+        "CIColorCube", {{"inputImage", ciImage(filled(1, 1, in))}, {"inputCubeDimension", 3}, {"inputCubeData", swap}});
     EXPECT_FALSE(wrong.outputImage());
     EXPECT_EQ(log.lines().size(), 1u);
 }
@@ -209,13 +218,13 @@ TEST(ColorFilters, TemperatureAndTint) {
         EXPECT_TRUE(pixelNear(onePixel(f, in), in)) << white.x;
     }
     // A lower target temperature warms white: more red than blue.
-    auto warm = ci::Filter::named("CITemperatureAndTint", {{"inputNeutral", ci::Vector(6500, 0)},
-                                                           {"inputTargetNeutral", ci::Vector(4800, 0)}});
+    auto warm = ci::Filter::named("CITemperatureAndTint",
+                                  {{"inputNeutral", ci::Vector(6500, 0)}, {"inputTargetNeutral", ci::Vector(4800, 0)}});
     img::Pixel white = onePixel(warm, grey(200));
     EXPECT_GT(white.r, white.b + 20);
     // A positive tint leans to magenta: less green than red and blue.
-    auto tint = ci::Filter::named("CITemperatureAndTint", {{"inputNeutral", ci::Vector(6500, 0)},
-                                                           {"inputTargetNeutral", ci::Vector(6500, 40)}});
+    auto tint = ci::Filter::named(
+        "CITemperatureAndTint", {{"inputNeutral", ci::Vector(6500, 0)}, {"inputTargetNeutral", ci::Vector(6500, 40)}});
     img::Pixel tinted = onePixel(tint, grey(200));
     EXPECT_LT(tinted.g, tinted.r);
     EXPECT_LT(tinted.g, tinted.b);

@@ -53,10 +53,10 @@ TEST(Extents, BlursGrowByTheirReach) {
         double radius;
         cg::Rect extent;
     };
-    for (const Case& c : {Case{"CIGaussianBlur", 2, cg::Rect(-6, -6, 16, 16)},
-                          Case{"CIGaussianBlur", 300, cg::Rect(-900, -900, 1804, 1804)},
-                          Case{"CIGaussianBlur", 0, cg::Rect(0, 0, 4, 4)},
-                          Case{"CIDiscBlur", 3, cg::Rect(-3, -3, 10, 10)}}) {
+    for (const Case& c :
+         {Case{"CIGaussianBlur", 2, cg::Rect(-6, -6, 16, 16)},
+          Case{"CIGaussianBlur", 300, cg::Rect(-900, -900, 1804, 1804)},
+          Case{"CIGaussianBlur", 0, cg::Rect(0, 0, 4, 4)}, Case{"CIDiscBlur", 3, cg::Rect(-3, -3, 10, 10)}}) {
         auto out = ci::Filter::named(c.filter, {{"inputImage", image}, {"inputRadius", c.radius}}).outputImage();
         ASSERT_TRUE(out) << c.filter;
         EXPECT_EQ(out->extent(), c.extent) << c.filter << " " << c.radius;
@@ -126,7 +126,8 @@ TEST(Extents, EveryOrientationMatchesTheImageLayer) {
         ASSERT_EQ(ours.pixelHeight(), reference.pixelHeight()) << exif;
         for (int y = 0; y < ours.pixelHeight(); ++y)
             for (int x = 0; x < ours.pixelWidth(); ++x)
-                EXPECT_EQ(ours.pixel(x, y), reference.pixel(x, y)) << "orientation " << exif << " at " << x << ", " << y;
+                EXPECT_EQ(ours.pixel(x, y), reference.pixel(x, y))
+                    << "orientation " << exif << " at " << x << ", " << y;
     }
 }
 

@@ -25,16 +25,45 @@ TEST(FilterTable, EveryPubliclyDefinedFilterIsRegisteredOnce) {
             }
         }
     }
-    for (const char* name :
-         {"CIColorControls", "CIExposureAdjust", "CIGammaAdjust", "CILinearToSRGBToneCurve", "CISRGBToneCurveToLinear",
-          "CIColorMatrix", "CIMaximumComponent", "CIMinimumComponent", "CIMaskToAlpha", "CIColorCube",
-          "CITemperatureAndTint", "CISoftLightBlendMode", "CIHardLightBlendMode", "CIOverlayBlendMode",
-          "CIScreenBlendMode", "CIMultiplyBlendMode", "CIColorDodgeBlendMode", "CIColorBurnBlendMode",
-          "CIDarkenBlendMode", "CILightenBlendMode", "CIDifferenceBlendMode", "CIExclusionBlendMode",
-          "CILinearBurnBlendMode", "CILinearDodgeBlendMode", "CISubtractBlendMode", "CIPinLightBlendMode",
-          "CIHueBlendMode", "CISaturationBlendMode", "CIColorBlendMode", "CILuminosityBlendMode",
-          "CIAdditionCompositing", "CIMultiplyCompositing", "CIMinimumCompositing", "CISourceAtopCompositing",
-          "CIBlendWithAlphaMask", "CIGaussianBlur", "CIDiscBlur", "CIBumpDistortion", "CIAreaAverage"})
+    for (const char* name : {"CIColorControls",
+                             "CIExposureAdjust",
+                             "CIGammaAdjust",
+                             "CILinearToSRGBToneCurve",
+                             "CISRGBToneCurveToLinear",
+                             "CIColorMatrix",
+                             "CIMaximumComponent",
+                             "CIMinimumComponent",
+                             "CIMaskToAlpha",
+                             "CIColorCube",
+                             "CITemperatureAndTint",
+                             "CISoftLightBlendMode",
+                             "CIHardLightBlendMode",
+                             "CIOverlayBlendMode",
+                             "CIScreenBlendMode",
+                             "CIMultiplyBlendMode",
+                             "CIColorDodgeBlendMode",
+                             "CIColorBurnBlendMode",
+                             "CIDarkenBlendMode",
+                             "CILightenBlendMode",
+                             "CIDifferenceBlendMode",
+                             "CIExclusionBlendMode",
+                             "CILinearBurnBlendMode",
+                             "CILinearDodgeBlendMode",
+                             "CISubtractBlendMode",
+                             "CIPinLightBlendMode",
+                             "CIHueBlendMode",
+                             "CISaturationBlendMode",
+                             "CIColorBlendMode",
+                             "CILuminosityBlendMode",
+                             "CIAdditionCompositing",
+                             "CIMultiplyCompositing",
+                             "CIMinimumCompositing",
+                             "CISourceAtopCompositing",
+                             "CIBlendWithAlphaMask",
+                             "CIGaussianBlur",
+                             "CIDiscBlur",
+                             "CIBumpDistortion",
+                             "CIAreaAverage"})
         EXPECT_TRUE(names.count(name)) << name;
 }
 
@@ -125,8 +154,9 @@ TEST(FilterTable, BumpDistortionMovesOnlyInsideItsRadius) {
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) ramp.push_back(grey(x * 30));
     auto image = ciImage(imageOf(9, 9, ramp));
-    auto f = ci::Filter::named("CIBumpDistortion", {{"inputImage", image}, {"inputCenter", ci::Vector(4.5, 4.5)},
-                                                    {"inputRadius", 3.0}, {"inputScale", 0.5f}});
+    auto f = ci::Filter::named(
+        "CIBumpDistortion",
+        {{"inputImage", image}, {"inputCenter", ci::Vector(4.5, 4.5)}, {"inputRadius", 3.0}, {"inputScale", 0.5f}});
     auto out = f.outputImage();
     ASSERT_TRUE(out);
     EXPECT_EQ(out->extent(), image.extent());

@@ -58,7 +58,8 @@ inline img::Image apply(ci::Filter filter) {
 
 inline ::testing::AssertionResult pixelNear(img::Pixel actual, img::Pixel expected, int tolerance = 1) {
     auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) || off(actual.a, expected.a))
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
+        off(actual.a, expected.a))
         return ::testing::AssertionFailure()
                << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", " << int(actual.a)
                << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ", "

@@ -13,12 +13,32 @@ using namespace citest;
 
 namespace {
 
-const char* const kDesigned[] = {
-    "CIPhotoEffectInstant", "CIPhotoEffectMono", "CIPhotoEffectNoir", "CIPhotoEffectProcess", "CIPhotoEffectTonal",
-    "CIVibrance", "CIColorMonochrome", "CISepiaTone", "CIHighlightShadowAdjust", "CIToneCurve", "CIVignette",
-    "CIVignetteEffect", "CIZoomBlur", "CIBloom", "CIGloom", "CISharpenLuminance", "CINoiseReduction", "CIPixellate",
-    "CILineScreen", "CIDotScreen", "CIHatchedScreen", "CICircularScreen", "CICMYKHalftone", "CIComicEffect", "CIEdges",
-    "CIEdgeWork"};
+const char* const kDesigned[] = {"CIPhotoEffectInstant",
+                                 "CIPhotoEffectMono",
+                                 "CIPhotoEffectNoir",
+                                 "CIPhotoEffectProcess",
+                                 "CIPhotoEffectTonal",
+                                 "CIVibrance",
+                                 "CIColorMonochrome",
+                                 "CISepiaTone",
+                                 "CIHighlightShadowAdjust",
+                                 "CIToneCurve",
+                                 "CIVignette",
+                                 "CIVignetteEffect",
+                                 "CIZoomBlur",
+                                 "CIBloom",
+                                 "CIGloom",
+                                 "CISharpenLuminance",
+                                 "CINoiseReduction",
+                                 "CIPixellate",
+                                 "CILineScreen",
+                                 "CIDotScreen",
+                                 "CIHatchedScreen",
+                                 "CICircularScreen",
+                                 "CICMYKHalftone",
+                                 "CIComicEffect",
+                                 "CIEdges",
+                                 "CIEdgeWork"};
 
 using Values = std::vector<std::pair<std::string, ci::Value>>;
 
@@ -44,32 +64,34 @@ std::string describe(const Case& c) {
 // Each filter at the heaviest values the recipes and films give it.
 std::vector<Case> heavyCases(double w, double h) {
     const ci::Vector mid(w / 2, h / 2);
-    return {{"CIPhotoEffectInstant", {}},
-            {"CIPhotoEffectMono", {}},
-            {"CIPhotoEffectNoir", {}},
-            {"CIPhotoEffectProcess", {}},
-            {"CIPhotoEffectTonal", {}},
-            {"CIVibrance", {{"inputAmount", 2}}},
-            {"CIColorMonochrome", {{"inputColor", ci::Color{0, 1, 0, 1}}, {"inputIntensity", 0.8}}},
-            {"CISepiaTone", {}},
-            {"CIHighlightShadowAdjust", {{"inputHighlightAmount", 2.0f}, {"inputShadowAmount", 2.0f}}},
-            {"CIToneCurve", {{"inputPoint1", ci::Vector(0.25, 0.1)}, {"inputPoint3", ci::Vector(0.7, 0.95)}}},
-            {"CIVignette", {{"inputRadius", 1}, {"inputIntensity", 4}}},
-            {"CIVignetteEffect", {{"inputCenter", mid}, {"inputIntensity", 1}, {"inputRadius", w / 4}}},
-            {"CIZoomBlur", {{"inputCenter", mid}, {"inputAmount", 8.0f}}},
-            {"CIBloom", {{"inputRadius", std::max(w, h) / 20}, {"inputIntensity", 0.5}}},
-            {"CIGloom", {{"inputRadius", 10.0f}, {"inputIntensity", 10.0f}}},
-            {"CISharpenLuminance", {{"inputSharpness", 11.0f}}},
-            {"CINoiseReduction", {{"inputNoiseLevel", 4}, {"inputSharpness", 30}}},
-            {"CIPixellate", {{"inputCenter", ci::Vector(w / 2, w / 2)}, {"inputScale", w / 66}}},
-            {"CILineScreen", {{"inputCenter", mid}, {"inputAngle", M_PI / 2}, {"inputWidth", 2.1f}, {"inputSharpness", 2.1f}}},
-            {"CIDotScreen", {{"inputCenter", mid}, {"inputAngle", 0.5}, {"inputWidth", 0.5f}, {"inputSharpness", 0.3}}},
-            {"CIHatchedScreen", {{"inputCenter", mid}, {"inputAngle", 1.0}, {"inputWidth", 2.0f}, {"inputSharpness", 0.3}}},
-            {"CICircularScreen", {{"inputCenter", mid}, {"inputWidth", w * 0.5}, {"inputSharpness", 0.03f}}},
-            {"CICMYKHalftone", {{"inputCenter", mid}, {"inputWidth", 50.0f}, {"inputAngle", 0}}},
-            {"CIComicEffect", {}},
-            {"CIEdges", {}},
-            {"CIEdgeWork", {{"inputRadius", 150.0}}}};
+    return {
+        {"CIPhotoEffectInstant", {}},
+        {"CIPhotoEffectMono", {}},
+        {"CIPhotoEffectNoir", {}},
+        {"CIPhotoEffectProcess", {}},
+        {"CIPhotoEffectTonal", {}},
+        {"CIVibrance", {{"inputAmount", 2}}},
+        {"CIColorMonochrome", {{"inputColor", ci::Color{0, 1, 0, 1}}, {"inputIntensity", 0.8}}},
+        {"CISepiaTone", {}},
+        {"CIHighlightShadowAdjust", {{"inputHighlightAmount", 2.0f}, {"inputShadowAmount", 2.0f}}},
+        {"CIToneCurve", {{"inputPoint1", ci::Vector(0.25, 0.1)}, {"inputPoint3", ci::Vector(0.7, 0.95)}}},
+        {"CIVignette", {{"inputRadius", 1}, {"inputIntensity", 4}}},
+        {"CIVignetteEffect", {{"inputCenter", mid}, {"inputIntensity", 1}, {"inputRadius", w / 4}}},
+        {"CIZoomBlur", {{"inputCenter", mid}, {"inputAmount", 8.0f}}},
+        {"CIBloom", {{"inputRadius", std::max(w, h) / 20}, {"inputIntensity", 0.5}}},
+        {"CIGloom", {{"inputRadius", 10.0f}, {"inputIntensity", 10.0f}}},
+        {"CISharpenLuminance", {{"inputSharpness", 11.0f}}},
+        {"CINoiseReduction", {{"inputNoiseLevel", 4}, {"inputSharpness", 30}}},
+        {"CIPixellate", {{"inputCenter", ci::Vector(w / 2, w / 2)}, {"inputScale", w / 66}}},
+        {"CILineScreen",
+         {{"inputCenter", mid}, {"inputAngle", M_PI / 2}, {"inputWidth", 2.1f}, {"inputSharpness", 2.1f}}},
+        {"CIDotScreen", {{"inputCenter", mid}, {"inputAngle", 0.5}, {"inputWidth", 0.5f}, {"inputSharpness", 0.3}}},
+        {"CIHatchedScreen", {{"inputCenter", mid}, {"inputAngle", 1.0}, {"inputWidth", 2.0f}, {"inputSharpness", 0.3}}},
+        {"CICircularScreen", {{"inputCenter", mid}, {"inputWidth", w * 0.5}, {"inputSharpness", 0.03f}}},
+        {"CICMYKHalftone", {{"inputCenter", mid}, {"inputWidth", 50.0f}, {"inputAngle", 0}}},
+        {"CIComicEffect", {}},
+        {"CIEdges", {}},
+        {"CIEdgeWork", {{"inputRadius", 150.0}}}};
 }
 
 std::vector<std::uint8_t> bytesOf(const ci::Filter& f) {
@@ -114,11 +136,12 @@ TEST(DesignedCatalogue, RecipeValuesPastTheDocumentedRangesAreNotClamped) {
         const char* key;
         double value;
     };
-    for (const Reach& r : {Reach{"CIEdgeWork", "inputRadius", 150}, Reach{"CIGloom", "inputIntensity", 10},
-                           Reach{"CISharpenLuminance", "inputSharpness", 11}, Reach{"CINoiseReduction", "inputNoiseLevel", 4},
-                           Reach{"CINoiseReduction", "inputSharpness", 30}, Reach{"CIVignette", "inputIntensity", 4},
-                           Reach{"CIVibrance", "inputAmount", 2}, Reach{"CIHighlightShadowAdjust", "inputHighlightAmount", 2},
-                           Reach{"CIVignette", "inputIntensity", -1}, Reach{"CIDotScreen", "inputWidth", 0.5}}) {
+    for (const Reach& r :
+         {Reach{"CIEdgeWork", "inputRadius", 150}, Reach{"CIGloom", "inputIntensity", 10},
+          Reach{"CISharpenLuminance", "inputSharpness", 11}, Reach{"CINoiseReduction", "inputNoiseLevel", 4},
+          Reach{"CINoiseReduction", "inputSharpness", 30}, Reach{"CIVignette", "inputIntensity", 4},
+          Reach{"CIVibrance", "inputAmount", 2}, Reach{"CIHighlightShadowAdjust", "inputHighlightAmount", 2},
+          Reach{"CIVignette", "inputIntensity", -1}, Reach{"CIDotScreen", "inputWidth", 0.5}}) {
         ci::Filter f = ci::Filter::named(r.filter, {{r.key, r.value}});
         EXPECT_EQ(f.number(r.key), r.value) << r.filter << " " << r.key;
     }
@@ -208,16 +231,22 @@ TEST(DesignedCatalogue, ExtremeValuesGiveFinitePixels) {
     for (Case c : std::vector<Case>{
              {"CIPixellate", {{"inputCenter", ci::Vector(32, 32)}, {"inputScale", inf}}},  // w / r with r drawn as 0
              {"CIPixellate", {{"inputScale", nan}}},
-             {"CIVignetteEffect", {{"inputCenter", ci::Vector(inf, nan)}, {"inputIntensity", 0.4f}}},  // a ratio of 0 / 0
+             {"CIVignetteEffect",
+              {{"inputCenter", ci::Vector(inf, nan)}, {"inputIntensity", 0.4f}}},  // a ratio of 0 / 0
              {"CIVignette", {{"inputRadius", 0}, {"inputIntensity", -1}}},
              {"CIVignette", {{"inputRadius", 24}, {"inputIntensity", 1}}},
-             {"CIHighlightShadowAdjust", {{"inputHighlightAmount", 0.1f}, {"inputShadowAmount", 0.5f}, {"inputRadius", 100}}},
+             {"CIHighlightShadowAdjust",
+              {{"inputHighlightAmount", 0.1f}, {"inputShadowAmount", 0.5f}, {"inputRadius", 100}}},
              {"CIZoomBlur", {{"inputCenter", ci::Vector(0, 0)}, {"inputAmount", 400}}},
              {"CIZoomBlur", {{"inputCenter", ci::Vector(32, 24)}, {"inputAmount", -50}}},
              {"CIBloom", {{"inputRadius", 0.2}, {"inputIntensity", 10}}},
              {"CIGloom", {{"inputRadius", 500}, {"inputIntensity", 40}}},
-             {"CIToneCurve", {{"inputPoint0", ci::Vector(0.5, 1)}, {"inputPoint1", ci::Vector(0.5, 0)}, {"inputPoint2", ci::Vector(nan, 0)},
-                              {"inputPoint3", ci::Vector(0.2, 0.9)}, {"inputPoint4", ci::Vector(0.2, 0.1)}}},
+             {"CIToneCurve",
+              {{"inputPoint0", ci::Vector(0.5, 1)},
+               {"inputPoint1", ci::Vector(0.5, 0)},
+               {"inputPoint2", ci::Vector(nan, 0)},
+               {"inputPoint3", ci::Vector(0.2, 0.9)},
+               {"inputPoint4", ci::Vector(0.2, 0.1)}}},
              {"CICircularScreen", {{"inputWidth", 0}, {"inputSharpness", -3}}},
              {"CILineScreen", {{"inputWidth", -4}, {"inputAngle", inf}}},
              {"CIEdgeWork", {{"inputRadius", 0}}},

@@ -30,7 +30,8 @@ inline img::Image textured(int width, int height) {
         int grain = static_cast<int>((h >> 24) % 31) - 15;
         auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
         bool block = (x / 24 + y / 16) % 3 == 0;
-        return img::Pixel{byte(x * 255 / width + grain), byte(block ? 230 : y * 255 / height), byte(120 + grain * 3), 255};
+        return img::Pixel{byte(x * 255 / width + grain), byte(block ? 230 : y * 255 / height), byte(120 + grain * 3),
+                          255};
     });
 }
 
@@ -57,6 +58,8 @@ private:
     int saved_;
 };
 
-inline double lumaOf(img::Pixel p) { return 0.2126 * byteToLinear(p.r) + 0.7152 * byteToLinear(p.g) + 0.0722 * byteToLinear(p.b); }
+inline double lumaOf(img::Pixel p) {
+    return 0.2126 * byteToLinear(p.r) + 0.7152 * byteToLinear(p.g) + 0.0722 * byteToLinear(p.b);
+}
 
 }  // namespace citest

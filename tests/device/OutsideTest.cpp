@@ -121,13 +121,9 @@ TEST_F(ApplicationTest, CanOpenAnswersAsOpenWouldWithoutOpeningOrLogging) {
         bool openable;
     };
     for (const auto& [address, openable] : {
-             Case{"https://example.com/manual?lang=fr#top", true},
-             Case{"http://127.0.0.1:8080/x", true},
-             Case{"file:///etc/passwd", false},
-             Case{"vordel://preset?x=1", false},
-             Case{"javascript:alert(1)", false},
-             Case{"https://exa$mple.com/", false},
-             Case{kOpenSettingsURLString, false},  // no settings page yet
+             Case{"https://example.com/manual?lang=fr#top", true}, Case{"http://127.0.0.1:8080/x", true},
+             Case{"file:///etc/passwd", false}, Case{"vordel://preset?x=1", false}, Case{"javascript:alert(1)", false},
+             Case{"https://exa$mple.com/", false}, Case{kOpenSettingsURLString, false},  // no settings page yet
          }) {
         EXPECT_EQ(Application::shared().canOpenURL(*fnd::Url::parse(address)), openable) << address;
     }
@@ -184,7 +180,8 @@ TEST_F(ShareSheetTest, ATabletShowsAPopover) {
 struct RecordingPickerDelegate : ImagePickerControllerDelegate {
     std::vector<PickedMediaInfo> picked;
     int cancelled = 0;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&, const PickedMediaInfo& info) override {
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&,
+                                                            const PickedMediaInfo& info) override {
         picked.push_back(info);
     }
     void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancelled; }
@@ -194,7 +191,9 @@ TEST_F(ShareSheetTest, ThePickerOffersTheLibrarysImages) {
     photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(folder / "Library"));
     bool saved = false;
     photos::PhotoLibrary::shared().performChanges(
-        [](photos::Changes& c) { c.creationRequestForAssetFromImage(img::Image::filled(5, 4, {0, 90, 0, 255})); },
+        [](photos::Changes& c) {
+            c.creationRequestForAssetFromImage(img::Image::filled(5, 4, {0, 90, 0, 255}));
+        },
         [&](bool ok, const std::optional<photos::Error>&) { saved = ok; });
     ASSERT_TRUE(loop.waitFor([&] { return saved; }));
 

@@ -34,8 +34,8 @@ TEST(FilmulatorEngine, MixBackLaysSOverWAtAQuarterOfOneLessM) {
         img::Pixel expected;
     };
     // W + (S - W) (1 - m) / 4, per channel.
-    for (const Case& c : {Case{0.0f, {150, 90, 90, 255}}, Case{0.5f, {175, 95, 65, 255}},
-                          Case{1.0f, {200, 100, 40, 255}}}) {
+    for (const Case& c :
+         {Case{0.0f, {150, 90, 90, 255}}, Case{0.5f, {175, 95, 65, 255}}, Case{1.0f, {200, 100, 40, 255}}}) {
         img::Image out = mixBack(W, S, c.m);
         ASSERT_EQ(out.pixelWidth(), 4);
         ASSERT_EQ(out.pixelHeight(), 3);
@@ -150,10 +150,11 @@ TEST(FilmulatorEngine, ShuffleDrawsUntilAFilmAndRunsItAtOneBeforeTheCallersMixBa
     FilmHarness h;
     // Row 20 is "shuffle" itself, row 3 "ME DCC".
     FilmOutcome out = h.film("shuffle", picture, 0.2f, {20, 20, 3});
-    EXPECT_EQ(out.lines, lines({"filmulator: shuffle", "filmulator: shuffle", "filmulator: shuffle",
-                                "filmulator: ME DCC"}));
+    EXPECT_EQ(out.lines,
+              lines({"filmulator: shuffle", "filmulator: shuffle", "filmulator: shuffle", "filmulator: ME DCC"}));
     ASSERT_EQ(out.draws.size(), 3u);
-    for (const auto& draw : out.draws) EXPECT_EQ(draw, (ScriptedRandomSource::Draw{ScriptedRandomSource::Kind::Int, 0, 20}));
+    for (const auto& draw : out.draws)
+        EXPECT_EQ(draw, (ScriptedRandomSource::Draw{ScriptedRandomSource::Kind::Int, 0, 20}));
     ASSERT_TRUE(h.engine.lastShuffleName());
     EXPECT_EQ(*h.engine.lastShuffleName(), "ME DCC");
 

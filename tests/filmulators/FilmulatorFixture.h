@@ -140,8 +140,8 @@ struct FilmHarness {
 inline ::testing::AssertionResult closePixels(const img::Image& a, const img::Image& b, int tolerance) {
     if (!a.hasBitmap() || !b.hasBitmap()) return ::testing::AssertionFailure() << "a picture has no bitmap";
     if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
-        return ::testing::AssertionFailure() << a.pixelWidth() << "x" << a.pixelHeight() << " against "
-                                             << b.pixelWidth() << "x" << b.pixelHeight();
+        return ::testing::AssertionFailure()
+               << a.pixelWidth() << "x" << a.pixelHeight() << " against " << b.pixelWidth() << "x" << b.pixelHeight();
     const auto& p = a.bitmap()->rgba;
     const auto& q = b.bitmap()->rgba;
     for (std::size_t i = 0; i < p.size(); ++i)

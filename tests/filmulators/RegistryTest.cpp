@@ -33,7 +33,8 @@ TEST(FilmRegistry, EveryFilmStepNamesADeclaredFilterWithDeclaredKeys) {
                 const ci::FilterDeclaration* filter = ci::findFilter(f->filter);
                 ASSERT_NE(filter, nullptr) << where << ": " << f->filter;
                 EXPECT_TRUE(declares(*filter, "inputImage")) << where;
-                for (const films::FilmParameter& p : f->listed()) EXPECT_TRUE(declares(*filter, p.key)) << where << ": " << p.key;
+                for (const films::FilmParameter& p : f->listed())
+                    EXPECT_TRUE(declares(*filter, p.key)) << where << ": " << p.key;
             }
         }
     EXPECT_GT(steps, 20);

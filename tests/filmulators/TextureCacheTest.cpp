@@ -30,7 +30,8 @@ TEST(TextureCache, KeepsWhatItReadAndForgetsWhatItCouldNot) {
 
 TEST(TextureCache, DropsTheLeastRecentlyUsedBeyondItsCapacity) {
     fnd::testing::TempFolder folder;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) ASSERT_TRUE(writePicture(folder / name, texturePicture(5, 4, 2)));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        ASSERT_TRUE(writePicture(folder / name, texturePicture(5, 4, 2)));
     TextureCache cache(2 * kTextureBytes);
     ASSERT_TRUE(cache.image(folder / "a.jpg"));
     ASSERT_TRUE(cache.image(folder / "b.jpg"));
@@ -74,8 +75,8 @@ TEST(TextureCache, KeepsATextureStretchedToEachSizeAskedFor) {
     const auto turned = folder / "turned.png";
     auto png = img::encodePNG(texturePicture(5, 4, 2).withOrientation(img::Orientation::Right));
     ASSERT_TRUE(png);
-    std::ofstream(turned, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                  static_cast<std::streamsize>(png->size()));
+    std::ofstream(turned, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     auto upright = cache.image(turned, {4, 5});
     ASSERT_TRUE(upright);
     EXPECT_EQ(upright->orientation(), img::Orientation::Up);

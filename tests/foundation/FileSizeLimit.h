@@ -2,8 +2,8 @@
 // Makes writes beyond `bytes` fail with EFBIG for the life of the object, the
 // way a full disk fails a write halfway, even for root.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace fnd::testing {
 

@@ -38,17 +38,12 @@ TEST_F(LocaleTest, LanguageFromTheEnvironment) {
         std::optional<std::string> code;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "fr_CA.UTF-8", "fr"},
-        {"", "", "fr_CA.UTF-8", "fr"},  // empty counts as unset
-        {"de_DE.UTF-8", "es_ES", "fr_FR", "de"},
-        {nullptr, "es_ES", "fr_FR", "es"},
+        {nullptr, nullptr, "fr_CA.UTF-8", "fr"},   {"", "", "fr_CA.UTF-8", "fr"},  // empty counts as unset
+        {"de_DE.UTF-8", "es_ES", "fr_FR", "de"},   {nullptr, "es_ES", "fr_FR", "es"},
         {"C", nullptr, "fr_FR", std::nullopt},  // the first one set decides
-        {nullptr, nullptr, "POSIX", std::nullopt},
-        {nullptr, nullptr, "C.UTF-8", std::nullopt},
-        {nullptr, nullptr, "EN_us", "en"},
-        {nullptr, nullptr, "ca@valencia", "ca"},
-        {nullptr, nullptr, "../x", std::nullopt},
-        {nullptr, nullptr, nullptr, std::nullopt},
+        {nullptr, nullptr, "POSIX", std::nullopt}, {nullptr, nullptr, "C.UTF-8", std::nullopt},
+        {nullptr, nullptr, "EN_us", "en"},         {nullptr, nullptr, "ca@valencia", "ca"},
+        {nullptr, nullptr, "../x", std::nullopt},  {nullptr, nullptr, nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
         set("LC_ALL", c.lcAll);

@@ -44,7 +44,10 @@ TEST(NotificationCenter, ChangesDuringDelivery) {
 TEST(NotificationCenter, RemoveAllDuringDeliveryStopsIt) {
     NotificationCenter center;
     int calls = 0;
-    center.addObserver("n", [&](const Notification&) { ++calls; center.removeAll(); });
+    center.addObserver("n", [&](const Notification&) {
+        ++calls;
+        center.removeAll();
+    });
     center.addObserver("n", [&](const Notification&) { ++calls; });
     center.post("n");
     EXPECT_EQ(calls, 1);

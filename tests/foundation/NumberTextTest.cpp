@@ -33,9 +33,15 @@ TEST(NumberText, DoublesAsShortestDecimal) {
 
 TEST(NumberText, FloatsAsShortestDecimalOfTheFloat) {
     const std::pair<float, const char*> cases[] = {
-        {0.7f, "0.7"},       {1.33f, "1.33"},        {1.0f, "1.0"},
-        {0.8f, "0.8"},       {1.91f, "1.91"},        {16777215.0f, "16777215.0"},
-        {16777216.0f, "1.6777216e+07"}, {1e-05f, "1e-05"}, {-0.0f, "-0.0"},
+        {0.7f, "0.7"},
+        {1.33f, "1.33"},
+        {1.0f, "1.0"},
+        {0.8f, "0.8"},
+        {1.91f, "1.91"},
+        {16777215.0f, "16777215.0"},
+        {16777216.0f, "1.6777216e+07"},
+        {1e-05f, "1e-05"},
+        {-0.0f, "-0.0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(fnd::numberText(value), text) << text;
 }

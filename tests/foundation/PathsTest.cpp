@@ -82,7 +82,8 @@ TEST_F(PathsTest, DefaultBundleIsFoundNearTheExecutable) {
     const fs::path exeFolder = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_EQ(found.filename(), "bundle");
     const fs::path owner = found.parent_path();
-    EXPECT_TRUE(owner == exeFolder || owner == exeFolder.parent_path() || owner == exeFolder.parent_path().parent_path())
+    EXPECT_TRUE(owner == exeFolder || owner == exeFolder.parent_path() ||
+                owner == exeFolder.parent_path().parent_path())
         << found;
     // The build tree's bundle sits two levels above this test program.
     if (fs::is_directory(VORDEL_BUNDLE_DIR) && !fs::is_directory(exeFolder / "bundle") &&
@@ -146,7 +147,9 @@ TEST_F(AtomicWriteTest, ReadFileOfWhatIsNoReadableFile) {
 }
 
 // The temporary name the atomic write gives `name`, as written by process `pid`.
-std::string temporaryName(const std::string& name, long pid) { return "." + name + ".tmp-" + std::to_string(pid) + "-7-42"; }
+std::string temporaryName(const std::string& name, long pid) {
+    return "." + name + ".tmp-" + std::to_string(pid) + "-7-42";
+}
 
 // The id of a process that has ended.
 pid_t endedProcess() {
@@ -182,9 +185,9 @@ TEST_F(PathsTest, StartSweepsStaleTemporariesOfHomeAndEveryDocumentsFolder) {
 
 TEST(TemporaryNames, OnlyOurOwnNaming) {
     const std::pair<const char*, bool> table[] = {
-        {".a.jpg.tmp-12-0-99", true},     {".settings.json.tmp-1-2-3", true}, {"a.jpg.tmp-12-0-99", false},
-        {".a.jpg.tmp-12-0", false},       {".a.jpg.tmp-12-0-x", false},        {".tmp-12-0-99", false},
-        {".a.jpg.tmp-0-0-1", false},      {".a.jpg.tmp--1-0-1", false},        {".a.jpg.tmp-1-2-3-4", false},
+        {".a.jpg.tmp-12-0-99", true}, {".settings.json.tmp-1-2-3", true}, {"a.jpg.tmp-12-0-99", false},
+        {".a.jpg.tmp-12-0", false},   {".a.jpg.tmp-12-0-x", false},       {".tmp-12-0-99", false},
+        {".a.jpg.tmp-0-0-1", false},  {".a.jpg.tmp--1-0-1", false},       {".a.jpg.tmp-1-2-3-4", false},
     };
     for (const auto& [name, ours] : table) EXPECT_EQ(fnd::isAtomicWriteTemporaryName(name), ours) << name;
 }

@@ -15,8 +15,9 @@ TEST(RandomSources, ScriptedSourceClampsRecordsAndRunsDryToTheLowEnd) {
     EXPECT_EQ(r.uniformInt(32), 0);
     EXPECT_EQ(r.uniformDouble(0.85, 1), 0.85);
     using K = ScriptedRandomSource::Kind;
-    EXPECT_EQ(r.draws(), (std::vector<ScriptedRandomSource::Draw>{
-                             {K::Double, 0, 1}, {K::Float, 0.5, 1}, {K::Int, 0, 31}, {K::Int, 0, 31}, {K::Double, 0.85, 1}}));
+    EXPECT_EQ(r.draws(),
+              (std::vector<ScriptedRandomSource::Draw>{
+                  {K::Double, 0, 1}, {K::Float, 0.5, 1}, {K::Int, 0, 31}, {K::Int, 0, 31}, {K::Double, 0.85, 1}}));
 }
 
 TEST(RandomSources, SystemSourceStaysInsideItsClosedRanges) {

@@ -53,7 +53,10 @@ TEST_F(RunLoopTest, RepeatingTimerKeepsItsPhase) {
     loop.runFor(0.3);
     int fired = 0;
     std::vector<double> times;
-    Timer timer = loop.schedule(1.0, true, [&] { times.push_back(loop.now()); ++fired; });
+    Timer timer = loop.schedule(1.0, true, [&] {
+        times.push_back(loop.now());
+        ++fired;
+    });
     loop.runFor(3.0);  // until 3.3
     ASSERT_EQ(times.size(), 3u);
     EXPECT_DOUBLE_EQ(times[0], 1.3);
@@ -82,7 +85,9 @@ TEST_F(RunLoopTest, ReplacingOrDroppingAHandleNeverCancels) {
     int fired = 0;
     Timer kept = loop.schedule(0.2, false, [&] { ++fired; });
     kept = loop.schedule(0.2, false, [&] { ++fired; });  // the first one still fires
-    { Timer dropped = loop.schedule(0.2, false, [&] { ++fired; }); }
+    {
+        Timer dropped = loop.schedule(0.2, false, [&] { ++fired; });
+    }
     Timer copy = kept;
     loop.runFor(1.0);
     EXPECT_EQ(fired, 3);

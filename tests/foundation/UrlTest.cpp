@@ -34,9 +34,9 @@ TEST(Url, QueryItems) {
 }
 
 TEST(Url, TextThatIsNoUrl) {
-    for (const char* text : {"vordel://?ir=%4", "vordel://?ir=%", "http://h/%zz", "http://h/a#%g1", "", "1http://x",
-                             "ht tp://x", "http://h/a b", "http://h/\n", "http://h:port/", "http://h:99999/",
-                             "http://[::1/"})
+    for (const char* text :
+         {"vordel://?ir=%4", "vordel://?ir=%", "http://h/%zz", "http://h/a#%g1", "", "1http://x", "ht tp://x",
+          "http://h/a b", "http://h/\n", "http://h:port/", "http://h:99999/", "http://[::1/"})
         EXPECT_FALSE(Url::parse(text)) << text;
 }
 

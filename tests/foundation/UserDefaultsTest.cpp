@@ -131,13 +131,16 @@ TEST_F(UserDefaultsFileTest, TypedValuesRoundTripThroughTheFile) {
     };
     {
         UserDefaults store(file);
-        for (const auto& [key, value] : values) std::visit([&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) store.setString(key, v);
-            else if constexpr (std::is_same_v<T, std::int64_t>) store.setInteger(key, v);
-            else if constexpr (std::is_same_v<T, double>) store.setDouble(key, v);
-            else store.setBool(key, v);
-        }, value);
+        for (const auto& [key, value] : values)
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::string>) store.setString(key, v);
+                    else if constexpr (std::is_same_v<T, std::int64_t>) store.setInteger(key, v);
+                    else if constexpr (std::is_same_v<T, double>) store.setDouble(key, v);
+                    else store.setBool(key, v);
+                },
+                value);
         store.setDouble("nan", std::nan(""));
         EXPECT_TRUE(store.synchronize());
     }
@@ -212,10 +215,10 @@ TEST_F(UserDefaultsFileTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     tzset();
     fnd::setWallClock([] { return std::chrono::system_clock::from_time_t(1700000000); });  // 2023-11-14 22:13:20
     const char* damaged[] = {
-        "{\"a\": \"1\", ",          // cut short
-        "",                         // empty
-        "[\"a\", 1]",               // not an object
-        "{\"a\": [1, 2]}",          // a value of no settings type
+        "{\"a\": \"1\", ",  // cut short
+        "",                 // empty
+        "[\"a\", 1]",       // not an object
+        "{\"a\": [1, 2]}",  // a value of no settings type
         "{\"a\": null}",
         "{\"a\": 18446744073709551615}",  // beyond a 64-bit integer
         "{\"a\": {\"real\": \"huge\"}}",
@@ -251,7 +254,10 @@ TEST_F(UserDefaultsFileTest, SecondDamageInTheSameSecondGetsItsOwnName) {
 
 TEST_F(UserDefaultsFileTest, UnreadableFileIsKeptAside) {
     fs::create_directory(file);  // a folder where the file should be
-    { UserDefaults store(file); store.setInteger("n", 1); }
+    {
+        UserDefaults store(file);
+        store.setInteger("n", 1);
+    }
     EXPECT_EQ(UserDefaults(file).integerForKey("n"), 1);
     EXPECT_EQ(folderEntries().size(), 2u);
 }
@@ -298,7 +304,8 @@ TEST_F(UserDefaultsFileTest, WhatIsNoRegularFileOrTooLargeIsKeptAsideWithoutBloc
         EXPECT_EQ(UserDefaults(file).integerForKey("n"), 1);
         std::size_t aside = 0;
         for (const auto& entry : fs::directory_iterator(folder.path()))
-            if (entry.path().filename().string().starts_with("settings.json.damaged-")) ++aside, fs::remove(entry.path());
+            if (entry.path().filename().string().starts_with("settings.json.damaged-"))
+                ++aside, fs::remove(entry.path());
         EXPECT_EQ(aside, 1u);
         fs::remove(file);
         fs::remove(folder / "pipe");
@@ -343,7 +350,7 @@ TEST_F(UserDefaultsFileTest, OpeningRemovesTheStaleTemporariesOfInterruptedWrite
     UserDefaults store(file);
     EXPECT_EQ(logs.lines().size(), 1u);
     EXPECT_EQ(folderEntries(), (std::vector<fs::path>{".settings.json.tmp-" + alive + "-0-1",
-                                                       ".settings.json.tmp-notanumber", "notes.tmp-1-2-3"}));
+                                                      ".settings.json.tmp-notanumber", "notes.tmp-1-2-3"}));
 }
 
 }  // namespace

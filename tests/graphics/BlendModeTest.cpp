@@ -59,7 +59,9 @@ double sat(Rgb c) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], 
 Rgb setSat(Rgb c, double s) {
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int a, int b) { return c[a] < c[b]; });
-    double& mn = c[order[0]]; double& md = c[order[1]]; double& mx = c[order[2]];
+    double& mn = c[order[0]];
+    double& md = c[order[1]];
+    double& mx = c[order[2]];
     if (mx > mn) {
         md = (md - mn) * s / (mx - mn);
         mx = s;
@@ -88,7 +90,8 @@ struct Straight {
 Straight composite(BlendMode mode, Straight d, Straight s) {
     Rgb b;
     bool separableMode = separable(mode, 0.5, 0.5) >= 0;
-    if (separableMode) for (int i = 0; i < 3; ++i) b[i] = separable(mode, d.c[i], s.c[i]);
+    if (separableMode)
+        for (int i = 0; i < 3; ++i) b[i] = separable(mode, d.c[i], s.c[i]);
     else b = nonSeparable(mode, d.c, s.c);
     double ao = s.a + d.a * (1 - s.a);
     Straight out{{}, ao};
@@ -144,10 +147,10 @@ const std::vector<Pair> kTranslucentPairs = {
 };
 
 const BlendMode kBlendModes[] = {
-    BlendMode::normal, BlendMode::multiply, BlendMode::screen, BlendMode::overlay, BlendMode::darken,
-    BlendMode::lighten, BlendMode::colorDodge, BlendMode::colorBurn, BlendMode::softLight, BlendMode::hardLight,
-    BlendMode::difference, BlendMode::exclusion, BlendMode::hue, BlendMode::saturation, BlendMode::color,
-    BlendMode::luminosity,
+    BlendMode::normal,    BlendMode::multiply,   BlendMode::screen,     BlendMode::overlay,
+    BlendMode::darken,    BlendMode::lighten,    BlendMode::colorDodge, BlendMode::colorBurn,
+    BlendMode::softLight, BlendMode::hardLight,  BlendMode::difference, BlendMode::exclusion,
+    BlendMode::hue,       BlendMode::saturation, BlendMode::color,      BlendMode::luminosity,
 };
 
 }  // namespace
@@ -196,7 +199,11 @@ TEST(BlendModes, PorterDuffOperatorsOnPremultipliedValues) {
     const img::Pixel d{153, 153, 153, 153}, s{255, 0, 0, 102};
     const double da = 0.6, sa = 0.4;
     const Rgb dp = {0.6 * 0.6, 0.6 * 0.6, 0.6 * 0.6}, sp = {0.4, 0, 0};
-    struct Case { BlendMode mode; std::function<double(double, double)> colour; double alpha; };
+    struct Case {
+        BlendMode mode;
+        std::function<double(double, double)> colour;
+        double alpha;
+    };
     const std::vector<Case> cases = {
         {BlendMode::clear, [](double, double) { return 0.0; }, 0},
         {BlendMode::copy, [](double s_, double) { return s_; }, sa},
@@ -219,7 +226,9 @@ TEST(BlendModes, PorterDuffOperatorsOnPremultipliedValues) {
             double premultiplied = c.colour(sp[i], dp[i]);
             double straight = c.alpha > 0 ? premultiplied / c.alpha : 0;
             int channel = i == 0 ? r.r : i == 1 ? r.g : r.b;
-            if (c.alpha > 0.05) { EXPECT_NEAR(channel, straight * 255, 3) << "channel " << i; }
+            if (c.alpha > 0.05) {
+                EXPECT_NEAR(channel, straight * 255, 3) << "channel " << i;
+            }
         }
     }
 }
@@ -316,7 +325,8 @@ TEST(BlendModes, RowsBlendEachPixelAsAlone) {
         const std::uint32_t kind = (i / 5) % 7;
         const std::uint32_t a = kind == 3 ? next() >> 24 : kind == 5 ? 0 : 255;
         auto premultiplied = [&](std::uint32_t alpha) {
-            const std::uint32_t r = (next() >> 24) * alpha / 255, g = (next() >> 24) * alpha / 255, b = (next() >> 24) * alpha / 255;
+            const std::uint32_t r = (next() >> 24) * alpha / 255, g = (next() >> 24) * alpha / 255,
+                                b = (next() >> 24) * alpha / 255;
             return alpha << 24 | r << 16 | g << 8 | b;
         };
         src[i] = i % 11 == 0 ? 0xffffffffu : i % 13 == 0 ? 0xff000000u : premultiplied(a);
@@ -354,8 +364,7 @@ std::array<double, 4> exactBlend(BlendMode mode, std::uint32_t s, std::uint32_t 
     Rgb b;
     if (separable(mode, 0.5, 0.5) >= 0)
         for (std::size_t c = 0; c < 3; ++c) b[c] = separable(mode, cb[c], cs[c]);
-    else
-        b = nonSeparable(mode, cb, cs);
+    else b = nonSeparable(mode, cb, cs);
     std::array<double, 4> out{};
     for (std::size_t c = 0; c < 3; ++c)
         out[c] = 255 * (sa * cs[c] * (1 - da) + da * cb[c] * (1 - sa) + sa * da * std::clamp(b[c], 0.0, 1.0));
@@ -374,10 +383,9 @@ TEST(BlendModes, TranslucentPixelsOfEveryModeAreWithinALevelOfTheFormulas) {
     for (int cb : values)
         for (int cs : values) pairs.emplace_back(cb, cs);
     const int coverages[] = {20, 64, 128, 200, 255};
-    const BlendMode modes[] = {BlendMode::multiply,   BlendMode::screen,     BlendMode::overlay,
-                               BlendMode::darken,     BlendMode::lighten,    BlendMode::colorDodge,
-                               BlendMode::colorBurn,  BlendMode::softLight,  BlendMode::hardLight,
-                               BlendMode::difference, BlendMode::exclusion,  BlendMode::hue,
+    const BlendMode modes[] = {BlendMode::multiply,   BlendMode::screen,     BlendMode::overlay,   BlendMode::darken,
+                               BlendMode::lighten,    BlendMode::colorDodge, BlendMode::colorBurn, BlendMode::softLight,
+                               BlendMode::hardLight,  BlendMode::difference, BlendMode::exclusion, BlendMode::hue,
                                BlendMode::saturation, BlendMode::color,      BlendMode::luminosity};
     for (BlendMode mode : modes) {
         for (int sa : coverages)
@@ -395,15 +403,15 @@ TEST(BlendModes, TranslucentPixelsOfEveryModeAreWithinALevelOfTheFormulas) {
                         std::uint32_t out = canvas;
                         cg::blendRow(mode, &source, &out, 1, false, std::uint32_t(alpha));
                         const std::array<double, 4> exact = exactBlend(mode, source, canvas, alpha);
-                        const double got[4] = {double((out >> 16) & 0xff), double((out >> 8) & 0xff), double(out & 0xff),
-                                               double(out >> 24)};
+                        const double got[4] = {double((out >> 16) & 0xff), double((out >> 8) & 0xff),
+                                               double(out & 0xff), double(out >> 24)};
                         for (std::size_t c = 0; c < 4; ++c) {
                             const double off = std::abs(got[c] - exact[c]);
                             if (off > 1)
-                                ADD_FAILURE() << cg::blendModeName(mode) << " component " << c << ": got " << got[c]
-                                              << ", exact " << exact[c] << " (S alpha " << sa << ", D alpha " << da
-                                              << ", layer alpha " << alpha << ", cb " << b[c % 3] << ", cs " << s[c % 3]
-                                              << ")";
+                                ADD_FAILURE()
+                                    << cg::blendModeName(mode) << " component " << c << ": got " << got[c] << ", exact "
+                                    << exact[c] << " (S alpha " << sa << ", D alpha " << da << ", layer alpha " << alpha
+                                    << ", cb " << b[c % 3] << ", cs " << s[c % 3] << ")";
                         }
                     }
                 }

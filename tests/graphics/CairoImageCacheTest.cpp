@@ -6,8 +6,8 @@
 namespace {
 
 img::Image picture(img::Orientation orientation = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0,
-                                      1, 2, 3, 255, 4, 5, 6, 255};
+    std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0, 0, 255, 255,
+                                      10,  20, 30, 0,   1, 2,   3, 255, 4, 5, 6,   255};
     return img::Image::fromRGBA(3, 2, std::move(rgba), 1.0, orientation);
 }
 
@@ -15,7 +15,8 @@ std::vector<std::uint32_t> pixels(cairo_surface_t* s) {
     std::vector<std::uint32_t> out;
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                 y * cairo_image_surface_get_stride(s));
         out.insert(out.end(), row, row + w);
     }
     return out;

@@ -27,7 +27,9 @@ TEST(CairoImage, StraightAlphaSurvivesPremultiplyingWithinRounding) {
             cg::unpremultiplyRow(&argb, out, 1);
             EXPECT_NEAR(out[0], c, 255.0 / a / 2 + 0.5) << "alpha " << a;
             EXPECT_EQ(out[3], a);
-            if (a == 255) { EXPECT_EQ(out[0], c); }
+            if (a == 255) {
+                EXPECT_EQ(out[0], c);
+            }
         }
     }
     std::uint32_t transparent = 0;

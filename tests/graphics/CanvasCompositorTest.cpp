@@ -20,8 +20,8 @@ TEST(CanvasCompositor, RepeatedStretchedLayersGiveTheBytesOfFreshDraws) {
         return img::Image::fromRGBA(w, h, std::move(rgba), 1.0, o);
     };
     const img::Image other = noise(3, 3, 9, img::Orientation::Up);
-    const cg::BlendMode modes[] = {cg::BlendMode::color, cg::BlendMode::softLight, cg::BlendMode::difference,
-                                   cg::BlendMode::darken, cg::BlendMode::normal, cg::BlendMode::luminosity};
+    const cg::BlendMode modes[] = {cg::BlendMode::color,  cg::BlendMode::softLight, cg::BlendMode::difference,
+                                   cg::BlendMode::darken, cg::BlendMode::normal,    cg::BlendMode::luminosity};
     const double alphas[] = {1.0, 0.2, 0.0015, 0.5, 0.998, 0.204};  // 0.204 over a 0.7 edge: a rounding half
     struct Case {
         Rect rect;
@@ -45,7 +45,8 @@ TEST(CanvasCompositor, RepeatedStretchedLayersGiveTheBytesOfFreshDraws) {
         // alphas meet them, some at cairo's rounding halves.
         for (int shift = 0; shift < 12; ++shift)
             for (int k = 0; k < 12; ++k) {
-                const Rect rect(c.rect.x() + shift * 0.0833, c.rect.y() + shift * 0.0417, c.rect.width(), c.rect.height());
+                const Rect rect(c.rect.x() + shift * 0.0833, c.rect.y() + shift * 0.0417, c.rect.width(),
+                                c.rect.height());
                 const double alpha = k < 6 ? alphas[k] : 0.05 + 0.137 * k + 0.011 * shift;
                 fresh->drawImage(other, Rect(0, 0, 5, 5), cg::BlendMode::multiply, 0.0);
                 fresh->drawImage(layer, rect, modes[k % 6], alpha);

@@ -25,7 +25,10 @@ bool isOpaqueRed(img::Pixel p) { return p == img::Pixel{255, 0, 0, 255}; }
 }  // namespace
 
 TEST(PixelRounding, RoundsToNearestWithAtLeastOnePixel) {
-    struct Case { double points, scale; int pixels; };
+    struct Case {
+        double points, scale;
+        int pixels;
+    };
     for (Case c : {Case{10, 1, 10}, Case{10.4, 1, 10}, Case{10.5, 1, 11}, Case{3.3, 3, 10}, Case{0.1, 1, 1},
                    Case{0.0001, 2, 1}, Case{0, 1, 0}, Case{-5, 1, 0}, Case{5, 0, 0}, Case{5, -1, 0},
                    Case{INFINITY, 1, 0}, Case{NAN, 1, 0}, Case{1e12, 1e3, 0}}) {
@@ -218,7 +221,8 @@ TEST(Context, TextAlignsWithinTheRect) {
     for (cg::LineBreak lineBreak : {cg::LineBreak::wordWrap, cg::LineBreak::clip}) {
         std::pair<int, int> spans[3];
         int i = 0;
-        for (cg::TextAlignment alignment : {cg::TextAlignment::left, cg::TextAlignment::center, cg::TextAlignment::right}) {
+        for (cg::TextAlignment alignment :
+             {cg::TextAlignment::left, cg::TextAlignment::center, cg::TextAlignment::right}) {
             auto context = Context::create({200, 30});
             context->drawText("Hi", Rect(0, 0, 200, 30), cg::Font::system(16), Color::black(), {alignment, lineBreak});
             spans[i++] = inkSpan(context->makeImage());

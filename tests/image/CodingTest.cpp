@@ -55,8 +55,8 @@ Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
 // SOI, a baseline frame header claiming the size, and a scan header; no scan data.
 Bytes jpegHeaderOnly(std::uint16_t width, std::uint16_t height) {
     Bytes b = {0xff, 0xd8};
-    b.insert(b.end(), {0xff, 0xc0, 0, 11, 8, std::uint8_t(height >> 8), std::uint8_t(height),
-                       std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0});
+    b.insert(b.end(), {0xff, 0xc0, 0, 11, 8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                       std::uint8_t(width), 1, 1, 0x11, 0});
     b.insert(b.end(), {0xff, 0xda, 0, 8, 1, 1, 0, 0, 63, 0});
     b.insert(b.end(), 64, 0);  // a sliver of scan data, far short of the picture
     return b;
@@ -188,8 +188,8 @@ TEST(ImageCoding, ImagesOverOneHundredMegapixelsAreRefusedFromTheHeader) {
 
 TEST(ImageCoding, QualityMapsOntoLibjpegQuality) {
     const std::vector<std::pair<double, int>> table = {
-        {1.0, 100}, {0.999, 100}, {0.9, 91}, {0.5, 55}, {0.25, 33}, {0.0, 10},
-        {-0.5, 10}, {1.5, 100}, {std::nan(""), 10},
+        {1.0, 100}, {0.999, 100}, {0.9, 91},  {0.5, 55},          {0.25, 33},
+        {0.0, 10},  {-0.5, 10},   {1.5, 100}, {std::nan(""), 10},
     };
     for (auto [quality, expected] : table) EXPECT_EQ(img::libjpegQuality(quality), expected) << quality;
 }
@@ -197,7 +197,10 @@ TEST(ImageCoding, QualityMapsOntoLibjpegQuality) {
 TEST(ImageCoding, FullQualityKeepsChromaAndLowerQualitiesHalveIt) {
     Image image = Image::filled(16, 16, {90, 160, 30, 255});
     // libjpeg scales its standard luminance table (first entry 16) by quality.
-    struct Case { double quality; int lumaH, lumaV, firstQuantiser; };
+    struct Case {
+        double quality;
+        int lumaH, lumaV, firstQuantiser;
+    };
     for (Case c : {Case{1.0, 1, 1, 1}, Case{0.5, 2, 2, 14}, Case{0.0, 2, 2, 80}}) {
         SCOPED_TRACE(c.quality);
         JpegFacts facts = jpegFacts(*img::encodeJPEG(image, c.quality));
@@ -228,7 +231,12 @@ TEST(ImageCoding, OtherLayoutsDecodeToEightBitRGBA) {
     ASSERT_EQ(vips_cast_uchar(cmyk, &cmykBytes, nullptr), 0);
     cmykBytes->Type = VIPS_INTERPRETATION_CMYK;
 
-    struct Case { const char* name; Bytes bytes; img::Pixel expected; int tolerance; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        img::Pixel expected;
+        int tolerance;
+    };
     const std::vector<Case> cases = {
         {"grey png", vipsEncoded(greyLevel, ".png"), {128, 128, 128, 255}, 0},
         {"grey jpeg", vipsEncoded(greyLevel, ".jpg"), {128, 128, 128, 255}, 2},

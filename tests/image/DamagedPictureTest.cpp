@@ -105,8 +105,7 @@ TEST(DamagedPicture, ForgedJpegHeaderIsRefusedQuicklyWithoutTheAllocation) {
     Bytes forged = {0xff, 0xd8};
     forged.insert(forged.end(), {0xff, 0xdb, 0, 67, 0});
     forged.insert(forged.end(), 64, 1);
-    forged.insert(forged.end(), {0xff, 0xc0, 0, 17, 8, 0x27, 0x10, 0x27, 0x10, 3,
-                                 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    forged.insert(forged.end(), {0xff, 0xc0, 0, 17, 8, 0x27, 0x10, 0x27, 0x10, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
     // One DC table and one AC table, each of a single 1-bit code.
     forged.insert(forged.end(), {0xff, 0xc4, 0, 20, 0x00, 1});
     forged.insert(forged.end(), 15, 0);

@@ -93,14 +93,15 @@ TEST(ResizedImage, SameSizeGivesTheSameImageElseAnUprightOneAtTheSourceScale) {
 
 TEST(RotatedImage, QuarterTurnsAreExactTransposes) {
     Image up = imgtest::labelledImage();
-    struct Case { float angle; Grid expected; };
+    struct Case {
+        float angle;
+        Grid expected;
+    };
     const std::vector<Case> cases = {
-        {1.5707963f, {{3, 0}, {4, 1}, {5, 2}}},     // clockwise
-        {-1.5707963f, {{2, 5}, {1, 4}, {0, 3}}},    // anticlockwise
-        {3.1415925f, {{5, 4, 3}, {2, 1, 0}}},
-        {-3.1415925f, {{5, 4, 3}, {2, 1, 0}}},
-        {6.283185f, {{0, 1, 2}, {3, 4, 5}}},
-        {0.0f, {{0, 1, 2}, {3, 4, 5}}},
+        {1.5707963f, {{3, 0}, {4, 1}, {5, 2}}},   // clockwise
+        {-1.5707963f, {{2, 5}, {1, 4}, {0, 3}}},  // anticlockwise
+        {3.1415925f, {{5, 4, 3}, {2, 1, 0}}},    {-3.1415925f, {{5, 4, 3}, {2, 1, 0}}},
+        {6.283185f, {{0, 1, 2}, {3, 4, 5}}},     {0.0f, {{0, 1, 2}, {3, 4, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
@@ -138,7 +139,7 @@ TEST(RotatedImage, OtherAnglesTakeTheFlooredBoundingBox) {
     // |100 cos .5| + |50 sin .5| = 111.73..., |100 sin .5| + |50 cos .5| = 91.82...
     EXPECT_EQ(pixelSize(*turned), (std::pair{111, 91}));
     EXPECT_EQ(turned->pixel(55, 45), (img::Pixel{255, 0, 0, 255}));  // centre covered
-    EXPECT_EQ(turned->pixel(0, 0).a, 0);                              // corners transparent
+    EXPECT_EQ(turned->pixel(0, 0).a, 0);                             // corners transparent
 }
 
 TEST(CroppedImage, CutsTheStoredBitmapInPixelsAndKeepsScaleAndOrientation) {
@@ -153,13 +154,16 @@ TEST(CroppedImage, CutsTheStoredBitmapInPixelsAndKeepsScaleAndOrientation) {
 
 TEST(CroppedImage, RectanglesAreMadeIntegralAndClipped) {
     Image image = coordinateImage(10, 8);
-    struct Case { double x, y, w, h; int left, top, width, height; };
+    struct Case {
+        double x, y, w, h;
+        int left, top, width, height;
+    };
     const std::vector<Case> cases = {
-        {1.5, 2.25, 3.0, 2.5, 1, 2, 4, 3},    // floor the origin, ceil the far edge
-        {-3, -2, 6, 5, 0, 0, 3, 3},           // clipped at the top left
-        {8, 6, 10, 10, 8, 6, 2, 2},           // clipped at the bottom right
-        {5, 5, -2, -2, 3, 3, 2, 2},           // a negative size spans back from the origin
-        {0.2, 0.2, 0.1, 0.1, 0, 0, 1, 1},     // a sliver inside one pixel is that pixel
+        {1.5, 2.25, 3.0, 2.5, 1, 2, 4, 3},  // floor the origin, ceil the far edge
+        {-3, -2, 6, 5, 0, 0, 3, 3},         // clipped at the top left
+        {8, 6, 10, 10, 8, 6, 2, 2},         // clipped at the bottom right
+        {5, 5, -2, -2, 3, 3, 2, 2},         // a negative size spans back from the origin
+        {0.2, 0.2, 0.1, 0.1, 0, 0, 1, 1},   // a sliver inside one pixel is that pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.w << "," << c.h);
@@ -232,7 +236,10 @@ TEST(JoinImagesSideBySide, TransparentPicturesShowWhiteBehind) {
 TEST(ImageHelpers, DegenerateInputGivesNoImageAndOneLogLine) {
     Image none;
     Image image = imgtest::labelledImage();
-    struct Case { const char* name; std::function<std::optional<Image>()> call; };
+    struct Case {
+        const char* name;
+        std::function<std::optional<Image>()> call;
+    };
     const std::vector<Case> cases = {
         {"scale no bitmap", [&] { return capture::scaleAndRotateImage(none, 10); }},
         {"scale zero maximum", [&] { return capture::scaleAndRotateImage(image, 0); }},

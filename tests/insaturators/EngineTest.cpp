@@ -125,7 +125,7 @@ TEST(InsaturatorEngine, ShuffleDrawsInALoopAndRunsTheDrawnRecipeOnUAtStrengthZer
     fnd::LogCapture log;
     img::Image out = h.apply("shuffle", picture, 0.9f);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"shuffle filtered", "shuffle filtered", "shuffle filtered",
-                                                      "maplaid filtered"}));
+                                                     "maplaid filtered"}));
     ASSERT_TRUE(h.engine.lastShuffleName());
     EXPECT_EQ(*h.engine.lastShuffleName(), "maplaid");
     for (const auto& d : h.random.draws()) EXPECT_EQ(d.high, 31);

@@ -26,16 +26,11 @@ TEST(HueTools, HueOfTheHexconeColours) {
         double r, g, b, hue;
     };
     const std::vector<Case> cases = {
-        {"red", 1, 0, 0, 0.0},
-        {"yellow", 1, 1, 0, 1.0 / 6},
-        {"green", 0, 1, 0, 1.0 / 3},
-        {"cyan", 0, 1, 1, 0.5},
-        {"blue", 0, 0, 1, 2.0 / 3},
-        {"magenta", 1, 0, 1, 5.0 / 6},
-        {"orange", 1, 0.5, 0, 1.0 / 12},
-        {"red toward blue wraps below 1", 1, 0, 0.5, 5.5 / 6},
-        {"grey", 0.5, 0.5, 0.5, 0.0},
-        {"black", 0, 0, 0, 0.0},
+        {"red", 1, 0, 0, 0.0},           {"yellow", 1, 1, 0, 1.0 / 6},
+        {"green", 0, 1, 0, 1.0 / 3},     {"cyan", 0, 1, 1, 0.5},
+        {"blue", 0, 0, 1, 2.0 / 3},      {"magenta", 1, 0, 1, 5.0 / 6},
+        {"orange", 1, 0.5, 0, 1.0 / 12}, {"red toward blue wraps below 1", 1, 0, 0.5, 5.5 / 6},
+        {"grey", 0.5, 0.5, 0.5, 0.0},    {"black", 0, 0, 0, 0.0},
         {"white", 1, 1, 1, 0.0},
     };
     for (const Case& c : cases) {
@@ -68,20 +63,20 @@ TEST(HueTools, DominantHuesCountWholeDegreesMostFrequentFirst) {
 
 TEST(HueTools, DominantHuesTiesGoToTheLowerBucketWhateverThePixelOrder) {
     const img::Pixel green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
-    for (const img::Image& picture : {row({blue, green, yellow}), row({yellow, blue, green}), row({green, yellow, blue})})
+    for (const img::Image& picture :
+         {row({blue, green, yellow}), row({yellow, blue, green}), row({green, yellow, blue})})
         EXPECT_EQ(dominantHues(picture, 3), (std::vector<double>{60 / 360.0, 120 / 360.0, 240 / 360.0}));
 }
 
 TEST(HueTools, DominantHuesReadPremultipliedStoredPixels) {
     // A fully transparent orange reads as black (bucket 0); a half-transparent
     // blue keeps its hue; a grey picture has the single hue 0.
-    const img::Image picture = row({{255, 128, 0, 0}, {0, 0, 255, 128}, {0, 0, 255, 128}, {255, 128, 0, 0},
-                                    {255, 128, 0, 0}});
+    const img::Image picture =
+        row({{255, 128, 0, 0}, {0, 0, 255, 128}, {0, 0, 255, 128}, {255, 128, 0, 0}, {255, 128, 0, 0}});
     EXPECT_EQ(dominantHues(picture, 5), (std::vector<double>{0.0, 240 / 360.0}));
     EXPECT_EQ(dominantHues(img::Image::filled(3, 2, {90, 90, 90, 255}), 4), std::vector<double>{0.0});
     // The stored bitmap is read whatever the orientation says.
-    EXPECT_EQ(dominantHues(row({{0, 255, 0, 255}}, 2.0, img::Orientation::Left), 1),
-              std::vector<double>{120 / 360.0});
+    EXPECT_EQ(dominantHues(row({{0, 255, 0, 255}}, 2.0, img::Orientation::Left), 1), std::vector<double>{120 / 360.0});
 }
 
 // The cube's entry for red, green and blue indexes 0 ... 63.
@@ -172,7 +167,8 @@ TEST(HueTools, HueMaskHoldsTheBlurredColourAtThePicturesSizeScaleAndOrientation)
     // Red on the left half, blue on the right: the blur mixes them at the seam.
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) rgba.insert(rgba.end(), {std::uint8_t(x < 4 ? 255 : 0), 0, std::uint8_t(x < 4 ? 0 : 255), 255});
+        for (int x = 0; x < 8; ++x)
+            rgba.insert(rgba.end(), {std::uint8_t(x < 4 ? 255 : 0), 0, std::uint8_t(x < 4 ? 0 : 255), 255});
     const img::Image picture = img::Image::fromRGBA(8, 6, std::move(rgba), 2.0, img::Orientation::Right);
     auto mask = hueMaskAfterBlur(picture, 2.0 / 3, 0.2, 3);
     ASSERT_TRUE(mask);

@@ -39,8 +39,8 @@ inline img::Image gradientPicture(int w, int h, double scale = 1.0,
 }
 
 inline bool samePixels(const img::Image& a, const img::Image& b) {
-    return a.hasBitmap() && b.hasBitmap() && a.pixelWidth() == b.pixelWidth() &&
-           a.pixelHeight() == b.pixelHeight() && a.bitmap()->rgba == b.bitmap()->rgba;
+    return a.hasBitmap() && b.hasBitmap() && a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() &&
+           a.bitmap()->rgba == b.bitmap()->rgba;
 }
 
 inline img::Size pointSize(const img::Image& image) { return image.size(); }

@@ -24,9 +24,9 @@ using ci::NumberType;
 using Kind = ScriptedRandomSource::Kind;
 using Draw = ScriptedRandomSource::Draw;
 
-const std::vector<std::string> kRecipes = {"nerve",    "dolce",  "sqare",   "booty",    "geoh",  "bewi",
-                                           "ouibak",   "moop",   "dnaz",    "nethesca", "darked", "maplaid",
-                                           "arguable", "rondy",  "rib on",  "regerts"};
+const std::vector<std::string> kRecipes = {"nerve",    "dolce", "sqare",  "booty",    "geoh",   "bewi",
+                                           "ouibak",   "moop",  "dnaz",   "nethesca", "darked", "maplaid",
+                                           "arguable", "rondy", "rib on", "regerts"};
 
 std::vector<std::string> namesOf(const std::vector<FilterRecord>& records) {
     std::vector<std::string> names;
@@ -177,54 +177,80 @@ TEST(RecipesA, FilterStepsInOrder) {
         std::vector<std::string> filters;
     };
     const std::vector<Case> cases = {
-        {"nerve", 0.5f,
+        {"nerve",
+         0.5f,
          {"CIColorControls", "CILinearToSRGBToneCurve", "CIVibrance", "CIPhotoEffectInstant", soft, soft}},
         {"dolce", 0.5f, {"CIColorControls", "CILinearToSRGBToneCurve", "CIVibrance", soft}},
         {"sqare", 0.49f, {"CIPixellate", "CIPixellate", "CISubtractBlendMode", soft}},
         {"sqare", 0.5f, {"CIPixellate", soft, "CILinearBurnBlendMode", "CIScreenBlendMode", "CIHardLightBlendMode"}},
-        {"booty", 0.49f,
+        {"booty",
+         0.49f,
          {"CIVignetteEffect", soft, "CILinearDodgeBlendMode", "CIVignetteEffect", "CIMultiplyBlendMode",
           "CIMultiplyBlendMode", "CIVignetteEffect", "CIColorDodgeBlendMode", "CIColorDodgeBlendMode"}},
-        {"booty", 0.5f,
+        {"booty",
+         0.5f,
          {"CIVignetteEffect", soft, "CILinearDodgeBlendMode", "CIVignetteEffect", "CIMultiplyBlendMode",
           "CIMultiplyBlendMode", "CIVignetteEffect", "CIColorDodgeBlendMode", "CIColorDodgeBlendMode",
           "CIColorControls", soft}},
         {"geoh", 0.5f, {"CIEdgeWork", "CIGaussianBlur", soft, soft}},
-        {"ouibak", 0.5f,
+        {"ouibak",
+         0.5f,
          {"CINoiseReduction", "CIExposureAdjust", "CIDotScreen", "CIPhotoEffectNoir", "CIExposureAdjust",
           "CIMultiplyCompositing", "CIPhotoEffectMono", "CIDarkenBlendMode"}},
-        {"moop", 0.5f,
+        {"moop",
+         0.5f,
          {"CIColorMonochrome", "CIExposureAdjust", "CIColorMonochrome", "CIExposureAdjust", "CILuminosityBlendMode",
           "CIColorMonochrome", "CIExposureAdjust", soft, soft, soft, "CISaturationBlendMode"}},
-        {"dnaz", 0.5f,
+        {"dnaz",
+         0.5f,
          {"CIExposureAdjust", "CINoiseReduction", "CIExposureAdjust", "CIColorBlendMode", soft, "CIPhotoEffectNoir",
           "CIColorBlendMode", "CIPhotoEffectMono", soft, "CIGammaAdjust"}},
-        {"nethesca", 0.5f,
-         {"CIColorControls", "CIGloom", "CILineScreen", "CILineScreen", "CIHardLightBlendMode",
-          "CIHardLightBlendMode", soft, "CIColorControls", soft}},
-        {"darked", 0.5f,
-         {"CIExposureAdjust", "CIPhotoEffectNoir", "CIPhotoEffectProcess", "CICMYKHalftone",
-          "CISourceAtopCompositing", "CIExposureAdjust", "CIColorControls", "CIColorMatrix", "CIDiscBlur",
-          "CIPhotoEffectProcess", "CIColorControls", "CIColorControls", "CIColorMatrix", "CIHardLightBlendMode",
-          "CIColorControls"}},
-        {"maplaid", 0.5f,
+        {"nethesca",
+         0.5f,
+         {"CIColorControls", "CIGloom", "CILineScreen", "CILineScreen", "CIHardLightBlendMode", "CIHardLightBlendMode",
+          soft, "CIColorControls", soft}},
+        {"darked",
+         0.5f,
+         {"CIExposureAdjust", "CIPhotoEffectNoir", "CIPhotoEffectProcess", "CICMYKHalftone", "CISourceAtopCompositing",
+          "CIExposureAdjust", "CIColorControls", "CIColorMatrix", "CIDiscBlur", "CIPhotoEffectProcess",
+          "CIColorControls", "CIColorControls", "CIColorMatrix", "CIHardLightBlendMode", "CIColorControls"}},
+        {"maplaid",
+         0.5f,
          {"CIColorMatrix", "CIColorControls", "CIColorBlendMode", "CIColorControls", "CIGammaAdjust", soft}},
-        {"arguable", 0.5f,
+        {"arguable",
+         0.5f,
          {"CIColorMatrix", "CIColorMatrix", "CILightenBlendMode", "CIColorMatrix", "CILightenBlendMode"}},
-        {"rondy", 0.5f,
+        {"rondy",
+         0.5f,
          {"CIBumpDistortion", "CIVignette", "CIZoomBlur", "CIGaussianBlur", "CIColorControls", soft, "CIBloom", soft,
           "CISharpenLuminance"}},
-        {"rib on", 0.5f,
+        {"rib on",
+         0.5f,
          {"CISharpenLuminance", "CIBumpDistortion", "CIColorControls", "CIColorMatrix", soft, "CILineScreen",
           "CILineScreen", "CIGaussianBlur", "CIComicEffect", "CIBumpDistortion", "CIGaussianBlur", soft,
           "CIVignetteEffect"}},
-        {"regerts", 0.5f,
-         {"CIColorMatrix", "CIGloom", "CICMYKHalftone", "CIColorMatrix",         // red layer
-          "CIColorMatrix", "CIGloom", "CICMYKHalftone", "CIColorMatrix",         // green layer
-          "CILightenBlendMode",                                                  //
-          "CIColorMatrix", "CIGloom", "CICMYKHalftone", "CIColorMatrix",         // blue layer
-          "CILightenBlendMode", "CIColorControls", soft, "CIHighlightShadowAdjust", "CIGammaAdjust",
-          "CIExposureAdjust", "CIGloom"}},
+        {"regerts",
+         0.5f,
+         {"CIColorMatrix",
+          "CIGloom",
+          "CICMYKHalftone",
+          "CIColorMatrix",  // red layer
+          "CIColorMatrix",
+          "CIGloom",
+          "CICMYKHalftone",
+          "CIColorMatrix",       // green layer
+          "CILightenBlendMode",  //
+          "CIColorMatrix",
+          "CIGloom",
+          "CICMYKHalftone",
+          "CIColorMatrix",  // blue layer
+          "CILightenBlendMode",
+          "CIColorControls",
+          soft,
+          "CIHighlightShadowAdjust",
+          "CIGammaAdjust",
+          "CIExposureAdjust",
+          "CIGloom"}},
     };
     for (const Case& c : cases) {
         RecipeOutcome out = runRecipe(c.recipe, gradientPicture(32, 24), c.m);
@@ -242,8 +268,14 @@ TEST(RecipesA, BewiFinishesByStrength) {
         std::vector<std::string> finish;
     };
     const std::vector<Case> cases = {
-        {-0.5f, sepia}, {0.0f, sepia},   {0.39f, sepia}, {0.4f, {"CIPhotoEffectNoir"}}, {0.79f, {"CIPhotoEffectNoir"}},
-        {0.8f, {"CIPhotoEffectMono"}}, {1.0f, {"CIPhotoEffectMono"}}, {1.2f, {}},
+        {-0.5f, sepia},
+        {0.0f, sepia},
+        {0.39f, sepia},
+        {0.4f, {"CIPhotoEffectNoir"}},
+        {0.79f, {"CIPhotoEffectNoir"}},
+        {0.8f, {"CIPhotoEffectMono"}},
+        {1.0f, {"CIPhotoEffectMono"}},
+        {1.2f, {}},
     };
     for (const Case& c : cases) {
         RecipeOutcome out = runRecipe("bewi", gradientPicture(12, 10), c.m);
@@ -431,7 +463,7 @@ TEST(RecipesA, MaplaidChannelByStrength) {
         double brightness, contrast;
     };
     const std::vector<Case> cases = {
-        {0.0f, 0, 0.05, 0.8}, {0.32f, 0, 0.05, 0.8}, {0.33f, 1, 0.05, 0.7},
+        {0.0f, 0, 0.05, 0.8},  {0.32f, 0, 0.05, 0.8}, {0.33f, 1, 0.05, 0.7},
         {0.65f, 1, 0.05, 0.7}, {0.66f, 2, 0.29, 1.2}, {1.0f, 2, 0.29, 1.2},
     };
     const char* keys[] = {"inputRVector", "inputGVector", "inputBVector"};
@@ -442,8 +474,8 @@ TEST(RecipesA, MaplaidChannelByStrength) {
         ASSERT_EQ(matrix.size(), 1u);
         for (int k = 0; k < 3; ++k) {
             ci::Vector expected(0, 0, 0, 0);
-            if (k == c.channel) expected = k == 0 ? ci::Vector(1, 0, 0, 0) : k == 1 ? ci::Vector(0, 1, 0, 0)
-                                                                             : ci::Vector(0, 0, 1, 0);
+            if (k == c.channel)
+                expected = k == 0 ? ci::Vector(1, 0, 0, 0) : k == 1 ? ci::Vector(0, 1, 0, 0) : ci::Vector(0, 0, 1, 0);
             EXPECT_EQ(vectorOf(matrix[0], keys[k]), expected) << keys[k];
         }
         auto controls = out.recordsOf("CIColorControls");
@@ -549,8 +581,8 @@ TEST(RecipesA, DrawsReachTheirStepsAndChangeThePicture) {
         EXPECT_FALSE(samePixels(out.image, other.image));
         auto records = out.recordsOf(c.filter);
         ASSERT_GT(records.size(), static_cast<std::size_t>(c.occurrence));
-        if (!c.key.empty()) expectNumber(records[static_cast<std::size_t>(c.occurrence)], c.key, c.value,
-                                         NumberType::Double);
+        if (!c.key.empty())
+            expectNumber(records[static_cast<std::size_t>(c.occurrence)], c.key, c.value, NumberType::Double);
     }
     // rib on's gains scale their channels and lift them by a tenth of themselves.
     RecipeOutcome rib = runRecipe("rib on", gradientPicture(32, 24), 0.5f, {0.9, 0.95, 1.0});
@@ -669,8 +701,7 @@ TEST(RecipesA, StrengthIsUsedUnchanged) {
         RecipeOutcome dolce = runRecipe("dolce", gradientPicture(12, 10), m);
         expectNumber(dolce.recordsOf("CIVibrance").at(0), "inputAmount", (0.5f * m + 0.5f) * 2.0f, NumberType::Float);
         RecipeOutcome rondy = runRecipe("rondy", gradientPicture(12, 10), m);
-        expectNumber(rondy.recordsOf("CIBumpDistortion").at(0), kCIInputScaleKey, 0.08f * m + 0.01f,
-                     NumberType::Float);
+        expectNumber(rondy.recordsOf("CIBumpDistortion").at(0), kCIInputScaleKey, 0.08f * m + 0.01f, NumberType::Float);
         RecipeOutcome regerts = runRecipe("regerts", gradientPicture(32, 24), m);
         expectNumber(regerts.recordsOf("CICMYKHalftone").at(0), "inputWidth", 30.0f * m + 20.0f, NumberType::Float);
     }

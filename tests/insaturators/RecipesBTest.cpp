@@ -70,13 +70,15 @@ TEST(RecipesB, ResultSizesAndClosingLines) {
     };
     // From 64 by 48: U's size, U less 2, U less 20 or U less 40 as each recipe cuts.
     const std::vector<Case> cases = {
-        {"AchDr", 0, 64, 48},      {"AchDr", 1, 64, 48},       {"semi", 0, 24, 8},        {"semi", 1, 24, 8},
-        {"morkmall", 0, 64, 48},   {"morkmall", 1, 64, 48},    {"habaen", 1, 44, 28},     {"bomber baba", 0, 64, 48},
-        {"bomber baba", 1, 64, 48}, {"komop", 0, 62, 46},      {"komop", 1, 62, 46},      {"isla", 0, 44, 28},
-        {"isla", 1, 44, 28},       {"Ondo", 0, 64, 48},        {"Ondo", 1, 64, 48},       {"Herate", 0, 64, 48},
-        {"Herate", 1, 64, 48},     {"gulbul", 0, 64, 48},      {"gulbul", 1, 64, 48},     {"karbad bob", 0, 64, 48},
-        {"karbad bob", 1, 64, 48}, {"crunneshy", 0, 44, 28},   {"crunneshy", 1, 44, 28},  {"cainswoe", 0, 44, 28},
-        {"cainswoe", 1, 44, 28},   {"example model", 0, 44, 28}, {"example model", 1, 44, 28},
+        {"AchDr", 0, 64, 48},     {"AchDr", 1, 64, 48},         {"semi", 0, 24, 8},
+        {"semi", 1, 24, 8},       {"morkmall", 0, 64, 48},      {"morkmall", 1, 64, 48},
+        {"habaen", 1, 44, 28},    {"bomber baba", 0, 64, 48},   {"bomber baba", 1, 64, 48},
+        {"komop", 0, 62, 46},     {"komop", 1, 62, 46},         {"isla", 0, 44, 28},
+        {"isla", 1, 44, 28},      {"Ondo", 0, 64, 48},          {"Ondo", 1, 64, 48},
+        {"Herate", 0, 64, 48},    {"Herate", 1, 64, 48},        {"gulbul", 0, 64, 48},
+        {"gulbul", 1, 64, 48},    {"karbad bob", 0, 64, 48},    {"karbad bob", 1, 64, 48},
+        {"crunneshy", 0, 44, 28}, {"crunneshy", 1, 44, 28},     {"cainswoe", 0, 44, 28},
+        {"cainswoe", 1, 44, 28},  {"example model", 0, 44, 28}, {"example model", 1, 44, 28},
     };
     for (const Case& c : cases) {
         RecipeOutcome o = runRecipe(c.name, landscape(), c.m);
@@ -285,7 +287,8 @@ TEST(RecipesB, CentresAndVectorsOfTheirSteps) {
     EXPECT_EQ(vectorOf(matrices[1], "inputRVector"), ci::Vector(1, 0, 0, 0));
     EXPECT_EQ(vectorOf(matrices[2], "inputBVector"), ci::Vector(0, 0, 1, 0));
     EXPECT_EQ(vectorOf(matrices[2], "inputAVector"), ci::Vector(0, 0, 0, 1));
-    for (const auto& bump : semi.recordsOf("CIBumpDistortion")) EXPECT_EQ(vectorOf(bump, "inputCenter"), ci::Vector(32, 24));
+    for (const auto& bump : semi.recordsOf("CIBumpDistortion"))
+        EXPECT_EQ(vectorOf(bump, "inputCenter"), ci::Vector(32, 24));
 
     RecipeOutcome achDr = runRecipe("AchDr", landscape(), 0);
     const auto achDrMatrix = achDr.recordsOf("CIColorMatrix");
@@ -317,13 +320,23 @@ TEST(RecipesB, GridsFollowTheStrengthAndNeverFallBelowOneCell) {
         int w, h;   // the picture
     };
     const std::vector<Case> cases = {
-        {"morkmall", 0, 18, 64, 48},      {"morkmall", 0.5f, 15, 64, 48}, {"morkmall", 1, 11, 64, 48},
-        {"morkmall", kNaN, 18, 64, 48},   {"morkmall", 3, 1, 64, 48},     {"morkmall", 1e30f, 1, 64, 48},
+        {"morkmall", 0, 18, 64, 48},
+        {"morkmall", 0.5f, 15, 64, 48},
+        {"morkmall", 1, 11, 64, 48},
+        {"morkmall", kNaN, 18, 64, 48},
+        {"morkmall", 3, 1, 64, 48},
+        {"morkmall", 1e30f, 1, 64, 48},
         // Far below 0 the grid stops at the picture's pixels (here the in-range 18).
-        {"morkmall", -1e30f, 18, 12, 12}, {"habaen", 0, 14, 24, 24},      {"habaen", 0.5f, 10, 64, 48},
-        {"habaen", 1, 7, 64, 48},         {"habaen", 3, 1, 64, 48},       {"habaen", 1e30f, 1, 64, 48},
+        {"morkmall", -1e30f, 18, 12, 12},
+        {"habaen", 0, 14, 24, 24},
+        {"habaen", 0.5f, 10, 64, 48},
+        {"habaen", 1, 7, 64, 48},
+        {"habaen", 3, 1, 64, 48},
+        {"habaen", 1e30f, 1, 64, 48},
         // 62 by 44: cells rounded to whole points still start inside the picture at 15, 18 and 21 a side.
-        {"bomber baba", 0, 15, 62, 44},   {"bomber baba", 0.5f, 18, 62, 44}, {"bomber baba", 1, 21, 62, 44},
+        {"bomber baba", 0, 15, 62, 44},
+        {"bomber baba", 0.5f, 18, 62, 44},
+        {"bomber baba", 1, 21, 62, 44},
         {"bomber baba", -3, 1, 62, 44},
     };
     for (const Case& c : cases) {
@@ -429,15 +442,15 @@ TEST(RecipesB, OndoLogsItsCellsAndLeansItsScreensTowardTheLight) {
     // A uniform blue: every cell the same colour and luminosity.
     RecipeOutcome blue = runRecipe("Ondo", img::Image::filled(64, 48, {0, 0, 255, 255}), 0, {0.0});
     const std::string c = "RGBA 0.0 0.0 1.0 1.0", L = numberText(std::sqrt(0.114));
-    EXPECT_EQ(blue.lines, (std::vector<std::string>{
-                              "colllooooorrrrsss " + c + " " + c + " " + c + " - " + c + " " + c + " " + c + " - " + c +
-                                  " " + c + " " + c,
-                              "hue " + numberText(2.0 / 3),
-                              "color = [0.0, 0.0, 1.0, 1.0] - luminosity = " + L + " " + L + " " + L + " | " + L + " " +
-                                  L + " " + L + " | " + L + " " + L + " " + L,
-                              "max value is " + L, "hue " + numberText(2.0 / 3),
-                              "size of picture = <image (64.0, 48.0) scale 1.0 orientation up> -> (64.0, 48.0)",
-                              "Ondo filtered"}));
+    EXPECT_EQ(blue.lines,
+              (std::vector<std::string>{
+                  "colllooooorrrrsss " + c + " " + c + " " + c + " - " + c + " " + c + " " + c + " - " + c + " " + c +
+                      " " + c,
+                  "hue " + numberText(2.0 / 3),
+                  "color = [0.0, 0.0, 1.0, 1.0] - luminosity = " + L + " " + L + " " + L + " | " + L + " " + L + " " +
+                      L + " | " + L + " " + L + " " + L,
+                  "max value is " + L, "hue " + numberText(2.0 / 3),
+                  "size of picture = <image (64.0, 48.0) scale 1.0 orientation up> -> (64.0, 48.0)", "Ondo filtered"}));
     EXPECT_EQ(blue.draws, (std::vector<ScriptedRandomSource::Draw>{{K::Float, -0.8f, 0.8f}}));
 
     struct Case {
@@ -505,11 +518,20 @@ TEST(RecipesB, RecipesWithoutDrawsRepeatThemselvesAndTheOthersFollowTheirDraws) 
         std::vector<double> draws, otherDraws;  // empty: the recipe draws nothing
     };
     const std::vector<Case> cases = {
-        {"safrano", {}, {}},       {"AchDr", {}, {}},         {"semi", {}, {}},
-        {"habaen", {}, {}},        {"bomber baba", {}, {}},   {"isla", {}, {}},
-        {"gulbul", {}, {}},        {"karbad bob", {}, {}},    {"crunneshy", {}, {}},
-        {"example model", {}, {}}, {"morkmall", {0.5, 0.02, 0.1}, {0.9, -0.03, -0.15}},
-        {"komop", {0.2}, {-0.3}},  {"Ondo", {0.3}, {-0.6}},   {"Herate", {20, 80}, {70, 5}},
+        {"safrano", {}, {}},
+        {"AchDr", {}, {}},
+        {"semi", {}, {}},
+        {"habaen", {}, {}},
+        {"bomber baba", {}, {}},
+        {"isla", {}, {}},
+        {"gulbul", {}, {}},
+        {"karbad bob", {}, {}},
+        {"crunneshy", {}, {}},
+        {"example model", {}, {}},
+        {"morkmall", {0.5, 0.02, 0.1}, {0.9, -0.03, -0.15}},
+        {"komop", {0.2}, {-0.3}},
+        {"Ondo", {0.3}, {-0.6}},
+        {"Herate", {20, 80}, {70, 5}},
     };
     // Strength 0.5 (habaen's grid at 1 keeps the run short; Herate's screens
     // are finest at 1, where their angles hardly show).
@@ -539,11 +561,11 @@ TEST(RecipesB, PicturesTooSmallForARecipeGiveUWithOneLine) {
         const char* step;
     };
     const std::vector<Case> cases = {
-        {"safrano", 2, 2, "croppedImage"},      {"AchDr", 1, 1, "croppedImage"},
-        {"semi", 40, 40, "croppedImage"},       {"habaen", 20, 20, "croppedImage"},
-        {"isla", 20, 20, "croppedImage"},       {"komop", 2, 2, "croppedImage"},
-        {"bomber baba", 6, 6, "croppedImage"},  {"Ondo", 2, 2, "croppedImage"},
-        {"crunneshy", 20, 20, "croppedImage"},  {"cainswoe", 20, 20, "croppedImage"},
+        {"safrano", 2, 2, "croppedImage"},         {"AchDr", 1, 1, "croppedImage"},
+        {"semi", 40, 40, "croppedImage"},          {"habaen", 20, 20, "croppedImage"},
+        {"isla", 20, 20, "croppedImage"},          {"komop", 2, 2, "croppedImage"},
+        {"bomber baba", 6, 6, "croppedImage"},     {"Ondo", 2, 2, "croppedImage"},
+        {"crunneshy", 20, 20, "croppedImage"},     {"cainswoe", 20, 20, "croppedImage"},
         {"example model", 20, 20, "croppedImage"},
     };
     for (const Case& c : cases) {

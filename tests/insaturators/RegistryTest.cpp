@@ -19,7 +19,8 @@ TEST(RecipeRegistry, EveryRecipeNamesOnlyDeclaredFiltersAndKeys) {
             RecipeOutcome out = runRecipe(entry.name, picture, m);
             SCOPED_TRACE(std::string(entry.name) + " at m " + std::to_string(m));
             // A step that fails stops the recipe, and the steps after it would go unchecked.
-            for (const std::string& line : out.lines) EXPECT_EQ(line.find(": no image from "), std::string::npos) << line;
+            for (const std::string& line : out.lines)
+                EXPECT_EQ(line.find(": no image from "), std::string::npos) << line;
             EXPECT_TRUE(out.image.hasBitmap());
             EXPECT_GT(uses.count(), 0u);
             EXPECT_TRUE(uses.undeclared().empty()) << citest::joined(uses.undeclared());

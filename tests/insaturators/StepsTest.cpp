@@ -17,8 +17,9 @@ struct StepsTest : ::testing::Test {
 };
 
 TEST_F(StepsTest, FilterStepRendersAndReportsTheListedParametersWithTheirTypes) {
-    img::Image out = run.filter("CIColorControls", picture, {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0},
-                                                             {kCIInputContrastKey, 1.5f}});
+    img::Image out =
+        run.filter("CIColorControls", picture,
+                   {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1.5f}});
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(out.pixelWidth(), 8);
     EXPECT_EQ(out.pixelHeight(), 6);
@@ -58,8 +59,14 @@ TEST_F(StepsTest, EveryStepThatObtainsNoImageFails) {
         {"centre crop", [](RecipeRun& r, const img::Image& p) { return r.centreCropped(p, 0, 3); }},
         {"resizedImage", [](RecipeRun& r, const img::Image& p) { return r.resized(p, 0, 4); }},
         {"imageWithBorder", [](RecipeRun& r, const img::Image& p) { return r.withBorder(cg::Color::white(), 3, p); }},
-        {"canvas", [](RecipeRun& r, const img::Image&) { return r.canvas({0, 5}, std::nullopt, {}); }},
-        {"canvas layer", [](RecipeRun& r, const img::Image&) { return r.canvas({4, 4}, std::nullopt, {{img::Image()}}); }},
+        {"canvas",
+         [](RecipeRun& r, const img::Image&) {
+             return r.canvas({0, 5}, std::nullopt, {});
+         }},
+        {"canvas layer",
+         [](RecipeRun& r, const img::Image&) {
+             return r.canvas({4, 4}, std::nullopt, {{img::Image()}});
+         }},
         {"CIColorControls", [](RecipeRun& r, const img::Image&) { return r.filter("CIColorControls", img::Image()); }},
     };
     for (const Case& c : cases) {
@@ -96,9 +103,9 @@ TEST_F(StepsTest, CentreCropCutsAboutTheMiddle) {
 
 TEST_F(StepsTest, CanvasFillsThenDrawsLayersInOrder) {
     img::Image red = img::Image::filled(2, 2, {255, 0, 0, 255});
-    img::Image c = run.canvas({4, 4}, cg::Color::white(),
-                              {{red, cg::BlendMode::normal, 1.0, cg::Rect(0, 0, 2, 2)},
-                               {red, cg::BlendMode::normal, 0.0}});
+    img::Image c =
+        run.canvas({4, 4}, cg::Color::white(),
+                   {{red, cg::BlendMode::normal, 1.0, cg::Rect(0, 0, 2, 2)}, {red, cg::BlendMode::normal, 0.0}});
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(c.pixel(0, 0), (img::Pixel{255, 0, 0, 255}));
     EXPECT_EQ(c.pixel(3, 3), (img::Pixel{255, 255, 255, 255}));

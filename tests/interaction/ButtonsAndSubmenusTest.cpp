@@ -11,14 +11,25 @@ namespace {
 using interaction::TagKind;
 
 TEST(ButtonRules, TagsAreCheckedAgainstTheirLists) {
-    struct Case { int tag; TagKind kind; int index; };
+    struct Case {
+        int tag;
+        TagKind kind;
+        int index;
+    };
     // Four lenses, two outputs, six input ratios, four topics.
-    for (const Case& k : std::vector<Case>{{0, TagKind::Lens, 0}, {3, TagKind::Lens, 3}, {5, TagKind::None, 0},
-                                           {9, TagKind::InputTriangle, 0}, {11, TagKind::Output, 1},
-                                           {12, TagKind::None, 0}, {19, TagKind::OutputTriangle, 0},
-                                           {25, TagKind::InputSubmenu, 5}, {26, TagKind::None, 0},
-                                           {33, TagKind::OutputSubmenu, 3}, {34, TagKind::None, 0},
-                                           {-1, TagKind::None, 0}, {40, TagKind::None, 0}}) {
+    for (const Case& k : std::vector<Case>{{0, TagKind::Lens, 0},
+                                           {3, TagKind::Lens, 3},
+                                           {5, TagKind::None, 0},
+                                           {9, TagKind::InputTriangle, 0},
+                                           {11, TagKind::Output, 1},
+                                           {12, TagKind::None, 0},
+                                           {19, TagKind::OutputTriangle, 0},
+                                           {25, TagKind::InputSubmenu, 5},
+                                           {26, TagKind::None, 0},
+                                           {33, TagKind::OutputSubmenu, 3},
+                                           {34, TagKind::None, 0},
+                                           {-1, TagKind::None, 0},
+                                           {40, TagKind::None, 0}}) {
         const interaction::TaggedControl t = interaction::taggedControl(k.tag, 4, 2, 6, 4);
         EXPECT_EQ(t.kind, k.kind) << k.tag;
         EXPECT_EQ(t.index, k.index) << k.tag;
@@ -27,7 +38,11 @@ TEST(ButtonRules, TagsAreCheckedAgainstTheirLists) {
 
 TEST(ButtonRules, OutputTogglesAndReorderNeighbours) {
     using S = interaction::OutputStates;
-    struct Case { S states; std::size_t i; std::string text; };
+    struct Case {
+        S states;
+        std::size_t i;
+        std::string text;
+    };
     for (const Case& k : std::vector<Case>{{{"on", "off"}, 0, "on,off"},  // the only one on stays on
                                            {{"on", "off"}, 1, "on,on"},
                                            {{"on", "on"}, 0, "off,on"},
@@ -55,9 +70,13 @@ TEST_F(InteractionTest, ASwipeDownOnALensExchangesItsOrderWithTheNextOne) {
 
 TEST_F(InteractionTest, OutputTapsAndDoubleTapsStoreTheOutputStates) {
     app::ViewController& c = start();
-    struct Step { int output; int taps; std::string stored; };
-    const std::vector<Step> steps = {{1, 1, "off,on"}, {1, 2, "off,on"}, {0, 2, "on,on"}, {1, 2, "on,off"},
-                                     {1, 1, "off,on"}};
+    struct Step {
+        int output;
+        int taps;
+        std::string stored;
+    };
+    const std::vector<Step> steps = {
+        {1, 1, "off,on"}, {1, 2, "off,on"}, {0, 2, "on,on"}, {1, 2, "on,off"}, {1, 1, "off,on"}};
     for (const Step& s : steps) {
         touch().tap(*c.cameraOutputFormatButton[s.output], s.taps);
         touch().settle();
@@ -105,7 +124,12 @@ TEST_F(InteractionTest, SubmenusExpireAfterFiveSecondsAndOnASwipe) {
 
 TEST_F(InteractionTest, OutputChoicesAreStoredAndTheTopicsComeBack) {
     app::ViewController& c = start();
-    struct Case { int output; int topic; int choice; std::string key, value, alert; };
+    struct Case {
+        int output;
+        int topic;
+        int choice;
+        std::string key, value, alert;
+    };
     const std::vector<Case> cases = {
         {0, 0, 3, "multiPhotoFileRatio_preset1", "5/4", fnd::localized("multi ratio") + " 5/4"},
         {1, 1, 4, "separatePhotoFileFormat_preset1", "jpg min", fnd::localized("separate to jpg min")},

@@ -7,7 +7,9 @@ namespace interactiontest {
 namespace {
 
 TEST(QuickSelectionRules, RowsWrapAtBothEnds) {
-    struct Case { int row, wrapped; };
+    struct Case {
+        int row, wrapped;
+    };
     for (const Case& k : std::vector<Case>{{-1, 31}, {32, 0}, {0, 0}, {31, 31}, {4, 4}})
         EXPECT_EQ(interaction::wrappedInsaturatorRow(k.row, 32), k.wrapped) << k.row;
 }
@@ -17,9 +19,18 @@ TEST_F(InteractionTest, TapCountsAndSwipesPickAndStoreTheRow) {
     // The trigger lies over the filter button's centre: touch the filter button where it shows.
     const ui::Point p = visiblePointOf(*c.cameraFilterButton);
     ASSERT_EQ(c.view->hitTest(p).get(), c.cameraFilterButton.get());
-    struct Step { int taps; std::optional<SwipeDirection> swipe; int row; };
-    const std::vector<Step> steps = {{4, {}, 4}, {1, {}, 1}, {2, {}, 2}, {9, {}, 9}, {0, SwipeDirection::Down, 0},
-                                     {0, SwipeDirection::Right, 31}, {0, SwipeDirection::Left, 0},
+    struct Step {
+        int taps;
+        std::optional<SwipeDirection> swipe;
+        int row;
+    };
+    const std::vector<Step> steps = {{4, {}, 4},
+                                     {1, {}, 1},
+                                     {2, {}, 2},
+                                     {9, {}, 9},
+                                     {0, SwipeDirection::Down, 0},
+                                     {0, SwipeDirection::Right, 31},
+                                     {0, SwipeDirection::Left, 0},
                                      {3, {}, 3}};
     for (const Step& s : steps) {
         if (s.swipe) touch().swipe(p, *s.swipe);

@@ -10,12 +10,20 @@ namespace {
 using interaction::PresetSwipe;
 
 TEST(TriggerRules, TimerModesAndPresetSteps) {
-    struct Mode { int index, count, next; };
+    struct Mode {
+        int index, count, next;
+    };
     for (const Mode& m : std::vector<Mode>{{0, 5, 1}, {3, 5, 4}, {4, 5, 0}, {-3, 5, 0}, {9, 5, 0}})
         EXPECT_EQ(interaction::nextTimerModeIndex(m.index, m.count), m.next) << m.index;
-    struct Step { int current; PresetSwipe swipe; std::optional<int> next; };
-    for (const Step& s : std::vector<Step>{{0, PresetSwipe::Right, std::nullopt}, {0, PresetSwipe::Left, 1},
-                                           {2, PresetSwipe::Left, std::nullopt}, {2, PresetSwipe::Right, 1}})
+    struct Step {
+        int current;
+        PresetSwipe swipe;
+        std::optional<int> next;
+    };
+    for (const Step& s : std::vector<Step>{{0, PresetSwipe::Right, std::nullopt},
+                                           {0, PresetSwipe::Left, 1},
+                                           {2, PresetSwipe::Left, std::nullopt},
+                                           {2, PresetSwipe::Right, 1}})
         EXPECT_EQ(interaction::steppedPresetNumber(s.current, 3, s.swipe), s.next) << s.current;
 }
 
@@ -55,7 +63,12 @@ TEST_F(InteractionTest, SwipesUpStepTheTimerModesAndCancelACountdown) {
 
 TEST_F(InteractionTest, PresetSwipesStepWithinThePresets) {
     app::ViewController& c = start();
-    struct Case { SwipeDirection swipe; int preset; std::string alert; int errors, selects; };
+    struct Case {
+        SwipeDirection swipe;
+        int preset;
+        std::string alert;
+        int errors, selects;
+    };
     const std::vector<Case> cases = {
         {SwipeDirection::Right, 0, fnd::localized("swipe left"), 1, 0},
         {SwipeDirection::Left, 1, "preset2 " + fnd::localized("preset"), 1, 1},
@@ -78,7 +91,11 @@ TEST_F(InteractionTest, PresetSwipesStepWithinThePresets) {
 }
 
 TEST_F(InteractionTest, MultiTapsShootOneSequenceWithAnotherPresetAndReturn) {
-    struct Case { int taps; int startPreset; int shotWith; };
+    struct Case {
+        int taps;
+        int startPreset;
+        int shotWith;
+    };
     for (const Case& k : std::vector<Case>{{2, 0, 1}, {3, 0, 2}, {2, 1, 1}}) {
         SCOPED_TRACE(k.taps);
         app::ViewController& c = start();
@@ -136,7 +153,11 @@ TEST_F(InteractionTest, ALongPressFiresOneCaptureWithoutTheRatioCrop) {
 }
 
 TEST_F(InteractionTest, SwipeDownShootsOneLensOrInTheDark) {
-    struct Case { std::string preference; std::size_t shots; bool darkened; };
+    struct Case {
+        std::string preference;
+        std::size_t shots;
+        bool darkened;
+    };
     for (const Case& k : std::vector<Case>{{"preview_cam", 1, false}, {"first", 1, false}, {"darkcam", 3, true}}) {
         SCOPED_TRACE(k.preference);
         app::ViewController& c = start({0, 1, 3});

@@ -75,7 +75,8 @@ TEST(Metadata, StoresSignedPositionsAsUnsignedDegreesWithReferences) {
         const std::string degrees = back->tags.at("Exif.GPSInfo.GPSLatitude");
         EXPECT_EQ(degrees.find('-'), std::string::npos) << degrees;
     }
-    auto rounded = readPhotoProperties(*writePhotoProperties(tinyJpeg(), vordelProperties(GpsProperties{10.999999999, 5})));
+    auto rounded =
+        readPhotoProperties(*writePhotoProperties(tinyJpeg(), vordelProperties(GpsProperties{10.999999999, 5})));
     EXPECT_EQ(rounded->tags.at("Exif.GPSInfo.GPSLatitude"), "11/1 0/1 0/10000") << "rounding carries into the degrees";
 }
 

@@ -104,8 +104,11 @@ TEST_F(PhotoLibraryTest, StoresDataAssetsByteForByteInTheCurrentAlbum) {
 TEST_F(PhotoLibraryTest, CompletionsArePostedInTheOrderOfTheChanges) {
     std::vector<int> order;
     for (int i = 0; i < 3; ++i)
-        library->performChanges([&](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); },
-                                [&order, i](bool ok, const std::optional<Error>&) { if (ok) order.push_back(i); });
+        library->performChanges(
+            [&](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); },
+            [&order, i](bool ok, const std::optional<Error>&) {
+                if (ok) order.push_back(i);
+            });
     EXPECT_THAT(order, IsEmpty()) << "never synchronously";
     ASSERT_TRUE(loop.waitFor([&] { return order.size() == 3; }));
     EXPECT_THAT(order, ElementsAre(0, 1, 2));
@@ -170,7 +173,8 @@ TEST_F(PhotoLibraryTest, AlbumCreationIsIdempotentByTitle) {
             [&](bool ok, const std::optional<Error>&) { completed += ok; });
     ASSERT_TRUE(loop.waitFor([&] { return completed == 2; }));
 
-    const auto albums = library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::AlbumRegular);
+    const auto albums =
+        library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::AlbumRegular);
     ASSERT_EQ(albums.size(), 1u);
     const auto inAlbum = library->assetsInCollection(albums[0]);
     ASSERT_EQ(inAlbum.size(), 1u) << "the second request's asset went to the album that was there";
@@ -185,7 +189,8 @@ TEST_F(PhotoLibraryTest, LooksAlbumsUpByExactTitle) {
     EXPECT_FALSE(album("Vordel"));
     EXPECT_TRUE(album("it's \"quoted\"; DROP TABLE albums; --"));
     EXPECT_EQ(library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any).size(), 2u);
-    EXPECT_THAT(library->fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::Any), IsEmpty());
+    EXPECT_THAT(library->fetchAssetCollections(AssetCollectionType::SmartAlbum, AssetCollectionSubtype::Any),
+                IsEmpty());
 }
 
 TEST_F(PhotoLibraryTest, StoresImagesUprightAsPng) {
@@ -205,7 +210,8 @@ TEST_F(PhotoLibraryTest, SniffsTheFormatOfAFile) {
     fnd::testing::TempFolder documents;
     const auto png = img::encodePNG(img::Image::filled(3, 3, {1, 2, 3, 255}));
     fnd::writeFileAtomically(documents / "cached.image", std::string(png->begin(), png->end()));
-    ASSERT_TRUE(change([&](Changes& c) { c.creationRequestForAssetFromImageAtFileURL(documents / "cached.image"); }).success);
+    ASSERT_TRUE(
+        change([&](Changes& c) { c.creationRequestForAssetFromImageAtFileURL(documents / "cached.image"); }).success);
     ASSERT_EQ(library->assets().size(), 1u);
     EXPECT_EQ(library->assets()[0].format, "png");
 }
@@ -219,17 +225,22 @@ TEST_F(PhotoLibraryTest, AFailedSaveLeavesNothingBehind) {
         int code;
     };
     const Case cases[] = {
-        {"data that is no image", [](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, {1, 2, 3}); },
+        {"data that is no image",
+         [](Changes& c) {
+             c.creationRequestForAsset().addResource(AssetResourceType::Photo, {1, 2, 3});
+         },
          kErrorInvalidResource},
         {"a missing file", [&](Changes& c) { c.creationRequestForAssetFromImageAtFileURL(documents / "gone.image"); },
          kErrorInvalidResource},
-        {"a file that is no image", [&](Changes& c) { c.creationRequestForAssetFromImageAtFileURL(documents / "notes.image"); },
+        {"a file that is no image",
+         [&](Changes& c) { c.creationRequestForAssetFromImageAtFileURL(documents / "notes.image"); },
          kErrorInvalidResource},
         {"an album not in the library",
          [](Changes& c) {
              auto& asset = c.creationRequestForAsset();
              asset.addResource(AssetResourceType::Photo, tinyJpeg());
-             c.changeRequestForAssetCollection({"NO-SUCH-ALBUM", "gone"}).addAssets({asset.placeholderForCreatedAsset()});
+             c.changeRequestForAssetCollection({"NO-SUCH-ALBUM", "gone"})
+                 .addAssets({asset.placeholderForCreatedAsset()});
          },
          kErrorNotFound},
         // A good asset beside a bad one: all or nothing.
@@ -250,7 +261,9 @@ TEST_F(PhotoLibraryTest, AFailedSaveLeavesNothingBehind) {
     }
 
     library->setFaultHook([](FaultPoint) { return FaultAction::Fail; });
-    EXPECT_FALSE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    EXPECT_FALSE(change([](Changes& c) {
+                     c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg());
+                 }).success);
     EXPECT_THAT(filesIn(assetsFolder()), IsEmpty()) << "a failed commit takes its renamed files back";
     EXPECT_THAT(library->assets(), IsEmpty());
 }
@@ -296,7 +309,9 @@ TEST_F(PhotoLibraryTest, AKillBetweenFileAndCommitLeavesAConsistentLibrary) {
     EXPECT_THAT(library->assetsInCollection(separate), IsEmpty()) << "its membership was never committed";
     EXPECT_FALSE(album("after the kill"));
 
-    ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    ASSERT_TRUE(change([](Changes& c) {
+                    c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg());
+                }).success);
     EXPECT_EQ(library->assets().size(), 2u);
 }
 
@@ -328,7 +343,8 @@ IndexLayout layoutOf(const fs::path& index) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        layout.rootPage[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] = sqlite3_column_int(statement, 1);
+        layout.rootPage[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
+            sqlite3_column_int(statement, 1);
     sqlite3_finalize(statement);
     sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr);
     if (sqlite3_step(statement) == SQLITE_ROW) layout.pageSize = sqlite3_column_int(statement, 0);
@@ -353,16 +369,16 @@ TEST_F(PhotoLibraryTest, DamagedPagesOfTheIndexMakeTheLibraryUnavailableAndTouch
         fnd::testing::TempFolder libraryFolder;
         library = std::make_unique<PhotoLibrary>(libraryFolder.path());
         ASSERT_TRUE(change([](Changes& c) {
-            c.creationRequestForAssetCollectionWithTitle("Vordel separate");
-            c.creationRequestForAssetCollectionWithTitle("Vordel other");
-        }).success);
+                        c.creationRequestForAssetCollectionWithTitle("Vordel separate");
+                        c.creationRequestForAssetCollectionWithTitle("Vordel other");
+                    }).success);
         const auto separate = *album("Vordel separate");
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(change([&](Changes& c) {
-                auto& asset = c.creationRequestForAsset();
-                asset.addResource(AssetResourceType::Photo, tinyJpeg());
-                c.changeRequestForAssetCollection(separate).addAssets({asset.placeholderForCreatedAsset()});
-            }).success);
+                            auto& asset = c.creationRequestForAsset();
+                            asset.addResource(AssetResourceType::Photo, tinyJpeg());
+                            c.changeRequestForAssetCollection(separate).addAssets({asset.placeholderForCreatedAsset()});
+                        }).success);
         library.reset();  // the last connection folds the journal into the index
 
         const fs::path index = libraryFolder / "library.sqlite";
@@ -391,8 +407,10 @@ TEST_F(PhotoLibraryTest, DamagedPagesOfTheIndexMakeTheLibraryUnavailableAndTouch
         EXPECT_FALSE(library->isAvailable());
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_THAT(library->assets(), IsEmpty());
-        EXPECT_TRUE(library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any, {}).empty());
-        const auto outcome = change([&](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, jpeg); });
+        EXPECT_TRUE(
+            library->fetchAssetCollections(AssetCollectionType::Album, AssetCollectionSubtype::Any, {}).empty());
+        const auto outcome =
+            change([&](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, jpeg); });
         EXPECT_FALSE(outcome.success);
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code, kErrorStorage);
@@ -408,7 +426,9 @@ TEST_F(PhotoLibraryTest, DamagedPagesOfTheIndexMakeTheLibraryUnavailableAndTouch
 TEST_F(PhotoLibraryTest, DamageFoundByAReadMakesTheLibraryUnavailable) {
     ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAssetCollectionWithTitle("Vordel separate"); }).success);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+        ASSERT_TRUE(change([](Changes& c) {
+                        c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg());
+                    }).success);
     library.reset();
     const fs::path index = folder / "library.sqlite";
     const IndexLayout layout = layoutOf(index);
@@ -417,7 +437,8 @@ TEST_F(PhotoLibraryTest, DamageFoundByAReadMakesTheLibraryUnavailable) {
 
     std::string bytes = *fnd::readFile(index);
     const std::size_t at = static_cast<std::size_t>(layout.rootPage.at("assets") - 1) * layout.pageSize;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + layout.pageSize), 0);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at + layout.pageSize), 0);
     {
         std::FILE* file = std::fopen(index.c_str(), "r+b");  // in place, under the open library
         ASSERT_TRUE(file);
@@ -430,7 +451,9 @@ TEST_F(PhotoLibraryTest, DamageFoundByAReadMakesTheLibraryUnavailable) {
     EXPECT_FALSE(library->isAvailable());
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_FALSE(album("Vordel separate")) << "nothing more is read";
-    EXPECT_FALSE(change([](Changes& c) { c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg()); }).success);
+    EXPECT_FALSE(change([](Changes& c) {
+                     c.creationRequestForAsset().addResource(AssetResourceType::Photo, tinyJpeg());
+                 }).success);
     EXPECT_EQ(filesIn(assetsFolder()), filesBefore);
     EXPECT_EQ(log.lines().size(), 1u);
 }

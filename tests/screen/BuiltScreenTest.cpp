@@ -20,17 +20,20 @@ std::vector<std::string> childNames(const nlohmann::json& entry) {
 TEST_F(ScreenTest, RootAndControlsStackInTheirOrder) {
     built(kPhone);
     const nlohmann::json t = tree();
-    EXPECT_EQ(childNames(t), (std::vector<std::string>{"cameraViewfinderSkinImage", "cameraViewfinderTitleOnSkinImage",
-                                                       "simulatorFalsePreviewFrontWideImage", "cameraViewfinderView",
-                                                       "viewfinderGuidesView", "cameraControlsView", "overlayPageView"}));
-    EXPECT_EQ(childNames(*findNamed(t, "cameraControlsView")),
-              (std::vector<std::string>{
-                  "flashToggleButton", "cameraFilterButton", "cameraTimerButton", "variatorSlider", "cameraTriggerButton",
-                  "frameskinButton", "filmulatorButton", "insaturatorButton", "cameraSequenceCaptureProcessActivityIndicator",
-                  "capturingPhotoProcessActivityIndicator", "cameraTimerDisplayOverlayTextView", "inputSubmenuButtonsButton",
-                  "inputSwitchButtonsButton", "outputSwitchButtonsButton", "outputSubmenuButtonsView",
-                  "inputButtonsDisplayButton", "outputButtonsDisplayButton"}));
-    // The viewfinder's children by z position: underneath 0, preview 1, panel preview 4 and 5, frame 10, page control 20.
+    EXPECT_EQ(childNames(t),
+              (std::vector<std::string>{"cameraViewfinderSkinImage", "cameraViewfinderTitleOnSkinImage",
+                                        "simulatorFalsePreviewFrontWideImage", "cameraViewfinderView",
+                                        "viewfinderGuidesView", "cameraControlsView", "overlayPageView"}));
+    EXPECT_EQ(
+        childNames(*findNamed(t, "cameraControlsView")),
+        (std::vector<std::string>{
+            "flashToggleButton", "cameraFilterButton", "cameraTimerButton", "variatorSlider", "cameraTriggerButton",
+            "frameskinButton", "filmulatorButton", "insaturatorButton", "cameraSequenceCaptureProcessActivityIndicator",
+            "capturingPhotoProcessActivityIndicator", "cameraTimerDisplayOverlayTextView", "inputSubmenuButtonsButton",
+            "inputSwitchButtonsButton", "outputSwitchButtonsButton", "outputSubmenuButtonsView",
+            "inputButtonsDisplayButton", "outputButtonsDisplayButton"}));
+    // The viewfinder's children by z position: underneath 0, preview 1, panel preview 4 and 5, frame 10, page
+    // control 20.
     const nlohmann::json& viewfinder = *findNamed(t, "cameraViewfinderView");
     std::map<std::string, double> z;
     for (const auto& child : viewfinder["children"]) z[child.value("name", std::string())] = child["z"].get<double>();
@@ -44,9 +47,10 @@ TEST_F(ScreenTest, RootAndControlsStackInTheirOrder) {
     EXPECT_EQ(findNamed(t, "cameraTriggerButton")->at("z"), 6);
     EXPECT_EQ(findNamed(t, "cameraTimerDisplayOverlayTextView")->at("z"), 60);
     // The frame's eight pieces, in drawing order.
-    EXPECT_EQ(childNames(*findNamed(t, "viewfinderSkinImage")),
-              (std::vector<std::string>{"viewfinderSkinTLC", "viewfinderSkinTB", "viewfinderSkinTRC", "viewfinderSkinRB",
-                                        "viewfinderSkinBRC", "viewfinderSkinBB", "viewfinderSkinBLC", "viewfinderSkinLB"}));
+    EXPECT_EQ(
+        childNames(*findNamed(t, "viewfinderSkinImage")),
+        (std::vector<std::string>{"viewfinderSkinTLC", "viewfinderSkinTB", "viewfinderSkinTRC", "viewfinderSkinRB",
+                                  "viewfinderSkinBRC", "viewfinderSkinBB", "viewfinderSkinBLC", "viewfinderSkinLB"}));
 }
 
 struct BuiltCase {
@@ -97,8 +101,8 @@ TEST_F(ScreenTest, PhoneScreenPiecesAsBuilt) {
     EXPECT_EQ(findNamed(t, "simulatorFalsePreviewFrontWideImage")->at("image"), "back_wide.jpg");
     EXPECT_EQ(findNamed(t, "cameraFilterButton")->at("text"), "none");
     // Hidden or transparent at the end of the build.
-    for (const char* name : {"alertTextDisplayUITextView", "cameraTimerDisplayOverlayTextView", "frameskinFilmulatorPanelView",
-                             "inputDigestButton", "outputDigestTextView"}) {
+    for (const char* name : {"alertTextDisplayUITextView", "cameraTimerDisplayOverlayTextView",
+                             "frameskinFilmulatorPanelView", "inputDigestButton", "outputDigestTextView"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(findNamed(t, name)->at("alpha"), 0);
     }
@@ -261,7 +265,8 @@ TEST_F(ScreenTest, DigestsAreDrawnAndReachedThroughTheFullScreenContainers) {
     EXPECT_EQ(input["children"].size(), 3u);  // one cone per lens
     EXPECT_EQ(findNamed(t, "outputDigestButton")->at("children").size(), 1u);
     EXPECT_EQ(findNamed(t, "inputDigestTextView")->at("text"), "back ultrawide 1.33\nback wide 1.33\n");
-    EXPECT_EQ(findNamed(t, "outputDigestTextView")->at("text"), "multi = jpg max skin border\nseparate = jpg max skin border\n");
+    EXPECT_EQ(findNamed(t, "outputDigestTextView")->at("text"),
+              "multi = jpg max skin border\nseparate = jpg max skin border\n");
     EXPECT_TRUE(sameRect(rectOf(input["screen"]), {0, 783.0625, 97.5, 97.5}));
 
     for (const char* name : {"inputDigestButton", "outputDigestButton"}) {
@@ -294,7 +299,8 @@ TEST_F(ScreenTest, AnOutputOnWithoutAnActiveLensDrawsNothing) {
     const nlohmann::json& digest = *findNamed(t, "outputDigestButton");
     ASSERT_EQ(digest["children"].size(), 1u);
     EXPECT_TRUE(c.outputDigestButton->layer().sublayers().size() == 1);
-    EXPECT_TRUE(static_cast<const ui::ShapeLayer&>(*c.outputDigestButton->layer().sublayers()[0]).path().elements().empty());
+    EXPECT_TRUE(
+        static_cast<const ui::ShapeLayer&>(*c.outputDigestButton->layer().sublayers()[0]).path().elements().empty());
     EXPECT_TRUE(log.contains("outputs are on but no lens is active: the output digest draws nothing"));
 }
 

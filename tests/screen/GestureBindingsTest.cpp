@@ -122,8 +122,10 @@ TEST(GestureBindings, TableMatchesTheControlsGestureMap) {
 std::vector<std::pair<Gesture, int>> recognizersOf(const ui::View& view) {
     std::vector<std::pair<Gesture, int>> kinds;
     for (const auto& r : view.gestureRecognizers()) {
-        if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(r.get())) kinds.emplace_back(Gesture::Tap, tap->numberOfTapsRequired());
-        else if (dynamic_cast<const ui::LongPressGestureRecognizer*>(r.get())) kinds.emplace_back(Gesture::LongPress, 0);
+        if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(r.get()))
+            kinds.emplace_back(Gesture::Tap, tap->numberOfTapsRequired());
+        else if (dynamic_cast<const ui::LongPressGestureRecognizer*>(r.get()))
+            kinds.emplace_back(Gesture::LongPress, 0);
         else if (auto* swipe = dynamic_cast<const ui::SwipeGestureRecognizer*>(r.get())) {
             switch (swipe->direction()) {
             case ui::SwipeDirection::Up: kinds.emplace_back(Gesture::SwipeUp, 0); break;
@@ -159,7 +161,8 @@ TEST_F(ScreenTest, BuiltControlsCarryTheTablesRecognisers) {
         if (auto bracket = control.find('['); bracket != std::string::npos) control = control.substr(0, bracket) + "[]";
         std::vector<std::pair<Gesture, int>> expected;
         for (const GestureBinding& row : screen::gestureBindingsOf(control))
-            if (row.gesture != Gesture::TouchUpInside && row.gesture != Gesture::AllEvents) expected.emplace_back(row.gesture, row.taps);
+            if (row.gesture != Gesture::TouchUpInside && row.gesture != Gesture::AllEvents)
+                expected.emplace_back(row.gesture, row.taps);
         ui::View* view = c.view->findViewNamed(field);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(recognizersOf(*view), expected);

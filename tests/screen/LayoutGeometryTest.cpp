@@ -36,16 +36,40 @@ TEST(SkinFrame, EightPiecesFromTheThreeCornerPictures) {
     };
     // tlc 60 x 30 gives A = t/2, trc 30 x 30 gives D = A, brc 40 x 20 gives G = D/2.
     const Case cases[] = {
-        {"phone", {390, 520}, 20,
-         {{0, 0, 20, 10}, {20, 0, 360, 10}, {380, 0, 10, 10}, {380, 10, 10, 505},
-          {380, 515, 10, 5}, {20, 515, 360, 5}, {0, 515, 20, 5}, {0, 10, 20, 505}}},
-        {"tablet", {768, 1024}, 40,
-         {{0, 0, 40, 20}, {40, 0, 708, 20}, {748, 0, 20, 20}, {748, 20, 20, 994},
-          {748, 1014, 20, 10}, {40, 1014, 708, 10}, {0, 1014, 40, 10}, {0, 20, 40, 994}}},
+        {"phone",
+         {390, 520},
+         20,
+         {{0, 0, 20, 10},
+          {20, 0, 360, 10},
+          {380, 0, 10, 10},
+          {380, 10, 10, 505},
+          {380, 515, 10, 5},
+          {20, 515, 360, 5},
+          {0, 515, 20, 5},
+          {0, 10, 20, 505}}},
+        {"tablet",
+         {768, 1024},
+         40,
+         {{0, 0, 40, 20},
+          {40, 0, 708, 20},
+          {748, 0, 20, 20},
+          {748, 20, 20, 994},
+          {748, 1014, 20, 10},
+          {40, 1014, 708, 10},
+          {0, 1014, 40, 10},
+          {0, 20, 40, 994}}},
         // Only the frame view's size is cut to whole points; A, D and G stay fractional.
-        {"fractional", {390.9, 520.7}, 20,
-         {{0, 0, 20, 10}, {20, 0, 360, 10}, {380, 0, 10, 10}, {380, 10, 10, 505},
-          {380, 515, 10, 5}, {20, 515, 360, 5}, {0, 515, 20, 5}, {0, 10, 20, 505}}},
+        {"fractional",
+         {390.9, 520.7},
+         20,
+         {{0, 0, 20, 10},
+          {20, 0, 360, 10},
+          {380, 0, 10, 10},
+          {380, 10, 10, 505},
+          {380, 515, 10, 5},
+          {20, 515, 360, 5},
+          {0, 515, 20, 5},
+          {0, 10, 20, 505}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,13 +99,33 @@ TEST(PanelGeometry, CardAndContents) {
         Rect photo, text, logo, film, close;
     };
     const Case cases[] = {
-        {"phone 388", {388, 844, 1, 97}, {18, -260, 352, 260}, 338,
-         {24, 90, 152, 152}, {176, 90, 152, 152}, {24, 248, 76, 38}, {100, 248, 228, 38}, {154, 292, 44, 24}},
-        {"phone", kPhoneMetrics, {18, -261, 354, 261}, 339.25,
-         {24, 90, 153, 153}, {177, 90, 153, 153}, {24, 249, 76.5, 38.25}, {100.5, 249, 229.5, 38.25},
+        {"phone 388",
+         {388, 844, 1, 97},
+         {18, -260, 352, 260},
+         338,
+         {24, 90, 152, 152},
+         {176, 90, 152, 152},
+         {24, 248, 76, 38},
+         {100, 248, 228, 38},
+         {154, 292, 44, 24}},
+        {"phone",
+         kPhoneMetrics,
+         {18, -261, 354, 261},
+         339.25,
+         {24, 90, 153, 153},
+         {177, 90, 153, 153},
+         {24, 249, 76.5, 38.25},
+         {100.5, 249, 229.5, 38.25},
          {154.875, 293.25, 44.25, 24}},
-        {"tablet", kTabletMetrics, {36, -432, 696, 432}, 593,
-         {24, 72, 324, 324}, {348, 72, 324, 324}, {24, 408, 162, 81}, {186, 408, 486, 81}, {304.5, 501, 87, 48}},
+        {"tablet",
+         kTabletMetrics,
+         {36, -432, 696, 432},
+         593,
+         {24, 72, 324, 324},
+         {348, 72, 324, 324},
+         {24, 408, 162, 81},
+         {186, 408, 486, 81},
+         {304.5, 501, 87, 48}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +144,8 @@ TEST(DigestGeometry, TrianglesAndButtonsStandOverTheirColumns) {
     // Phone, three simulated lenses: the lens column (0, 527.5, 97.5, 316.5).
     const Rect lensColumn(0, 527.5, 97.5, 316.5), outputColumn(292.5, 631, 97.5, 213);
     EXPECT_TRUE(sameRect(screen::columnTriangleFrame(kPhoneMetrics, lensColumn), {36.5625, 497.125, 24.375, 24.375}));
-    EXPECT_TRUE(sameRect(screen::columnTriangleFrame(kPhoneMetrics, outputColumn), {329.0625, 600.625, 24.375, 24.375}));
+    EXPECT_TRUE(
+        sameRect(screen::columnTriangleFrame(kPhoneMetrics, outputColumn), {329.0625, 600.625, 24.375, 24.375}));
     // u = m / 4: the input digest's top lies 1.5u + the triangle's height above the bottom.
     EXPECT_TRUE(sameRect(screen::inputDigestButtonFrame(kPhoneMetrics, 3, 24.375), {0, 783.0625, 97.5, 97.5}));
     EXPECT_TRUE(sameRect(screen::outputDigestButtonFrame(kPhoneMetrics, 24.375), {292.5, 673.375, 97.5, 97.5}));
@@ -146,22 +191,36 @@ TEST(DigestGeometry, OutputRectanglesForOneTwoAndThreeLenses) {
     };
     const double third = 1.0 / 3;
     const Case cases[] = {
-        {"two lenses of ratio 2, portrait", {{"multi", {2, 2}}, {"separate", {2, 2}}}, false,
+        {"two lenses of ratio 2, portrait",
+         {{"multi", {2, 2}}, {"separate", {2, 2}}},
+         false,
          {{0, 49, 24.5, 51}, {24, 49, 24.5, 51}, {50, 56, 22, 44}, {75, 56, 22, 44}}},
-        {"two lenses of ratio 2, landscape", {{"multi", {2, 2}}, {"separate", {2, 2}}}, true,
+        {"two lenses of ratio 2, landscape",
+         {{"multi", {2, 2}}, {"separate", {2, 2}}},
+         true,
          {{0, 100 - 12.75, 24.5, 12.75}, {24, 100 - 12.75, 24.5, 12.75}, {50, 89, 22, 11}, {75, 89, 22, 11}}},
         {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 3, 72.75, 97}}},
         {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -0.5, 75, 100.5}}},
         {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 27.25, 97, 72.75}}},
         {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 24.625, 100, 75.375}}},
-        {"three lenses of 1.5, portrait", {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}}, false,
-         {{0, 74.25, 47 * third, 25.75}, {15.5 - third, 74.25, 47 * third, 25.75},
-          {31 - 2 * third, 74.25, 47 * third, 25.75}, {50, 79.5, 41 * third, 20.5},
-          {50 + 50 * third, 79.5, 41 * third, 20.5}, {50 + 100 * third, 79.5, 41 * third, 20.5}}},
-        {"three lenses of 1.5, landscape", {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}}, true,
-         {{0, 100 - 103 / 9.0, 47 * third, 103 / 9.0}, {15.5 - third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
-          {31 - 2 * third, 100 - 103 / 9.0, 47 * third, 103 / 9.0}, {50, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
-          {50 + 50 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0}, {50 + 100 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0}}},
+        {"three lenses of 1.5, portrait",
+         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+         false,
+         {{0, 74.25, 47 * third, 25.75},
+          {15.5 - third, 74.25, 47 * third, 25.75},
+          {31 - 2 * third, 74.25, 47 * third, 25.75},
+          {50, 79.5, 41 * third, 20.5},
+          {50 + 50 * third, 79.5, 41 * third, 20.5},
+          {50 + 100 * third, 79.5, 41 * third, 20.5}}},
+        {"three lenses of 1.5, landscape",
+         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+         true,
+         {{0, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+          {15.5 - third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+          {31 - 2 * third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+          {50, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
+          {50 + 50 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
+          {50 + 100 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0}}},
         {"no output on", {}, false, {}},
         {"an output on with no active lens", {{"multi", {}}}, false, {}},
         {"an unknown kind", {{"dual", {1.5}}}, false, {}},
@@ -202,7 +261,8 @@ TEST(RatioGuide, RectangleAndMaskBands) {
     const screen::RatioGuide first = screen::initialRatioGuide(kPhoneMetrics, 520, 4.0 / 3, 1);
     EXPECT_TRUE(sameRect(first.rectangle, {0, 227, 390, 390}));
     expectRects(first.maskBands, {{0, 0, 390, 227}, {0, 617, 390, 227}});
-    const screen::RatioGuide tablet = screen::bandRatioGuide(kTabletMetrics, *screen::previewBand(kTabletMetrics, {4000, 3000}), 4.0 / 3, 2);
+    const screen::RatioGuide tablet =
+        screen::bandRatioGuide(kTabletMetrics, *screen::previewBand(kTabletMetrics, {4000, 3000}), 4.0 / 3, 2);
     EXPECT_TRUE(sameRect(tablet.rectangle, {128, 0, 512, 1024}));
     expectRects(tablet.maskBands, {{0, 0, 128, 1024}, {640, 0, 128, 1024}});
     EXPECT_FALSE(screen::previewBand(kPhoneMetrics, {0, 0}));
@@ -231,7 +291,8 @@ TEST(ReferenceGuide, SegmentsOfEachMode) {
         const char* mode;
         std::size_t segments;
     };
-    for (const Case& c : {Case{"3rd", 4}, Case{"4th", 6}, Case{"5th", 8}, Case{"x", 2}, Case{"xx", 10}, Case{"thirds", 0}}) {
+    for (const Case& c :
+         {Case{"3rd", 4}, Case{"4th", 6}, Case{"5th", 8}, Case{"x", 2}, Case{"xx", 10}, Case{"thirds", 0}}) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(screen::referenceGuideSegments(c.mode, s).size(), c.segments);
     }

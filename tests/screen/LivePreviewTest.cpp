@@ -49,7 +49,7 @@ TEST_F(LivePreviewTest, TheViewfinderFollowsTheFormatAndShowsTheRigsFrames) {
     // The picture drawn in the middle of the viewfinder is the rig's frame, not the underneath picture.
     const img::Image shot = ui::renderView(*c.view, 1.0);
     const ui::Rect video = c.cameraLivePreviewLayer->videoRect().offsetBy(c.cameraLivePreviewLayer->frame().x(),
-                                                                         c.cameraLivePreviewLayer->frame().y());
+                                                                          c.cameraLivePreviewLayer->frame().y());
     const img::Image upright = frame.upright();
     const double sx = upright.pixelWidth() / video.width(), sy = upright.pixelHeight() / video.height();
     double drawn = 0, source = 0;
@@ -57,7 +57,8 @@ TEST_F(LivePreviewTest, TheViewfinderFollowsTheFormatAndShowsTheRigsFrames) {
     for (int y = 250; y < 450; y += 4)
         for (int x = 100; x < 290; x += 4, ++n) {
             const img::Pixel p = shot.pixel(x, y);
-            const img::Pixel q = upright.pixel(static_cast<int>((x - video.x()) * sx), static_cast<int>((y - video.y()) * sy));
+            const img::Pixel q =
+                upright.pixel(static_cast<int>((x - video.x()) * sx), static_cast<int>((y - video.y()) * sy));
             drawn += p.r + p.g + p.b;
             source += q.r + q.g + q.b;
         }

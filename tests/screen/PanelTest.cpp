@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include <fstream>
+#include "ScreenFixture.h"
 
 #include "platform/image/Image.h"
 #include "screen/MarkerText.h"
@@ -68,8 +68,8 @@ fs::path bundleWithSmallSample(const fs::path& home) {
     fs::create_directories(bundle);
     std::optional<std::vector<std::uint8_t>> png = img::encodePNG(img::Image::filled(8, 6, {200, 120, 40, 255}));
     EXPECT_TRUE(png);
-    std::ofstream(bundle / "back_wide.jpg", std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                                    static_cast<std::streamsize>(png->size()));
+    std::ofstream(bundle / "back_wide.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     return bundle;
 }
 

@@ -70,8 +70,10 @@ TEST_F(ScreenTest, AnUnknownSkinIsStoredAndShowsNothingOfItsOwn) {
 fs::path bundleWithPartialSkin(const fs::path& home) {
     const fs::path bundle = home / "bundle";
     fs::create_directories(bundle / "vicas");
-    fs::copy(fs::path(VORDEL_BUNDLE_DIR) / "vicas" / "vordel", bundle / "vicas" / "vordel", fs::copy_options::recursive);
-    fs::copy(fs::path(VORDEL_BUNDLE_DIR) / "vicas" / "vordel", bundle / "vicas" / "partial", fs::copy_options::recursive);
+    fs::copy(fs::path(VORDEL_BUNDLE_DIR) / "vicas" / "vordel", bundle / "vicas" / "vordel",
+             fs::copy_options::recursive);
+    fs::copy(fs::path(VORDEL_BUNDLE_DIR) / "vicas" / "vordel", bundle / "vicas" / "partial",
+             fs::copy_options::recursive);
     fs::remove(bundle / "vicas" / "partial" / "viewfinder" / "trc.png");
     return bundle;
 }

@@ -13,7 +13,13 @@ TEST_F(AnimationTest, ChangesSetTheModelAtOnceAndCompletionsRunAfterDelayAndDura
     auto v = add<View>(Rect(0, 0, 100, 100));
     v->setAlpha(0);
     bool done = false;
-    animate(0.5, 0.25, [&] { v->setAlpha(1); v->setFrame(Rect(0, 50, 100, 100)); }, [&] { done = true; });
+    animate(
+        0.5, 0.25,
+        [&] {
+            v->setAlpha(1);
+            v->setFrame(Rect(0, 50, 100, 100));
+        },
+        [&] { done = true; });
     EXPECT_EQ(v->alpha(), 1.0) << "the model value is read right after the fade starts";
     EXPECT_EQ(v->frame().y(), 50);
     loop.runFor(0.74);
@@ -83,7 +89,8 @@ TEST_F(AnimationTest, OutsideAnAnimationAndOnPlainLayersNothingIsRecorded) {
     EXPECT_EQ(shape->presentationAt(loop.now()).opacity, 0.1);
 
     int completions = 0;
-    animate(0, [&] { v->setAlpha(1); }, [&] { ++completions; });
+    animate(
+        0, [&] { v->setAlpha(1); }, [&] { ++completions; });
     EXPECT_TRUE(v->layer().animations().empty()) << "no duration, no animation";
     EXPECT_EQ(completions, 0) << "the completion waits for the next turn of the loop";
     loop.runPending();

@@ -23,7 +23,7 @@ TEST(AttributedText, LengthsAndRangesCountUtf16Units) {
         {"prix 5 €, été", 13, {10, 3}, {12, 5}},
         {"a😀b", 4, {1, 2}, {1, 4}},
         {"a😀b", 4, {3, 1}, {5, 1}},
-        {"a😀b", 4, {1, 1}, {1, 0}},  // half a pair: the end falls back to the character's start
+        {"a😀b", 4, {1, 1}, {1, 0}},   // half a pair: the end falls back to the character's start
         {"été", 3, {1, 10}, {2, 3}},  // cut at the end
         {"été", 3, {7, 2}, {5, 0}},
         {"bad \xff byte", 10, {4, 2}, {4, 2}},  // a stray byte counts as one unit

@@ -113,11 +113,14 @@ TEST_F(GestureTest, ControlTouchUpIsHeldForTapsAndCancelledByAnyWinner) {
     const std::vector<Case> cases = {
         {"tap", [](TouchInjector& t, const View& v) { t.tap(v); }, {"touch up"}},
         {"double tap", [](TouchInjector& t, const View& v) { t.tap(v, 2); }, {"touch cancelled", "2"}},
-        {"triple tap", [](TouchInjector& t, const View& v) { t.tap(v, 3); },
+        {"triple tap",
+         [](TouchInjector& t, const View& v) { t.tap(v, 3); },
          {"touch cancelled", "2", "touch cancelled", "3"}},
-        {"long press", [](TouchInjector& t, const View& v) { t.longPress(v); },
+        {"long press",
+         [](TouchInjector& t, const View& v) { t.longPress(v); },
          {"touch cancelled", "long began", "long ended"}},
-        {"swipe", [](TouchInjector& t, const View& v) { t.swipe(v, SwipeDirection::Left); },
+        {"swipe",
+         [](TouchInjector& t, const View& v) { t.swipe(v, SwipeDirection::Left); },
          {"touch cancelled", "swipe left"}},
     };
     for (const Case& c : cases) {
@@ -229,10 +232,10 @@ TEST_F(GestureTest, TouchesNoViewTakesReachTheControllersHandlers) {
 TEST_F(GestureTest, TheTraceTellsWhoWonAndWhyTheOthersFailed) {
     auto button = trigger();
     {
-    fnd::LogCapture quiet;
-    touch.tap(*button, 3);
-    touch.settle();
-    EXPECT_TRUE(quiet.lines().empty()) << "off by default";
+        fnd::LogCapture quiet;
+        touch.tap(*button, 3);
+        touch.settle();
+        EXPECT_TRUE(quiet.lines().empty()) << "off by default";
     }
     setGestureTraceEnabled(true);
     fnd::LogCapture log;
@@ -240,11 +243,11 @@ TEST_F(GestureTest, TheTraceTellsWhoWonAndWhyTheOthersFailed) {
     touch.tap(*button, 3);
     touch.settle();
     setGestureTraceEnabled(false);
-    for (const char* line : {"gesture: long press on view 0 failed: lifted before the minimum duration",
-                             "gesture: tap x2 on view 0 has its gesture, waits for others to fail",
-                             "gesture: tap x2 on view 0 failed: a further touch came while it waited",
-                             "gesture: tap x3 on view 0 recognised",
-                             "gesture: swipe up on view 0 failed: lifted before a swipe"})
+    for (const char* line :
+         {"gesture: long press on view 0 failed: lifted before the minimum duration",
+          "gesture: tap x2 on view 0 has its gesture, waits for others to fail",
+          "gesture: tap x2 on view 0 failed: a further touch came while it waited",
+          "gesture: tap x3 on view 0 recognised", "gesture: swipe up on view 0 failed: lifted before a swipe"})
         EXPECT_TRUE(log.contains(line)) << line;
     const auto lines = log.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -279,8 +282,18 @@ TEST_F(GestureTest, ViewsStayTouchableWhileTheirAnimationsRun) {
         bool hit;
     };
     const std::vector<Case> cases = {
-        {"slid in", [](View& v) { v.setCenter({300, 450}); }, {300, 450}, true},
-        {"left its old place", [](View& v) { v.setCenter({300, 450}); }, {50, 450}, false},
+        {"slid in",
+         [](View& v) {
+             v.setCenter({300, 450});
+         },
+         {300, 450},
+         true},
+        {"left its old place",
+         [](View& v) {
+             v.setCenter({300, 450});
+         },
+         {50, 450},
+         false},
         {"fading in", [](View& v) { v.setAlpha(1); }, {50, 450}, true},
         {"fading out", [](View& v) { v.setAlpha(0); }, {50, 450}, false},
     };

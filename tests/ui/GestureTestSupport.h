@@ -33,7 +33,8 @@ protected:
         return r;
     }
     std::shared_ptr<SwipeGestureRecognizer> swipe(View& v, SwipeDirection d, const std::string& name) {
-        auto r = std::make_shared<SwipeGestureRecognizer>([this, name](GestureRecognizer&) { heard.push_back(name); }, d);
+        auto r =
+            std::make_shared<SwipeGestureRecognizer>([this, name](GestureRecognizer&) { heard.push_back(name); }, d);
         v.addGestureRecognizer(r);
         return r;
     }

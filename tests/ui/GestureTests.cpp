@@ -13,8 +13,8 @@ TEST_F(GestureTest, TriggerTellsSingleDoubleAndTripleTapsApart) {
         int taps;
         Heard expected;
     };
-    for (const Case& c : {Case{1, {"touch up"}}, Case{2, {"touch cancelled", "double"}},
-                          Case{3, {"touch cancelled", "triple"}}}) {
+    for (const Case& c :
+         {Case{1, {"touch up"}}, Case{2, {"touch cancelled", "double"}}, Case{3, {"touch cancelled", "triple"}}}) {
         heard.clear();
         auto button = trigger();
         touch.tap(*button, c.taps);
@@ -126,10 +126,8 @@ TEST_F(GestureTest, FilterButtonCountsUpToNineTaps) {
     swipe(*filter, SwipeDirection::Right, "swipe right");
     swipe(*filter, SwipeDirection::Left, "swipe left");
     swipe(*filter, SwipeDirection::Down, "swipe down");
-    const std::vector<Heard> expected = {{},         {"1"},           {"2"},
-                                         {"3"},      {"4"},           {"5"},
-                                         {"6"},      {"6", "7"},      {"6", "7", "8"},
-                                         {"6", "7", "8", "9"}};
+    const std::vector<Heard> expected = {{},    {"1"}, {"2"},      {"3"},           {"4"},
+                                         {"5"}, {"6"}, {"6", "7"}, {"6", "7", "8"}, {"6", "7", "8", "9"}};
     for (int n = 1; n <= 9; ++n) {
         heard.clear();
         touch.tap(*filter, n);

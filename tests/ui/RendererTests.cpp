@@ -96,21 +96,43 @@ TEST_F(RendererTest, FramesDrawnOverThePreviousOneAreTheFramesDrawnAfresh) {
     const std::set<std::string> withinALevel = {"removed"};
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"move", [&] { picture->setCenter({70, 50}); }},
-        {"out of the shadowed card", [&] { picture->setCenter({150, 110}); }},
+        {"move",
+         [&] {
+             picture->setCenter({70, 50});
+         }},
+        {"out of the shadowed card",
+         [&] {
+             picture->setCenter({150, 110});
+         }},
         {"text", [&] { label->setText("Vordel 120"); }},
         {"hide", [&] { label->setHidden(true); }},
         {"show", [&] { label->setHidden(false); }},
         {"shadowed card turns", [&] { card->setTransform(AffineTransform::rotation(0.3)); }},
         {"order", [&] { root->insertSubviewAbove(card, label.get()); }},
-        {"inner redraw", [&] { inner->setNeedsDisplay(); inner->setCenter({30, 35}); }},
+        {"inner redraw",
+         [&] {
+             inner->setNeedsDisplay();
+             inner->setCenter({30, 35});
+         }},
         {"shape", [&] { shape->setStrokeColor(Color::red()); }},
         {"spin", [&] { spinner->startAnimating(); }},
         {"later", [&] { loop.runFor(0.13); }},
-        {"fade in flight", [&] { animate(1.0, [&] { card->setAlpha(0.2); }); loop.runFor(0.4); }},
-        {"grow in flight", [&] { animate(1.0, [&] { inner->setBounds(Rect(0, 0, 60, 30)); }); loop.runFor(0.5); }},
+        {"fade in flight",
+         [&] {
+             animate(1.0, [&] { card->setAlpha(0.2); });
+             loop.runFor(0.4);
+         }},
+        {"grow in flight",
+         [&] {
+             animate(1.0, [&] { inner->setBounds(Rect(0, 0, 60, 30)); });
+             loop.runFor(0.5);
+         }},
         {"removed", [&] { picture->removeFromSuperview(); }},
-        {"stopped", [&] { spinner->stopAnimating(); loop.runFor(1); }},
+        {"stopped",
+         [&] {
+             spinner->stopAnimating();
+             loop.runFor(1);
+         }},
     };
     for (const auto& [what, change] : changes) {
         change();
@@ -209,7 +231,8 @@ TEST_F(RendererTest, TheRenderThreadKeepsAnimatingWhileTheLoopIsBusy) {
     bool turned = false;
     for (int i = 0; i < 200 && !turned; ++i) {
         ASSERT_TRUE(server.waitForFrameAfter(server.framesDrawn(), 5.0));
-        turned = server.lastFrameTime() > firstTime + 1.0 / 12 && server.lastFrame().bitmap()->rgba != first.bitmap()->rgba;
+        turned = server.lastFrameTime() > firstTime + 1.0 / 12 &&
+                 server.lastFrame().bitmap()->rgba != first.bitmap()->rgba;
     }
     EXPECT_TRUE(turned);
     window->stopRendering();

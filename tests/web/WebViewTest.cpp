@@ -89,7 +89,8 @@ class WebViewTest : public ::testing::Test {
 protected:
     WebViewTest() {
         fs::create_directories(bundle / "html");
-        fnd::writeFileAtomically(bundle / "html" / "00_welcome.html", "<a href='camera_bag'>bag</a><a href='02.html'>2</a>");
+        fnd::writeFileAtomically(bundle / "html" / "00_welcome.html",
+                                 "<a href='camera_bag'>bag</a><a href='02.html'>2</a>");
         fnd::writeFileAtomically(bundle / "html" / "02.html", "<p>second</p>");
         fnd::writeFileAtomically(bundle / "html" / "latin1.html", "caf\xE9");
         view.setDelegate(&decisions);

@@ -57,8 +57,10 @@ img::Image samplePicture(int width, int height) {
             c = mix(c, {0.45, 0.5, 0.2}, 0.25 * furrow);
         }
         // A red barn with a dark door.
-        if (u > 0.08 && u < 0.24 && v > 0.5 && v < 0.68) c = (u > 0.14 && u < 0.18 && v > 0.58) ? Rgb{0.1, 0.05, 0.04} : Rgb{0.62, 0.14, 0.1};
-        if (u > 0.06 && u < 0.26 && v > 0.44 && v <= 0.5 && std::fabs(u - 0.16) < (v - 0.44) * 1.7) c = {0.35, 0.3, 0.3};
+        if (u > 0.08 && u < 0.24 && v > 0.5 && v < 0.68)
+            c = (u > 0.14 && u < 0.18 && v > 0.58) ? Rgb{0.1, 0.05, 0.04} : Rgb{0.62, 0.14, 0.1};
+        if (u > 0.06 && u < 0.26 && v > 0.44 && v <= 0.5 && std::fabs(u - 0.16) < (v - 0.44) * 1.7)
+            c = {0.35, 0.3, 0.3};
         // A face: skin with shading, two eyes, a mouth.
         double fx = (u - 0.5) * aspect / 0.11, fy = (v - 0.55) / 0.16;
         double face = fx * fx + fy * fy;
@@ -72,9 +74,10 @@ img::Image samplePicture(int width, int height) {
         if (v > 0.86) {
             int chip = static_cast<int>(u * 12);
             if (v < 0.93) {
-                static const Rgb chips[12] = {{0.85, 0.1, 0.1}, {0.95, 0.5, 0.1}, {0.95, 0.85, 0.15}, {0.5, 0.8, 0.2},
-                                              {0.1, 0.6, 0.25}, {0.1, 0.7, 0.7},  {0.15, 0.45, 0.9},  {0.3, 0.2, 0.75},
-                                              {0.6, 0.2, 0.7},  {0.9, 0.3, 0.6},  {0.55, 0.4, 0.3},   {0.6, 0.62, 0.55}};
+                static const Rgb chips[12] = {{0.85, 0.1, 0.1},  {0.95, 0.5, 0.1}, {0.95, 0.85, 0.15},
+                                              {0.5, 0.8, 0.2},   {0.1, 0.6, 0.25}, {0.1, 0.7, 0.7},
+                                              {0.15, 0.45, 0.9}, {0.3, 0.2, 0.75}, {0.6, 0.2, 0.7},
+                                              {0.9, 0.3, 0.6},   {0.55, 0.4, 0.3}, {0.6, 0.62, 0.55}};
                 c = chips[chip];
             } else {
                 double g = chip / 11.0;
@@ -92,7 +95,8 @@ img::Image samplePicture(int width, int height) {
 
 img::Image backdropPicture(int width, int height) {
     return paint(width, height, [](double u, double v, int, int) {
-        return Rgb{0.5 + 0.45 * std::sin(u * 6.283), 0.5 + 0.45 * std::sin(v * 6.283 + 2), 0.5 + 0.45 * std::cos((u + v) * 4)};
+        return Rgb{0.5 + 0.45 * std::sin(u * 6.283), 0.5 + 0.45 * std::sin(v * 6.283 + 2),
+                   0.5 + 0.45 * std::cos((u + v) * 4)};
     });
 }
 

@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
         else if (arg == "--cell" && i + 1 < argc) cellWidth = std::clamp(std::atof(argv[++i]), 60.0, 2000.0);
         else if (!arg.empty() && arg[0] != '-') outPath = arg;
         else {
-            std::fprintf(stderr, "usage: contact_sheet [OUT.png] [--picture FILE] [--filters A,B] [--columns N] [--cell WIDTH]\n");
+            std::fprintf(
+                stderr,
+                "usage: contact_sheet [OUT.png] [--picture FILE] [--filters A,B] [--columns N] [--cell WIDTH]\n");
             return 2;
         }
     }
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
     }
     auto png = img::encodePNG(sheet->makeImage());
     if (!png) return 1;
-    std::ofstream(outPath, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                   static_cast<std::streamsize>(png->size()));
+    std::ofstream(outPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     std::printf("%s: %zu cells\n", outPath.c_str(), cells.size());
     return 0;
 }

@@ -17,7 +17,8 @@ void write(const Folders& folders, const std::string& path, const std::optional<
     fs::create_directories(target.parent_path(), ec);
     std::string error;
     std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!fnd::writeFileAtomically(target, data, &error)) throw std::runtime_error("could not write " + path + ": " + error);
+    if (!fnd::writeFileAtomically(target, data, &error))
+        throw std::runtime_error("could not write " + path + ": " + error);
 }
 
 }  // namespace

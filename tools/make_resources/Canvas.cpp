@@ -9,8 +9,7 @@
 namespace art {
 
 Canvas::Canvas(int width, int height)
-    : w_(width), h_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    : w_(width), h_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)) {}
 
 Canvas::~Canvas() {

@@ -141,7 +141,11 @@ void addScanLines(Picture& p, const FilmLook& look, Rng& rng) {
         drift = drift * 0.97f + (lattice(s, 0, y) - 0.5f) * 0.3f;
         offsets[y] = (drift + (lattice(s, 1, y) - 0.5f)) * look.scanLines;
     }
-    p.forEach([&](int, int y, Rgb& c) { c.r += offsets[y]; c.g += offsets[y] * 0.8f; c.b += offsets[y] * 1.2f; });
+    p.forEach([&](int, int y, Rgb& c) {
+        c.r += offsets[y];
+        c.g += offsets[y] * 0.8f;
+        c.b += offsets[y] * 1.2f;
+    });
 }
 
 void addLaidLines(Picture& p, const FilmLook& look, Rng& rng) {
@@ -180,9 +184,11 @@ void addMarks(Picture& p, const FilmLook& look, Rng& rng) {
         double x = rng.uniform(0, w), y = rng.uniform(0, h), len = rng.uniform(40, 260);
         double a = rng.uniform(0, 2 * M_PI);
         cairo_move_to(cr, x, y);
-        cairo_curve_to(cr, x + std::cos(a) * len * 0.4 + rng.uniform(-40, 40), y + std::sin(a) * len * 0.4 + rng.uniform(-40, 40),
-                       x + std::cos(a + 0.6) * len * 0.7 + rng.uniform(-40, 40), y + std::sin(a + 0.6) * len * 0.7 + rng.uniform(-40, 40),
-                       x + std::cos(a + 0.3) * len, y + std::sin(a + 0.3) * len);
+        cairo_curve_to(cr, x + std::cos(a) * len * 0.4 + rng.uniform(-40, 40),
+                       y + std::sin(a) * len * 0.4 + rng.uniform(-40, 40),
+                       x + std::cos(a + 0.6) * len * 0.7 + rng.uniform(-40, 40),
+                       y + std::sin(a + 0.6) * len * 0.7 + rng.uniform(-40, 40), x + std::cos(a + 0.3) * len,
+                       y + std::sin(a + 0.3) * len);
         c.setColour(speck, rng.uniform(0.4, 0.8));
         cairo_set_line_width(cr, rng.uniform(0.8, 1.8));
         cairo_stroke(cr);
@@ -205,9 +211,9 @@ void addMarks(Picture& p, const FilmLook& look, Rng& rng) {
         double x = rng.uniform(0, w), y = rng.uniform(0, h), len = rng.uniform(6, 38);
         double a = rng.uniform(0, 2 * M_PI), bend = rng.uniform(-0.8, 0.8);
         cairo_move_to(cr, x, y);
-        cairo_curve_to(cr, x + std::cos(a) * len / 3, y + std::sin(a) * len / 3,
-                       x + std::cos(a + bend) * len * 2 / 3, y + std::sin(a + bend) * len * 2 / 3,
-                       x + std::cos(a + bend * 1.5) * len, y + std::sin(a + bend * 1.5) * len);
+        cairo_curve_to(cr, x + std::cos(a) * len / 3, y + std::sin(a) * len / 3, x + std::cos(a + bend) * len * 2 / 3,
+                       y + std::sin(a + bend) * len * 2 / 3, x + std::cos(a + bend * 1.5) * len,
+                       y + std::sin(a + bend * 1.5) * len);
         c.setColour(rng.chance(0.6) ? light : dark, rng.uniform(0.06, 0.22));
         cairo_set_line_width(cr, rng.uniform(0.5, 1.3));
         cairo_stroke(cr);

@@ -153,25 +153,25 @@ void shuffle(const Canvas& c) {
 void addLogo(Jobs& jobs, const std::string& family, Design design) {
     std::string path = "filmulators/" + family + "/logo.jpg";
     jobs.push_back({path, 0.1, [design](const Folders& f, const std::string& p) {
-        Canvas c(kWidth, kHeight);
-        design(c);
-        // Printed on card: a trace of grain and a soft edge wear.
-        FilmLook card;
-        card.base = grey(0.5f);
-        card.mottle = 0.015f;
-        card.grain = 0.012f;
-        card.chromaGrain = 0;
-        card.vignette = 0.1f;
-        Picture print = drawFilm(kWidth, kHeight, card, seedOf(p));
-        Picture logo = c.toPicture();
-        logo.forEach([&](int x, int y, Rgb& v) {
-            float d = print.r.at(x, y) - 0.5f;
-            v.r += d, v.g += d, v.b += d;
-        });
-        logo.a = Plane();
-        logo.clamp();
-        writeJpeg(f, p, logo, 0.92);
-    }});
+                        Canvas c(kWidth, kHeight);
+                        design(c);
+                        // Printed on card: a trace of grain and a soft edge wear.
+                        FilmLook card;
+                        card.base = grey(0.5f);
+                        card.mottle = 0.015f;
+                        card.grain = 0.012f;
+                        card.chromaGrain = 0;
+                        card.vignette = 0.1f;
+                        Picture print = drawFilm(kWidth, kHeight, card, seedOf(p));
+                        Picture logo = c.toPicture();
+                        logo.forEach([&](int x, int y, Rgb& v) {
+                            float d = print.r.at(x, y) - 0.5f;
+                            v.r += d, v.g += d, v.b += d;
+                        });
+                        logo.a = Plane();
+                        logo.clamp();
+                        writeJpeg(f, p, logo, 0.92);
+                    }});
 }
 
 }  // namespace

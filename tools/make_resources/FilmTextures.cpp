@@ -19,8 +19,8 @@ constexpr double kCost = 3.0;
 
 void addTexture(Jobs& jobs, std::string path, FilmLook look) {
     jobs.push_back({path, kCost, [look](const Folders& f, const std::string& p) {
-        writeJpeg(f, p, drawFilm(kWidth, kHeight, look, seedOf(p)), 0.88);
-    }});
+                        writeJpeg(f, p, drawFilm(kWidth, kHeight, look, seedOf(p)), 0.88);
+                    }});
 }
 
 // The fixed textures, one per film.
@@ -177,8 +177,12 @@ Rgb hueColour(double hue, double saturation, double value) {
     hue -= std::floor(hue);
     double h = hue * 6, c = value * saturation, x = c * (1 - std::abs(std::fmod(h, 2) - 1)), m = value - c;
     double r = 0, g = 0, b = 0;
-    if (h < 1) r = c, g = x; else if (h < 2) r = x, g = c; else if (h < 3) g = c, b = x;
-    else if (h < 4) g = x, b = c; else if (h < 5) r = x, b = c; else r = c, b = x;
+    if (h < 1) r = c, g = x;
+    else if (h < 2) r = x, g = c;
+    else if (h < 3) g = c, b = x;
+    else if (h < 4) g = x, b = c;
+    else if (h < 5) r = x, b = c;
+    else r = c, b = x;
     return {float(r + m), float(g + m), float(b + m)};
 }
 

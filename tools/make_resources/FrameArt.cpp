@@ -45,7 +45,8 @@ void FrameArt::shade(float (*height)(float), float strength) {
 void FrameArt::windowShadow(float strength, Rgb colour) {
     float x0 = g.windowLeft(), y0 = g.windowTop(), x1 = g.windowRight(), y1 = g.windowBottom();
     float bl = std::max(1.0f, g.left - x0), bt = std::max(1.0f, g.top - y0);
-    float br = std::max(1.0f, x1 - (g.left + kFrameMiddleWidth)), bb = std::max(1.0f, y1 - (g.top + kFrameMiddleHeight));
+    float br = std::max(1.0f, x1 - (g.left + kFrameMiddleWidth)),
+          bb = std::max(1.0f, y1 - (g.top + kFrameMiddleHeight));
     for (int y = 0; y < g.height(); ++y) {
         for (int x = 0; x < g.width(); ++x) {
             float px = x + 0.5f, py = y + 0.5f;

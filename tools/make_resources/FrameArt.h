@@ -21,7 +21,7 @@ constexpr int kFrameMiddleWidth = 1200, kFrameMiddleHeight = 900;
 enum class Side { top, right, bottom, left };
 
 struct FrameGeometry {
-    int left, right, top, bottom;  // column widths and row heights of the border
+    int left, right, top, bottom;                            // column widths and row heights of the border
     float marginLeft, marginRight, marginTop, marginBottom;  // fractions of them
 
     int width() const { return left + kFrameMiddleWidth + right; }

@@ -21,7 +21,8 @@ namespace {
 // Streaks along the bars' length: brushed metal and the like.
 Picture streaked(const FrameArt& a, Rgb base, float strength, bool horizontal, std::uint64_t seed, float length = 60) {
     Plane n = grain(a.g.width(), a.g.height(), seed, 0.6f);
-    if (horizontal) blurAlongRows(n, length); else blurAlongColumns(n, length);
+    if (horizontal) blurAlongRows(n, length);
+    else blurAlongColumns(n, length);
     normalize(n);
     Picture p = a.plain(base);
     for (float& v : n.values()) v = (v - 0.5f) * 2 * strength;
@@ -47,17 +48,20 @@ Picture film(const FrameArt& a, const FilmLook& look, std::uint64_t seed) {
     return drawFilm(a.g.width(), a.g.height(), look, seed);
 }
 
-void copyColour(FrameArt& a, const Picture& m) {
-    a.picture.r = m.r, a.picture.g = m.g, a.picture.b = m.b;
-}
+void copyColour(FrameArt& a, const Picture& m) { a.picture.r = m.r, a.picture.g = m.g, a.picture.b = m.b; }
 
 // ---- Profiles across a bar (0 outer edge, 1 window) -------------------------
 
 float roundedEdge(float t) { return std::min(1.0f, t / 0.08f); }
 float pillow(float t) { return std::sin(float(M_PI) * t); }
-float moulding(float t) { return 0.6f * std::sin(float(M_PI) * std::min(1.0f, t / 0.55f)) + (t > 0.55f ? 0.5f - 0.5f * (t - 0.55f) / 0.45f : 0); }
+float moulding(float t) {
+    return 0.6f * std::sin(float(M_PI) * std::min(1.0f, t / 0.55f)) +
+           (t > 0.55f ? 0.5f - 0.5f * (t - 0.55f) / 0.45f : 0);
+}
 float deepBevel(float t) { return t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f * 1.6f; }
-float rolledRim(float t) { return t < 0.25f ? std::sin(float(M_PI) * t / 0.25f) * 0.8f : 0.2f * std::sin(float(M_PI) * (t - 0.25f) / 0.75f); }
+float rolledRim(float t) {
+    return t < 0.25f ? std::sin(float(M_PI) * t / 0.25f) * 0.8f : 0.2f * std::sin(float(M_PI) * (t - 0.25f) / 0.75f);
+}
 
 // ---- Decoration helpers -----------------------------------------------------
 
@@ -73,7 +77,9 @@ void keyline(const FrameArt& a, const Canvas& c, float insetFraction, double wid
 }
 
 // The corners' centres, half way across their cells.
-struct Corner { double x, y; };
+struct Corner {
+    double x, y;
+};
 Corner cornerCentre(const FrameGeometry& g, int i) {
     double lx = g.windowLeft() / 2, rx = g.width() - (g.width() - g.windowRight()) / 2;
     double ty = g.windowTop() / 2, by = g.height() - (g.height() - g.windowBottom()) / 2;
@@ -210,8 +216,8 @@ void forfi(FrameArt& a) {
     });
     Canvas c(a.g.width(), a.g.height());
     c.setColour(rgb(0xd8c8a0), 0.85);
-    c.text("FORFI 4x5  400", {"DejaVu Sans", a.g.bottom * 0.13, true, false, true, 0.1},
-           a.g.left * 0.2, a.g.height() - a.g.bottom * 0.45, Align::left);
+    c.text("FORFI 4x5  400", {"DejaVu Sans", a.g.bottom * 0.13, true, false, true, 0.1}, a.g.left * 0.2,
+           a.g.height() - a.g.bottom * 0.45, Align::left);
     a.decorate(c);
     // The notch code, cut into the top edge of the top-right corner.
     double depth = a.g.top * 0.07;
@@ -247,7 +253,8 @@ void kaddoStrip(FrameArt& a) {
     c.setColour(rgb(0xf3c08a));
     c.text("12", digits, a.g.left * 0.5, a.g.height() - a.g.bottom * 0.18, Align::center);
     c.text("12A", digits, a.g.width() - a.g.right * 0.5, a.g.height() - a.g.bottom * 0.18, Align::center);
-    c.text("KADDO 400", {"DejaVu Sans", a.g.top * 0.13, true, false, true, 0.1}, a.g.left * 0.5, a.g.top * 0.95, Align::center);
+    c.text("KADDO 400", {"DejaVu Sans", a.g.top * 0.13, true, false, true, 0.1}, a.g.left * 0.5, a.g.top * 0.95,
+           Align::center);
     a.decorate(c);
     a.windowShadow(0.35f, rgb(0x301404));
     // Sprocket holes punched through, three in each corner cell.
@@ -432,12 +439,13 @@ void apsend(FrameArt& a) {
     for (int i = 0; i < 4; ++i) {
         Corner k = cornerCentre(a.g, i);
         for (int d = 0; d < 3; ++d) {
-            cairo_rectangle(cr, k.x - a.g.left * 0.3 + d * a.g.left * 0.22, k.y - a.g.top * 0.06, a.g.left * 0.12, a.g.top * 0.12);
+            cairo_rectangle(cr, k.x - a.g.left * 0.3 + d * a.g.left * 0.22, k.y - a.g.top * 0.06, a.g.left * 0.12,
+                            a.g.top * 0.12);
             cairo_fill(cr);
         }
     }
-    c.text("APS 25 \xe2\x80\xa2 IX", {"DejaVu Sans", a.g.bottom * 0.11, true, false, true, 0.15},
-           a.g.left * 0.5, a.g.height() - a.g.bottom * 0.15, Align::center);
+    c.text("APS 25 \xe2\x80\xa2 IX", {"DejaVu Sans", a.g.bottom * 0.11, true, false, true, 0.15}, a.g.left * 0.5,
+           a.g.height() - a.g.bottom * 0.15, Align::center);
     a.decorate(c);
     a.windowShadow(0.5f, rgb(0x100804));
 }
@@ -458,7 +466,8 @@ void foldbox(FrameArt& a) {
         float lit = (s == Side::top || s == Side::left) ? 1.0f : -1.0f;
         for (float crease : {0.33f, 0.66f}) {
             float d = (t - crease) / 0.012f;
-            c.r += lit * 0.08f * d * std::exp(-d * d), c.g += lit * 0.08f * d * std::exp(-d * d), c.b += lit * 0.08f * d * std::exp(-d * d);
+            c.r += lit * 0.08f * d * std::exp(-d * d), c.g += lit * 0.08f * d * std::exp(-d * d),
+                c.b += lit * 0.08f * d * std::exp(-d * d);
         }
         if (t < 0.33f) c = lerp(c, grey(0), 0.06f);
     });
@@ -468,7 +477,8 @@ void foldbox(FrameArt& a) {
     cairo_set_line_width(cr, 2);
     double w = a.g.width(), h = a.g.height();
     double x0 = a.g.windowLeft(), y0 = a.g.windowTop(), x1 = a.g.windowRight(), y1 = a.g.windowBottom();
-    for (auto [ox, oy, ix, iy] : {std::array<double, 4>{0, 0, x0, y0}, {w, 0, x1, y0}, {0, h, x0, y1}, {w, h, x1, y1}}) {
+    for (auto [ox, oy, ix, iy] :
+         {std::array<double, 4>{0, 0, x0, y0}, {w, 0, x1, y0}, {0, h, x0, y1}, {w, h, x1, y1}}) {
         cairo_move_to(cr, ox, oy);
         cairo_line_to(cr, ix, iy);
     }
@@ -493,8 +503,10 @@ void widebak(FrameArt& a) {
     c.setColour(grey(0.92f));
     cairo_set_line_width(cr, a.g.left * 0.025);
     double len = a.g.left * 0.35, gap = a.g.left * 0.12;
-    double x0 = a.g.windowLeft() - gap, y0 = a.g.windowTop() - gap, x1 = a.g.windowRight() + gap, y1 = a.g.windowBottom() + gap;
-    for (auto [x, y, dx, dy] : {std::array<double, 4>{x0, y0, 1, 1}, {x1, y0, -1, 1}, {x0, y1, 1, -1}, {x1, y1, -1, -1}}) {
+    double x0 = a.g.windowLeft() - gap, y0 = a.g.windowTop() - gap, x1 = a.g.windowRight() + gap,
+           y1 = a.g.windowBottom() + gap;
+    for (auto [x, y, dx, dy] :
+         {std::array<double, 4>{x0, y0, 1, 1}, {x1, y0, -1, 1}, {x0, y1, 1, -1}, {x1, y1, -1, -1}}) {
         cairo_move_to(cr, x + dx * len, y);
         cairo_line_to(cr, x, y);
         cairo_line_to(cr, x, y + dy * len);
@@ -511,7 +523,10 @@ void widebak(FrameArt& a) {
     cairo_fill(cr);
     cairo_pattern_destroy(chrome);
     c.setColour(grey(0.1f));
-    c.text("6\xc3\x97" "9", {"DejaVu Sans", ph * 0.6, true, false, false, 0}, px + pw / 2, py + ph * 0.72, Align::center);
+    c.text(
+        "6\xc3\x97"
+        "9",
+        {"DejaVu Sans", ph * 0.6, true, false, false, 0}, px + pw / 2, py + ph * 0.72, Align::center);
     a.decorate(c);
     a.windowShadow(0.7f);
 }
@@ -532,9 +547,10 @@ void rawbit(FrameArt& a) {
     for (int y = 0; y < g.height(); ++y)
         for (int x = 0; x < g.width(); ++x) {
             if (!g.inWindow(x + 0.5f, y + 0.5f)) continue;
-            float depth = std::max({(g.left - x) / float(g.left - g.windowLeft()), (g.top - y) / float(g.top - g.windowTop()),
-                                    (x - g.left - kFrameMiddleWidth) / float(g.windowRight() - g.left - kFrameMiddleWidth),
-                                    (y - g.top - kFrameMiddleHeight) / float(g.windowBottom() - g.top - kFrameMiddleHeight)});
+            float depth =
+                std::max({(g.left - x) / float(g.left - g.windowLeft()), (g.top - y) / float(g.top - g.windowTop()),
+                          (x - g.left - kFrameMiddleWidth) / float(g.windowRight() - g.left - kFrameMiddleWidth),
+                          (y - g.top - kFrameMiddleHeight) / float(g.windowBottom() - g.top - kFrameMiddleHeight)});
             float keep = lattice(80, x / cell, y / cell) < depth * 0.8f ? 1.0f : 0.0f;
             a.picture.a.at(x, y) = std::clamp(depth, 0.0f, 1.0f) > 0 ? keep : 0;
         }
@@ -628,17 +644,25 @@ float marginFraction(const std::string& info, const std::string& key) {
 
 void drawFrameskin(const Folders& folders, const std::string& folder, const Design& d) {
     std::string info = readSourceText(folders, folder + "info.txt");
-    FrameGeometry g{d.left, d.right, d.top, d.bottom,
-                    marginFraction(info, "margin_left_px"), marginFraction(info, "margin_right_px"),
-                    marginFraction(info, "margin_top_px"), marginFraction(info, "margin_bottom_px")};
+    FrameGeometry g{d.left,
+                    d.right,
+                    d.top,
+                    d.bottom,
+                    marginFraction(info, "margin_left_px"),
+                    marginFraction(info, "margin_right_px"),
+                    marginFraction(info, "margin_top_px"),
+                    marginFraction(info, "margin_bottom_px")};
     FrameArt art(g, seedOf(folder));
     d.paint(art);
     art.picture.clamp();
 
     const int l = g.left, m = kFrameMiddleWidth, r = g.right, t = g.top, mh = kFrameMiddleHeight, b = g.bottom;
-    struct Cell { const char* name; int x, y, w, h; };
+    struct Cell {
+        const char* name;
+        int x, y, w, h;
+    };
     const Cell cells[] = {
-        {"tlc", 0, 0, l, t}, {"tb", l, 0, m, t}, {"trc", l + m, 0, r, t}, {"rb", l + m, t, r, mh},
+        {"tlc", 0, 0, l, t},          {"tb", l, 0, m, t},      {"trc", l + m, 0, r, t},  {"rb", l + m, t, r, mh},
         {"brc", l + m, t + mh, r, b}, {"bb", l, t + mh, m, b}, {"blc", 0, t + mh, l, b}, {"lb", 0, t, l, mh},
     };
     for (const Cell& c : cells) {

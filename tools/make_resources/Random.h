@@ -25,7 +25,10 @@ inline std::uint64_t seedOf(std::string_view name, std::uint64_t salt = 0) {
 class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() { state_ += 0x9e3779b97f4a7c15ULL; return mix64(state_); }
+    std::uint64_t next() {
+        state_ += 0x9e3779b97f4a7c15ULL;
+        return mix64(state_);
+    }
     // Uniform in [0, 1).
     double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
     double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }

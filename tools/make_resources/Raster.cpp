@@ -161,7 +161,10 @@ Plane fractalNoise(int width, int height, float scale, int octaves, std::uint64_
     int sw = (width + step - 1) / step + 1, sh = (height + step - 1) / step + 1;
     Plane small(sw, sh);
     float norm = 0, amp = 1;
-    for (int o = 0; o < octaves; ++o) { norm += amp; amp *= persistence; }
+    for (int o = 0; o < octaves; ++o) {
+        norm += amp;
+        amp *= persistence;
+    }
     for (int y = 0; y < sh; ++y) {
         for (int x = 0; x < sw; ++x) {
             float sum = 0, a = 1, f = 1.0f / scale;

@@ -14,13 +14,9 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 };
 
-inline Rgb rgb(int hex) {
-    return {((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f};
-}
+inline Rgb rgb(int hex) { return {((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f}; }
 inline Rgb grey(float v) { return {v, v, v}; }
-inline Rgb lerp(Rgb a, Rgb b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+inline Rgb lerp(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 class Plane {
 public:
@@ -60,8 +56,7 @@ float fbm(std::uint64_t seed, float x, float y, int octaves);
 // Smooth value noise at `scale` pixels per cell, octaves halving in size.
 // Computed on a coarse grid where the finest octave allows it, so large
 // fields stay cheap. Result roughly in [0, 1], mean 0.5.
-Plane fractalNoise(int width, int height, float scale, int octaves, std::uint64_t seed,
-                   float persistence = 0.5f);
+Plane fractalNoise(int width, int height, float scale, int octaves, std::uint64_t seed, float persistence = 0.5f);
 // Per-pixel noise with mean 0 and deviation 1 (film grain), optionally
 // clumped by a blur of `clump` pixels and renormalised.
 Plane grain(int width, int height, std::uint64_t seed, float clump = 0);

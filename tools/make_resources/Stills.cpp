@@ -51,9 +51,7 @@ public:
     }
     float mountainTop(float x) const { return horizon - 0.06f - 0.2f * ridge(x + 4); }
     float hillTop(float x) const { return horizon - 0.012f - 0.05f * fbm(kSceneSeed + 11, x * 2.5f, 0.3f, 5); }
-    float shore(float x) const {
-        return 0.21f + 0.05f * fbm(kSceneSeed + 21, x * 1.8f, 0.7f, 6);
-    }
+    float shore(float x) const { return 0.21f + 0.05f * fbm(kSceneSeed + 21, x * 1.8f, 0.7f, 6); }
     // The near bank where the house stands rises into the lake on the right.
     float bank(float x) const { return 0.27f - 0.12f * smoothstep(0.1f, 0.35f, x) * (1 - smoothstep(0.75f, 1.1f, x)); }
 
@@ -83,7 +81,7 @@ public:
             {-0.88f, 0.33f, 0.50f, 0.30f, rgb(0x2f5a2a)}, {-0.70f, 0.31f, 0.42f, 0.26f, rgb(0x3a6b30)},
             {-0.55f, 0.30f, 0.32f, 0.20f, rgb(0x2a5228)}, {-1.10f, 0.34f, 0.55f, 0.34f, rgb(0x335f2c)},
             {-1.35f, 0.33f, 0.45f, 0.30f, rgb(0x2d5727)}, {0.52f, 0.17f, 0.22f, 0.13f, rgb(0x3d6d33)},
-            {1.25f, 0.30f, 0.40f, 0.26f, rgb(0x2e5a2b)}, {1.45f, 0.33f, 0.50f, 0.30f, rgb(0x38662f)},
+            {1.25f, 0.30f, 0.40f, 0.26f, rgb(0x2e5a2b)},  {1.45f, 0.33f, 0.50f, 0.30f, rgb(0x38662f)},
         };
         Rgb c = under;
         for (const Tree& t : forest) {
@@ -91,7 +89,8 @@ public:
             if (y < top - 0.05f || y > t.base + 0.01f || std::abs(x - t.x) > t.width) continue;
             // Trunk.
             float trunk = std::abs(x - t.x) - t.width * 0.06f * (1 + (y - top) / t.height * 0.5f);
-            if (y > t.base - t.height * 0.4f) c = over(c, rgb(0x4a3626), coverage(trunk, fp) * coverage(y - t.base, fp));
+            if (y > t.base - t.height * 0.4f)
+                c = over(c, rgb(0x4a3626), coverage(trunk, fp) * coverage(y - t.base, fp));
             // Canopy: a rough ellipse with leafy edges, lit from the upper right.
             float cx = t.x, cy = top + t.height * 0.38f, rx = t.width * 0.5f, ry = t.height * 0.42f;
             float dx = (x - cx) / rx, dy = (y - cy) / ry;
@@ -266,7 +265,8 @@ void drawBuildings(const Canvas& c, float halfWidth) {
     for (double h : {0.065, 0.035}) {
         for (double fx = -1.7; fx < 1.7; fx += 0.02) {
             double fy = 0.55 + 0.04 * std::sin(fx * 1.3) - h;
-            if (fx == -1.7) cairo_move_to(cr, fx, fy); else cairo_line_to(cr, fx, fy);
+            if (fx == -1.7) cairo_move_to(cr, fx, fy);
+            else cairo_line_to(cr, fx, fy);
         }
         cairo_stroke(cr);
     }
@@ -319,12 +319,14 @@ Picture renderStillLife(int width, int height, std::uint64_t seed) {
                 c = lerp(rgb(0xd8d2c4), rgb(0x8a8272), v);
                 float bokeh = fbm(seed, u * 5, v * 5, 3);
                 c = lerp(c, rgb(0x9cc07a), smoothstep(0.55f, 0.75f, bokeh) * (u > 0.45f ? 0.7f : 0.2f));
-                c = lerp(c, rgb(0xfff8e8), std::exp(-std::pow((u - 0.7f) / 0.2f, 2.0f) - std::pow((v - 0.25f) / 0.25f, 2.0f)) * 0.6f);
+                c = lerp(c, rgb(0xfff8e8),
+                         std::exp(-std::pow((u - 0.7f) / 0.2f, 2.0f) - std::pow((v - 0.25f) / 0.25f, 2.0f)) * 0.6f);
             } else {
                 float ring = fbm(seed + 1, x / 300.0f, y / 14.0f, 5);
                 float grainLines = 0.5f + 0.5f * std::sin(y * 0.35f + ring * 25);
                 c = lerp(rgb(0x8a5a34), rgb(0x5a341c), grainLines * 0.6f + ring * 0.3f);
-                c = lerp(c, rgb(0xc89a6a), std::exp(-std::pow((x / w - 0.7f) / 0.3f, 2.0f)) * 0.25f * (1 - (y - table) / (h - table)));
+                c = lerp(c, rgb(0xc89a6a),
+                         std::exp(-std::pow((x / w - 0.7f) / 0.3f, 2.0f)) * 0.25f * (1 - (y - table) / (h - table)));
             }
             p.r.at(x, y) = c.r, p.g.at(x, y) = c.g, p.b.at(x, y) = c.b;
         }
@@ -408,8 +410,8 @@ Picture renderStillLife(int width, int height, std::uint64_t seed) {
 
 void addScene(Jobs& jobs, const std::string& path, int width, int height, float halfWidth) {
     jobs.push_back({path, 12.0, [=](const Folders& f, const std::string& p) {
-        writeJpeg(f, p, renderScene(width, height, halfWidth, seedOf(p)), 0.92);
-    }});
+                        writeJpeg(f, p, renderScene(width, height, halfWidth, seedOf(p)), 0.92);
+                    }});
 }
 
 }  // namespace
@@ -419,8 +421,8 @@ void addStills(Jobs& jobs) {
     addScene(jobs, "back_ultrawide.jpg", 2000, 1500, 1.6f);
     addScene(jobs, "back_tele.jpg", 2000, 1500, 0.5f);
     jobs.push_back({"front_wide_1000xpx.jpg", 2.0, [](const Folders& f, const std::string& p) {
-        writeJpeg(f, p, renderStillLife(1000, 750, seedOf(p)), 0.92);
-    }});
+                        writeJpeg(f, p, renderStillLife(1000, 750, seedOf(p)), 0.92);
+                    }});
 }
 
 }  // namespace art

@@ -42,19 +42,32 @@ struct Body {
 };
 
 const Body kBodies[] = {
-    {"vordel", "VORDEL", "MULTI", Covering::pebble, 0x1c1c1c, 0xc9ccd0, true, 0xd0202a, 0x1a1a1a, "DejaVu Sans", false, 0, 0},
-    {"bouldor_supra", "BOULDOR", "SUPRA", Covering::pebble, 0x5a3a22, 0xb9bcc0, true, 0xe07a1e, 0x222222, "DejaVu Serif", false, 0, 0},
-    {"luckyfloy_essel", "LUCKYFLOY", "ESSEL", Covering::vulcanite, 0x3e5366, 0xd2d5d9, true, 0xf2f2f2, 0x243140, "DejaVu Sans", true, 0, 0},
-    {"milonta_quil", "MILONTA", "QUIL", Covering::enamel, 0x111111, 0x1a1a1a, false, 0xd4af37, 0xd4af37, "DejaVu Serif", true, 0, 0},
-    {"monique_m3", "MONIQUE", "M3", Covering::vulcanite, 0x161616, 0xdfe2e6, true, 0xc4141c, 0x111111, "DejaVu Serif", true, 0, 0},
-    {"paula_laurel", "PAULA", "LAUREL", Covering::plastic, 0xe9e2cf, 0xf4f0e4, false, 0x1e8c93, 0x2a2a2a, "DejaVu Sans", false, 0x1e8c93, 0xf0a23a},
-    {"konoff_mc", "KONOFF", "MC", Covering::plastic, 0x202020, 0x2a2a2a, false, 0xe0301e, 0xf0f0f0, "DejaVu Sans", false, 0, 0},
-    {"nixtol_am", "NIXTOL", "AM", Covering::plastic, 0xcbb89a, 0xd9c9ab, true, 0x3a3a3a, 0x3a3228, "DejaVu Sans", true, 0, 0},
-    {"aggapatix_4k", "AGGAPATIX", "4K", Covering::pebble, 0x6b4226, 0xd86a1e, false, 0xf5d9a0, 0xfff2d8, "DejaVu Sans", false, 0xf5d9a0, 0},
-    {"axelbadt_y", "AXELBADT", "Y", Covering::pebble, 0x141414, 0x8a8f94, true, 0xe8e8e8, 0x111111, "DejaVu Sans", false, 0, 0},
-    {"luckyfloy_now", "LUCKYFLOY", "NOW", Covering::plastic, 0xc8201e, 0xf6f6f2, false, 0xffd21f, 0xc8201e, "DejaVu Sans", true, 0xffd21f, 0},
-    {"konoff_sevan", "KONOFF", "SEVAN", Covering::canvas, 0x4f5a32, 0xb08d57, true, 0x1a1a1a, 0x1a1a10, "DejaVu Serif", false, 0, 0},
-    {"oldlymp_ksa", "OLDLYMP", "KSA", Covering::vulcanite, 0x2a2a2a, 0xc4c6c8, true, 0x2f6bd0, 0x222222, "DejaVu Sans", false, 0, 0},
+    {"vordel", "VORDEL", "MULTI", Covering::pebble, 0x1c1c1c, 0xc9ccd0, true, 0xd0202a, 0x1a1a1a, "DejaVu Sans", false,
+     0, 0},
+    {"bouldor_supra", "BOULDOR", "SUPRA", Covering::pebble, 0x5a3a22, 0xb9bcc0, true, 0xe07a1e, 0x222222,
+     "DejaVu Serif", false, 0, 0},
+    {"luckyfloy_essel", "LUCKYFLOY", "ESSEL", Covering::vulcanite, 0x3e5366, 0xd2d5d9, true, 0xf2f2f2, 0x243140,
+     "DejaVu Sans", true, 0, 0},
+    {"milonta_quil", "MILONTA", "QUIL", Covering::enamel, 0x111111, 0x1a1a1a, false, 0xd4af37, 0xd4af37, "DejaVu Serif",
+     true, 0, 0},
+    {"monique_m3", "MONIQUE", "M3", Covering::vulcanite, 0x161616, 0xdfe2e6, true, 0xc4141c, 0x111111, "DejaVu Serif",
+     true, 0, 0},
+    {"paula_laurel", "PAULA", "LAUREL", Covering::plastic, 0xe9e2cf, 0xf4f0e4, false, 0x1e8c93, 0x2a2a2a, "DejaVu Sans",
+     false, 0x1e8c93, 0xf0a23a},
+    {"konoff_mc", "KONOFF", "MC", Covering::plastic, 0x202020, 0x2a2a2a, false, 0xe0301e, 0xf0f0f0, "DejaVu Sans",
+     false, 0, 0},
+    {"nixtol_am", "NIXTOL", "AM", Covering::plastic, 0xcbb89a, 0xd9c9ab, true, 0x3a3a3a, 0x3a3228, "DejaVu Sans", true,
+     0, 0},
+    {"aggapatix_4k", "AGGAPATIX", "4K", Covering::pebble, 0x6b4226, 0xd86a1e, false, 0xf5d9a0, 0xfff2d8, "DejaVu Sans",
+     false, 0xf5d9a0, 0},
+    {"axelbadt_y", "AXELBADT", "Y", Covering::pebble, 0x141414, 0x8a8f94, true, 0xe8e8e8, 0x111111, "DejaVu Sans",
+     false, 0, 0},
+    {"luckyfloy_now", "LUCKYFLOY", "NOW", Covering::plastic, 0xc8201e, 0xf6f6f2, false, 0xffd21f, 0xc8201e,
+     "DejaVu Sans", true, 0xffd21f, 0},
+    {"konoff_sevan", "KONOFF", "SEVAN", Covering::canvas, 0x4f5a32, 0xb08d57, true, 0x1a1a1a, 0x1a1a10, "DejaVu Serif",
+     false, 0, 0},
+    {"oldlymp_ksa", "OLDLYMP", "KSA", Covering::vulcanite, 0x2a2a2a, 0xc4c6c8, true, 0x2f6bd0, 0x222222, "DejaVu Sans",
+     false, 0, 0},
 };
 
 // ---- Surfaces ---------------------------------------------------------------
@@ -92,8 +105,7 @@ Picture covering(const Body& b, int w, int h, std::uint64_t seed) {
         });
         break;
     case Covering::plastic:
-    case Covering::enamel:
-        break;
+    case Covering::enamel: break;
     }
     FilmLook wear;
     wear.base = grey(0.5f);
@@ -277,7 +289,8 @@ Picture drawBack(const Body& b, std::uint64_t seed) {
 
     // Lower body: the maker's mark under the controls and the strap lugs.
     c.setColour(lerp(rgb(b.coveringColour), grey(b.covering == Covering::plastic ? 0 : 1), 0.35f), 0.8);
-    c.text(std::string(b.brand) + " \xc2\xb7 " + b.model, letters(b, 34, false), kBackWidth / 2.0, kBackHeight - 24, Align::center);
+    c.text(std::string(b.brand) + " \xc2\xb7 " + b.model, letters(b, 34, false), kBackWidth / 2.0, kBackHeight - 24,
+           Align::center);
     for (double x : {0.0, double(kBackWidth)}) {
         cairo_pattern_t* lug = metalGradient(metal, x - 40, 1200, x + 40, 1300);
         c.roundedRect(x - 40, 1180, 80, 140, 30);
@@ -332,8 +345,8 @@ Picture drawScreen(const Body& b, std::uint64_t seed) {
     cairo_line_to(cr, cx + 60, cy);
     cairo_stroke(cr);
     c.setColour(grey(0.7f), 0.35);
-    c.text(std::string(b.brand) + " \xc2\xb7 FOCUSING SCREEN", {"DejaVu Sans", 20, true, false, true, 0.2},
-           cx, kScreenHeight - 40, Align::center);
+    c.text(std::string(b.brand) + " \xc2\xb7 FOCUSING SCREEN", {"DejaVu Sans", 20, true, false, true, 0.2}, cx,
+           kScreenHeight - 40, Align::center);
     c.compositeOnto(p);
     p.clamp();
     return p;
@@ -449,9 +462,12 @@ void writeBezel(const Folders& f, const std::string& folder, const Body& b, std:
         }
     bezel.clamp();
     const int c = kBezelCorner, m = kBezelBar;
-    struct Cell { const char* name; int x, y, w, h; };
+    struct Cell {
+        const char* name;
+        int x, y, w, h;
+    };
     const Cell cells[] = {
-        {"tlc", 0, 0, c, c}, {"tb", c, 0, m, c}, {"trc", c + m, 0, c, c}, {"rb", c + m, c, c, m},
+        {"tlc", 0, 0, c, c},         {"tb", c, 0, m, c},     {"trc", c + m, 0, c, c}, {"rb", c + m, c, c, m},
         {"brc", c + m, c + m, c, c}, {"bb", c, c + m, m, c}, {"blc", 0, c + m, c, c}, {"lb", 0, c, c, m},
     };
     for (const Cell& cell : cells) {

@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
     art::addVicas(jobs);
     art::addStills(jobs);
     art::addMarks(jobs);
-    if (!only.empty())
-        std::erase_if(jobs, [&](const art::Job& j) { return j.path.find(only) == std::string::npos; });
+    if (!only.empty()) std::erase_if(jobs, [&](const art::Job& j) { return j.path.find(only) == std::string::npos; });
     std::stable_sort(jobs.begin(), jobs.end(), [](const art::Job& a, const art::Job& b) { return a.cost > b.cost; });
 
     img::ensureVips();

@@ -57,7 +57,8 @@ constexpr std::array<FilmStep, 5> bergFilm(std::string_view D, int n) {
         canvas(S, filledWhite, {{S, normal, 1.0f}, {T, color, 0.3f}, {S, softLight, 0.7f}}).enhanced(),
         filter("CIColorControls", W,
                {{"inputSaturation", 0.1f}, {"inputBrightness", -0.04f}, {"inputContrast", 0.45f}}),
-        canvas(S, filledWhite, {{W, normal, 1.0f}, {T, softLight, 0.7f}, {W, color, 0.7f}, {S, color, 0.4f}}).enhanced(),
+        canvas(S, filledWhite, {{W, normal, 1.0f}, {T, softLight, 0.7f}, {W, color, 0.7f}, {S, color, 0.4f}})
+            .enhanced(),
         blend("CISoftLightBlendMode", W, W),
     }};
 }
@@ -73,7 +74,8 @@ constexpr FilmStep kQqBlewd140[] = {
     blend("CISoftLightBlendMode", T, W),
     // The colour-adjusted working image replaces the film texture; W stays.
     filter("CIColorControls", W,
-           {{"inputSaturation", 1.1f + 0.1f * m}, {"inputBrightness", 0.1f - 0.1f * m},
+           {{"inputSaturation", 1.1f + 0.1f * m},
+            {"inputBrightness", 0.1f - 0.1f * m},
             {"inputContrast", 1.3f - 0.1f * m}})
         .enhanced()
         .into(T),
@@ -86,34 +88,39 @@ constexpr FilmStep kRdPapire[] = {
     randomTexture("filmulators/ranedow/RD Papire/", 22),
     randomTexture("filmulators/ranedow/RD Papire/", 22).into(T2),
     canvas(S, filledWhite,
-           {{S, normal, 1.0f}, {T, luminosity, 1.0f}, {S, softLight, 1.0f}, {T, hardLight, 0.3f},
-            {T, difference, 0.3f - 0.2f * m}, {T2, softLight, 1 - 0.8f * m}}),
-    filter("CIColorControls", W, {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.1f}, {"inputContrast", 1.2f}}),
+           {{S, normal, 1.0f},
+            {T, luminosity, 1.0f},
+            {S, softLight, 1.0f},
+            {T, hardLight, 0.3f},
+            {T, difference, 0.3f - 0.2f * m},
+            {T2, softLight, 1 - 0.8f * m}}),
+    filter("CIColorControls", W,
+           {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.1f}, {"inputContrast", 1.2f}}),
     blend("CISoftLightBlendMode", W, W),
 };
 
 constexpr FilmStep kKdAdav200[] = {
     randomTexture("filmulators/kaddo/KD Adav200/", 7),
     canvas(S, filledWhite,
-           {{S, normal, 1.0f}, {T, luminosity, 1.0f}, {S, softLight, 1.0f}, {T, hardLight, 0.3f},
+           {{S, normal, 1.0f},
+            {T, luminosity, 1.0f},
+            {S, softLight, 1.0f},
+            {T, hardLight, 0.3f},
             {T, difference, 0.3f - 0.2f * m}}),
-    filter("CIColorControls", W, {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.15f}, {"inputContrast", 1.2f}}),
+    filter("CIColorControls", W,
+           {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.15f}, {"inputContrast", 1.2f}}),
     blend("CISoftLightBlendMode", W, W),
-    filter("CIColorControls", W, {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.25f}, {"inputContrast", 1.3f}})
+    filter("CIColorControls", W,
+           {{"inputSaturation", 0.4f * m + 0.1f}, {"inputBrightness", 0.25f}, {"inputContrast", 1.3f}})
         .enhanced(),
 };
 
 constexpr Film kFilms[] = {
-    {"KD APSnul200", kKdApsnul200},
-    {"RD BUG col200", kRdBugCol200},
-    {"KD might ccd", kKdMightCcd},
-    {"FJ haps400 NX", kFjHaps400Nx},
-    {"KD Adent 100", kKdAdent100},
-    {"KD Adent 200plus", kKdAdent200plus},
-    {"QQ berg", kQqBerg},
-    {"QQ blewd 140", kQqBlewd140},
-    {"RD Papire", kRdPapire},
-    {"KD Adav200", kKdAdav200},
+    {"KD APSnul200", kKdApsnul200}, {"RD BUG col200", kRdBugCol200},
+    {"KD might ccd", kKdMightCcd},  {"FJ haps400 NX", kFjHaps400Nx},
+    {"KD Adent 100", kKdAdent100},  {"KD Adent 200plus", kKdAdent200plus},
+    {"QQ berg", kQqBerg},           {"QQ blewd 140", kQqBlewd140},
+    {"RD Papire", kRdPapire},       {"KD Adav200", kKdAdav200},
 };
 
 }  // namespace

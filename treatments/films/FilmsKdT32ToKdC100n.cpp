@@ -93,9 +93,8 @@ constexpr FilmStep kKdC100n[] = {
 };
 
 constexpr Film kFilms[] = {
-    {"KD T32", kKdT32},     {"FJ N02", kFjN02},   {"KD H02", kKdH02},         {"ME DCC", kMeDcc},
-    {"PL LRL", kPlLrl},     {"KD C100", kKdC100}, {"QQ C1600", kQqC1600},     {"KD V3x", kKdV3x},
-    {"FJ IX MINI", kFjIxMini}, {"KD C100n", kKdC100n},
+    {"KD T32", kKdT32},   {"FJ N02", kFjN02},     {"KD H02", kKdH02}, {"ME DCC", kMeDcc},        {"PL LRL", kPlLrl},
+    {"KD C100", kKdC100}, {"QQ C1600", kQqC1600}, {"KD V3x", kKdV3x}, {"FJ IX MINI", kFjIxMini}, {"KD C100n", kKdC100n},
 };
 
 }  // namespace

@@ -19,18 +19,19 @@ img::Image booty(RecipeRun& run) {
     const ci::Vector centre(widthOf(U) * 0.5, heightOf(U) * 0.5);
     const cg::Size size{widthOf(U), heightOf(U)};
 
-    img::Image X = run.filter("CIVignetteEffect", U, {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1},
-                                                      {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
+    img::Image X =
+        run.filter("CIVignetteEffect", U,
+                   {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
     X = run.blendWithItself("CISoftLightBlendMode", X);
     X = run.blendWithItself("CILinearDodgeBlendMode", X);
     img::Image Y = run.canvas(size, cg::Color::white(), {});
-    Y = run.filter("CIVignetteEffect", Y, {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1},
-                                           {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
+    Y = run.filter("CIVignetteEffect", Y,
+                   {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
     X = run.blend("CIMultiplyBlendMode", Y, X);
     X = run.blend("CIMultiplyBlendMode", Y, X);
     Y = run.canvas(size, cg::Color::lightGray(), {});
-    Y = run.filter("CIVignetteEffect", Y, {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1},
-                                           {kCIInputRadiusKey, r0 * 0.5 * 1.1}});
+    Y = run.filter("CIVignetteEffect", Y,
+                   {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.1}});
     X = run.blend("CIColorDodgeBlendMode", Y, X);
 
     // Coarsening: a 200-point-wide JPEG at the lowest quality, stretched back.
@@ -46,9 +47,9 @@ img::Image booty(RecipeRun& run) {
         T = E;
     } else {
         H = run.jpegCopy(E);
-        img::Image W = run.filter("CIColorControls", U, {{kCIInputSaturationKey, 1.4},
-                                                         {kCIInputBrightnessKey, 0.3},
-                                                         {kCIInputContrastKey, 1.2}});
+        img::Image W =
+            run.filter("CIColorControls", U,
+                       {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 1.2}});
         img::Image R = run.blend("CISoftLightBlendMode", W, H);
         T = R;
         J = R;
@@ -76,8 +77,8 @@ img::Image bewi(RecipeRun& run) {
     const float m = run.m();
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
-    img::Image A = run.filter("CIColorControls", C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5},
-                                                     {kCIInputContrastKey, 1.4}});
+    img::Image A = run.filter("CIColorControls", C,
+                              {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
     img::Image X = run.filter("CIPhotoEffectMono", C);
     img::Image B = run.filter("CIPhotoEffectInstant", C);
     X = run.blend("CISoftLightBlendMode", B, X);
@@ -87,8 +88,8 @@ img::Image bewi(RecipeRun& run) {
     if (m < 0.4f) {
         X = run.filter("CISepiaTone", X);
         X = run.blendWithItself("CISoftLightBlendMode", X);
-        X = run.filter("CIColorControls", X, {{kCIInputSaturationKey, 0.2}, {kCIInputBrightnessKey, 0},
-                                              {kCIInputContrastKey, 1}});
+        X = run.filter("CIColorControls", X,
+                       {{kCIInputSaturationKey, 0.2}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
     } else if (m < 0.8f) {
         X = run.filter("CIPhotoEffectNoir", X);
     } else if (m <= 1.0f) {

@@ -47,8 +47,8 @@ img::Image crunneshy(RecipeRun& run) {
     const double tolerance = 0.055 * m + 0.035;
 
     img::Image A = hueMask(run, W, hmax, tolerance, 5 * m + 5);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1.2}, {kCIInputBrightnessKey, 0.5},
-                                          {kCIInputContrastKey, 4}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 1.2}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 4}});
     img::Image B = run.blend("CIHardLightBlendMode", W, A);
     A = run.blend("CIHueBlendMode", A, B);
     W = run.canvas({widthOf(A), heightOf(A)}, cg::Color::black().withAlpha(0.4 * m + 0.6),
@@ -56,10 +56,11 @@ img::Image crunneshy(RecipeRun& run) {
     B = hueMask(run, W, hmin, tolerance, 7 * m + 6);
     A = run.filter("CIPhotoEffectTonal", W);
     const cg::Rect ofA(0, 0, widthOf(A), heightOf(A));
-    A = run.canvas({widthOf(W), heightOf(W)}, cg::Color::black().withAlpha(0.2 * m + 0.1),
-                   {{A, BlendMode::normal, 1.0, ofA}, {B, BlendMode::color, 1.0, ofA}, {W, BlendMode::hardLight, 0.3, ofA}});
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 2.2}, {kCIInputBrightnessKey, 0},
-                                          {kCIInputContrastKey, 1}});
+    A = run.canvas(
+        {widthOf(W), heightOf(W)}, cg::Color::black().withAlpha(0.2 * m + 0.1),
+        {{A, BlendMode::normal, 1.0, ofA}, {B, BlendMode::color, 1.0, ofA}, {W, BlendMode::hardLight, 0.3, ofA}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 2.2}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
     return closingLines(run, insetBy10(run, A), "crunneshy filtered");
 }
 
@@ -87,18 +88,20 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
         canvas->fillRect(strip, u.withAlpha(0.1 * m + 0.1));
 
         img::Image V = run.filter("CIColorMonochrome", f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
-        V = run.filter("CIColorControls", V, {{kCIInputSaturationKey, 0.8f * m + 0.2f},
-                                              {kCIInputBrightnessKey, 0.1},
-                                              {kCIInputContrastKey, 0.9}});
+        V = run.filter(
+            "CIColorControls", V,
+            {{kCIInputSaturationKey, 0.8f * m + 0.2f}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.9}});
         V = run.autoEnhanced(V);
         const img::Image Y = run.rotated(V, run.uniformFloat(-0.04f, 0.04f));
-        const img::Image toned = run.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(f), heightOf(f));
+        const img::Image toned =
+            run.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(f), heightOf(f));
         run.draw(canvas, {toned, BlendMode::normal, 1.0, strip});
         const img::Image tilted = run.rotated(f, run.uniformFloat(-0.015f, 0.015f));
-        drawLayers(run, canvas, {{tilted, BlendMode::color, 0.7, strip},
-                                 {V, BlendMode::color, 0.3, strip},
-                                 {f, BlendMode::difference, 0.4, strip},
-                                 {f, BlendMode::luminosity, 0.6, strip}});
+        drawLayers(run, canvas,
+                   {{tilted, BlendMode::color, 0.7, strip},
+                    {V, BlendMode::color, 0.3, strip},
+                    {f, BlendMode::difference, 0.4, strip},
+                    {f, BlendMode::luminosity, 0.6, strip}});
     }
     return run.autoEnhanced(run.closeCanvas(canvas));
 }
@@ -124,9 +127,10 @@ img::Image exampleModel(RecipeRun& run) {
     const img::Image& W = run.U();
     const double Ww = widthOf(W), Wh = heightOf(W);
     img::Image A = run.filter("CIVignette", W, {{kCIInputRadiusKey, std::min(Ww, Wh) / 2}, {kCIInputIntensityKey, 1}});
-    A = run.filter("CIBumpDistortion", A, {{kCIInputCenterKey, ci::Vector(Ww / 2, Wh / 2)},
-                                           {kCIInputRadiusKey, std::max(Ww, Wh)},
-                                           {kCIInputScaleKey, -0.005f * m - 0.01f}});
+    A = run.filter("CIBumpDistortion", A,
+                   {{kCIInputCenterKey, ci::Vector(Ww / 2, Wh / 2)},
+                    {kCIInputRadiusKey, std::max(Ww, Wh)},
+                    {kCIInputScaleKey, -0.005f * m - 0.01f}});
     A = run.centreCropped(A, W);
     return closingLines(run, insetBy10(run, A), "example model filtered");
 }

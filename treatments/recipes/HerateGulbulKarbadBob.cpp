@@ -32,7 +32,9 @@ const ci::Vector kZero(0, 0, 0, 0);
 const ci::Vector kOpaque(0, 0, 0, 1);
 const ci::Vector kHalfAlpha(0, 0, 0, 0.5);
 
-img::Image redOnly(RecipeRun& run, const img::Image& X, ci::Vector r) { return matrixStep(run, X, r, kZero, kZero, kOpaque); }
+img::Image redOnly(RecipeRun& run, const img::Image& X, ci::Vector r) {
+    return matrixStep(run, X, r, kZero, kZero, kOpaque);
+}
 img::Image greenOnly(RecipeRun& run, const img::Image& X, ci::Vector g, ci::Vector a = kOpaque) {
     return matrixStep(run, X, kZero, g, kZero, a);
 }
@@ -43,8 +45,8 @@ img::Image blueOnly(RecipeRun& run, const img::Image& X, ci::Vector b, ci::Vecto
 const ci::Vector kRed(1, 0, 0, 0), kGreen(0, 1, 0, 0), kBlue(0, 0, 1, 0), kSum(1, 1, 1, 0);
 
 img::Image greyscale(RecipeRun& run, const img::Image& X) {
-    return run.filter("CIColorControls", X, {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0},
-                                             {kCIInputContrastKey, 1}});
+    return run.filter("CIColorControls", X,
+                      {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
 }
 
 }  // namespace
@@ -55,29 +57,31 @@ img::Image herate(RecipeRun& run) {
     const double Uw = widthOf(U), Uh = heightOf(U);
 
     img::Image A = run.filter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 2; ++i)
-        A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 3; ++i)
-        A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
-    A = run.filter("CIBumpDistortion", A, {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                                           {kCIInputRadiusKey, std::max(Uw, Uh)},
-                                           {kCIInputScaleKey, 0.035f * t + 0.35f}});
+    for (int i = 0; i < 2; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
+    for (int i = 0; i < 3; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
+    A = run.filter("CIBumpDistortion", A,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                    {kCIInputRadiusKey, std::max(Uw, Uh)},
+                    {kCIInputScaleKey, 0.035f * t + 0.35f}});
     const float screenWidth = 1.5f * t + 0.5f;
     double r = run.uniform(1, 100);
-    img::Image B = run.filter("CIDotScreen", A, {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                                                 {"inputAngle", r / 100},
-                                                 {"inputWidth", screenWidth},
-                                                 {"inputSharpness", 0.3}});
+    img::Image B = run.filter("CIDotScreen", A,
+                              {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                               {"inputAngle", r / 100},
+                               {"inputWidth", screenWidth},
+                               {"inputSharpness", 0.3}});
     r = run.uniform(1, 100);
-    B = run.filter("CIHatchedScreen", B, {{"inputCenter", ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                                          {"inputAngle", r / 100},
-                                          {"inputWidth", screenWidth},
-                                          {"inputSharpness", 0.3}});
+    B = run.filter("CIHatchedScreen", B,
+                   {{"inputCenter", ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                    {"inputAngle", r / 100},
+                    {"inputWidth", screenWidth},
+                    {"inputSharpness", 0.3}});
     A = run.canvas({widthOf(A), heightOf(A)}, cg::Color::white(),
                    {{A, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 0.4}});
-    A = run.filter("CIBumpDistortion", A, {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                                           {kCIInputRadiusKey, std::max(Uw, Uh)},
-                                           {kCIInputScaleKey, -0.08f * t - 0.8f}});
+    A = run.filter("CIBumpDistortion", A,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                    {kCIInputRadiusKey, std::max(Uw, Uh)},
+                    {kCIInputScaleKey, -0.08f * t - 0.8f}});
     A = run.centreCropped(A, Uw, Uh);
     const double zoom = 1.35 + 0.037 * t;
     const img::Image R = run.resized(A, zoom * Uw, zoom * Uh);
@@ -154,8 +158,9 @@ img::Image karbadBob(RecipeRun& run) {
                           {{C, BlendMode::normal, 1.0}, {A, BlendMode::normal, 0.5}});
     };
     auto contrastBoost = [&](const img::Image& C, ci::Value saturation) {
-        return run.filter("CIColorControls", C, {{kCIInputSaturationKey, saturation}, {kCIInputBrightnessKey, 0.5},
-                                                 {kCIInputContrastKey, 2}});
+        return run.filter(
+            "CIColorControls", C,
+            {{kCIInputSaturationKey, saturation}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 2}});
     };
 
     img::Image A = apart(kRed, kGreen, kBlue);

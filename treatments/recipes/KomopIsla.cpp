@@ -21,8 +21,9 @@ enum class Channel { red, green, blue };
 const ci::Vector kZero(0, 0, 0, 0);
 
 ci::Vector unit(Channel c) {
-    return c == Channel::red ? ci::Vector(1, 0, 0, 0) : c == Channel::green ? ci::Vector(0, 1, 0, 0)
-                                                                            : ci::Vector(0, 0, 1, 0);
+    return c == Channel::red     ? ci::Vector(1, 0, 0, 0)
+           : c == Channel::green ? ci::Vector(0, 1, 0, 0)
+                                 : ci::Vector(0, 0, 1, 0);
 }
 
 // The channel alone.
@@ -40,7 +41,7 @@ img::Image drop(RecipeRun& run, const img::Image& X, Channel c) {
 
 // The sum of the two other channels into the channel, the others 0.
 img::Image foldInto(RecipeRun& run, const img::Image& X, Channel c) {
-    const ci::Vector others = c == Channel::red   ? ci::Vector(0, 1, 1, 0)
+    const ci::Vector others = c == Channel::red     ? ci::Vector(0, 1, 1, 0)
                               : c == Channel::green ? ci::Vector(1, 0, 1, 0)
                                                     : ci::Vector(1, 1, 0, 0);
     return run.colorMatrix(X, c == Channel::red ? others : kZero, c == Channel::green ? others : kZero,
@@ -83,8 +84,8 @@ img::Image komop(RecipeRun& run) {
     A = run.rotated(A, -t);
     // The origin is moved down to a pixel edge: from between two pixels the
     // platform's crop would take one more, and the result must be U's size less 2.
-    img::Image W = run.autoEnhanced(run.cropped(A, std::floor((widthOf(A) - Uw) / 2) + 1,
-                                                std::floor((heightOf(A) - Uh) / 2) + 1, Uw - 2, Uh - 2));
+    img::Image W = run.autoEnhanced(
+        run.cropped(A, std::floor((widthOf(A) - Uw) / 2) + 1, std::floor((heightOf(A) - Uh) / 2) + 1, Uw - 2, Uh - 2));
     return closingLines(run, W, "komop filtered");
 }
 

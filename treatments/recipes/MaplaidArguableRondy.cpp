@@ -34,14 +34,14 @@ img::Image maplaid(RecipeRun& run) {
     const img::Image& S = run.S();
     const Channel ch = maplaidChannel(run.m());
     img::Image A = keepChannel(run, S, ch);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0},
-                                          {kCIInputContrastKey, 1}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
     img::Image W = run.autoEnhanced(A);
     A = run.blend("CIColorBlendMode", S, W);
     const double brightness = ch == Channel::blue ? 0.29 : 0.05;
     const double contrast = ch == Channel::red ? 0.8 : ch == Channel::green ? 0.7 : 1.2;
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, brightness},
-                                          {kCIInputContrastKey, contrast}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, brightness}, {kCIInputContrastKey, contrast}});
     A = run.filter("CIGammaAdjust", A, {{"inputPower", 0.6}});
     A = run.autoEnhanced(A);
     A = run.blendWithItself("CISoftLightBlendMode", A);
@@ -103,16 +103,17 @@ img::Image rondy(RecipeRun& run) {
     const double Ww = widthOf(W), Wh = heightOf(W);
     const ci::Vector centre(Ww / 2, Wh / 2);
 
-    img::Image A = run.filter("CIBumpDistortion", W, {{kCIInputCenterKey, centre},
-                                                      {kCIInputRadiusKey, std::max(Ww, Wh)},
-                                                      {kCIInputScaleKey, 0.08f * m + 0.01f}});
+    img::Image A = run.filter(
+        "CIBumpDistortion", W,
+        {{kCIInputCenterKey, centre}, {kCIInputRadiusKey, std::max(Ww, Wh)}, {kCIInputScaleKey, 0.08f * m + 0.01f}});
     A = run.centreCropped(A, W);
     A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1}, {kCIInputIntensityKey, 1}});
     img::Image B = run.filter("CIZoomBlur", A, {{kCIInputCenterKey, centre}, {kCIInputAmountKey, m + 0.5f}});
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, 5.0f * m + 5.0f}});
     B = run.cropped(B, (widthOf(B) - Ww) / 2, (heightOf(B) - Wh) / 2, run.w(), run.h());
-    B = run.filter("CIColorControls", B, {{kCIInputSaturationKey, 0.4f * m + 1.0f}, {kCIInputBrightnessKey, 0.28},
-                                          {kCIInputContrastKey, 0.95}});
+    B = run.filter(
+        "CIColorControls", B,
+        {{kCIInputSaturationKey, 0.4f * m + 1.0f}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
     A = run.blend("CISoftLightBlendMode", A, B);
     B = run.filter("CIBloom", A, {{kCIInputRadiusKey, 5.0f * m + 5.0f}, {kCIInputIntensityKey, 0.5}});
     B = run.cropped(B, (widthOf(B) - run.w()) / 2, (heightOf(B) - run.h()) / 2, Ww, Wh);

@@ -29,7 +29,8 @@ int gridCells(float formula, int mostInRange, double side) {
 // A crop of exactly the size asked for: an origin between pixels is moved
 // down to the pixel edge, where the platform's crop would take one more.
 img::Image centreCroppedExactly(RecipeRun& run, const img::Image& image, const img::Image& to) {
-    const double x = std::floor((widthOf(image) - widthOf(to)) / 2), y = std::floor((heightOf(image) - heightOf(to)) / 2);
+    const double x = std::floor((widthOf(image) - widthOf(to)) / 2),
+                 y = std::floor((heightOf(image) - heightOf(to)) / 2);
     return run.cropped(image, x, y, widthOf(to), heightOf(to));
 }
 
@@ -54,26 +55,27 @@ img::Image morkmall(RecipeRun& run) {
             img::Image Q = run.cropped(T, cw * i, ch * j, cw, ch);
             Q = run.resized(Q, a * cw, a * ch);
             Q = run.rotated(Q, cellTilt);
-            const img::Image E = run.cropped(Q, 0.15 * widthOf(Q), 0.15 * heightOf(Q), 0.7 * widthOf(Q),
-                                             0.7 * heightOf(Q));
+            const img::Image E =
+                run.cropped(Q, 0.15 * widthOf(Q), 0.15 * heightOf(Q), 0.7 * widthOf(Q), 0.7 * heightOf(Q));
             const cg::Rect cell(cw * i, ch * j, cw, ch);
-            drawLayers(run, grid, {{E, BlendMode::color, 1.0, cell},
-                                   {E, BlendMode::softLight, 0.2, cell},
-                                   {E, BlendMode::difference, 0.1, cell},
-                                   {E, BlendMode::darken, 0.7, cell},
-                                   {E, BlendMode::difference, 0.3 - 0.3 * m, cell}});
+            drawLayers(run, grid,
+                       {{E, BlendMode::color, 1.0, cell},
+                        {E, BlendMode::softLight, 0.2, cell},
+                        {E, BlendMode::difference, 0.1, cell},
+                        {E, BlendMode::darken, 0.7, cell},
+                        {E, BlendMode::difference, 0.3 - 0.3 * m, cell}});
             run.log(std::to_string(i) + " - " + std::to_string(j));
         }
     img::Image A = run.closeCanvas(grid);
 
-    img::Image B = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28},
-                                                     {kCIInputContrastKey, 0.95}});
+    img::Image B = run.filter("CIColorControls", A,
+                              {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
     B = run.blendWithItself("CISoftLightBlendMode", B);
     B = run.blend("CISoftLightBlendMode", T, B);
-    B = run.filter("CIColorControls", B, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1},
-                                          {kCIInputContrastKey, 0.87}});
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28},
-                                          {kCIInputContrastKey, 0.87}});
+    B = run.filter("CIColorControls", B,
+                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.87}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.87}});
     A = run.blend("CISoftLightBlendMode", A, B);
     A = run.rotated(A, -tilt);
     A = centreCroppedExactly(run, A, U);
@@ -182,9 +184,9 @@ img::Image bomberBaba(RecipeRun& run) {
         run.log("thethe1 " + std::to_string(r.column) + " - " + std::to_string(r.row) + " :: " + std::to_string(j) +
                 " | " + numberText(3 - 2 * g) + " | " + numberText(0.125 * g));
         img::Image Q = cellOfU(r);
-        Q = run.filter("CIColorControls", Q, {{kCIInputSaturationKey, 3 - 2 * g},
-                                              {kCIInputBrightnessKey, 0.125 * g * j},
-                                              {kCIInputContrastKey, 1}});
+        Q = run.filter(
+            "CIColorControls", Q,
+            {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
         run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(r)});
     }
     // The last two records (the lightest copies) are never drawn and stay white.
@@ -198,12 +200,13 @@ img::Image bomberBaba(RecipeRun& run) {
         run.log("thethe2 " + std::to_string(r.column) + " - " + std::to_string(r.row) + " :: " + std::to_string(t) +
                 " | " + numberText(sat) + " | " + numberText(0.4));
         img::Image Q = cellOfU(r);
-        Q = run.filter("CIColorControls", Q, {{kCIInputSaturationKey, sat}, {kCIInputBrightnessKey, 0.4},
-                                              {kCIInputContrastKey, 1}});
+        Q = run.filter("CIColorControls", Q,
+                       {{kCIInputSaturationKey, sat}, {kCIInputBrightnessKey, 0.4}, {kCIInputContrastKey, 1}});
         const cg::Rect cell = cellRect(r);
-        drawLayers(run, grid, {{Q, BlendMode::luminosity, 0.8, cell},
-                               {Q, BlendMode::color, 1.0, cell},
-                               {Q, BlendMode::saturation, 0.8, cell}});
+        drawLayers(run, grid,
+                   {{Q, BlendMode::luminosity, 0.8, cell},
+                    {Q, BlendMode::color, 1.0, cell},
+                    {Q, BlendMode::saturation, 0.8, cell}});
     }
     img::Image A = run.closeCanvas(grid);
     if (!run.ok()) return {};
@@ -212,8 +215,8 @@ img::Image bomberBaba(RecipeRun& run) {
     const double cx = cw * (first.column + 0.5), cy = ch * (first.row + 0.5);
     const float amount = 3.0f * m + 5.0f;
     A = run.filter("CIZoomBlur", A, {{"inputCenter", ci::Vector(cx, cy)}, {"inputAmount", amount}});
-    A = run.filter("CIZoomBlur", A, {{"inputCenter", ci::Vector(widthOf(U) - cx, heightOf(U) - cy)},
-                                     {"inputAmount", amount}});
+    A = run.filter("CIZoomBlur", A,
+                   {{"inputCenter", ci::Vector(widthOf(U) - cx, heightOf(U) - cy)}, {"inputAmount", amount}});
     A = run.centreCropped(A, U);
     A = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
                    {{U, BlendMode::normal, 1.0},

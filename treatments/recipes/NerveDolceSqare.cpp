@@ -13,8 +13,8 @@ img::Image nerve(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.makeFilter("CIColorControls");
-    img::Image I = run.filter(F, C, {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0.5},
-                                     {kCIInputContrastKey, 1.4}});
+    img::Image I =
+        run.filter(F, C, {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
     I = run.filter("CILinearToSRGBToneCurve", I);
     I = run.filter("CIVibrance", I, {{"inputAmount", 2}});
     I = run.filter("CIPhotoEffectInstant", I);
@@ -29,8 +29,8 @@ img::Image dolce(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.makeFilter("CIColorControls");
-    img::Image I = run.filter(F, C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5},
-                                     {kCIInputContrastKey, 1.4}});
+    img::Image I =
+        run.filter(F, C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
     I = run.filter("CILinearToSRGBToneCurve", I);
     I = run.filter("CIVibrance", I, {{"inputAmount", (0.5f * m + 0.5f) * 2.0f}});
     img::Image W = run.blend("CISoftLightBlendMode", I, C);
@@ -54,8 +54,9 @@ img::Image sqareVersion10(RecipeRun& run) {
     ci::Filter F = run.makeFilter("CIPixellate");
     img::Image X = run.filter(F, C, {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / 10}});
     double r = run.uniform(0, 10);
-    img::Image I = run.filter("CIPixellate", C, {{kCIInputCenterKey, pixellateCentre(run)},
-                                                 {kCIInputScaleKey, w / std::max(r, kSmallestScaleDraw)}});
+    img::Image I = run.filter(
+        "CIPixellate", C,
+        {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / std::max(r, kSmallestScaleDraw)}});
     X = run.blend("CISubtractBlendMode", I, X);
     img::Image Z = run.bitmapCrop(X, w * 5 / 100, h * 5 / 100, w, h);
     I = run.blend("CISoftLightBlendMode", Z, run.S());

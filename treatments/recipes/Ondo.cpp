@@ -46,8 +46,8 @@ img::Image ondo(RecipeRun& run) {
     }
     if (!run.ok()) return {};
     auto nineText = [](const std::array<std::string, 9>& t, const char* between) {
-        return t[0] + " " + t[1] + " " + t[2] + between + t[3] + " " + t[4] + " " + t[5] + between + t[6] + " " +
-               t[7] + " " + t[8];
+        return t[0] + " " + t[1] + " " + t[2] + between + t[3] + " " + t[4] + " " + t[5] + between + t[6] + " " + t[7] +
+               " " + t[8];
     };
     std::array<std::string, 9> colours, lums;
     std::array<double, 9> lum;
@@ -86,26 +86,26 @@ img::Image ondo(RecipeRun& run) {
     hue = hueOf(c[8]);
     B = hueKey(run, A, hue - 0.01, hue + 0.01);
     A = halfOverlay(A, B);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3},
-                                          {kCIInputContrastKey, 0.9}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.9}});
 
     // A picture black in every cell has no light to lean toward: both screens stay centred.
     const double dx = maxLum > 0 ? (lum[5] - lum[3]) / maxLum : 0;
     const double dy = maxLum > 0 ? (lum[1] - lum[7]) / maxLum : 0;
     const double k = s / 10 + 1.0f;
-    B = run.filter("CICircularScreen", A, {{kCIInputCenterKey, ci::Vector(Ww * 0.5 + dx * Ww * k * 1.7,
-                                                                          Wh * 0.5 + 2 * dy * Wh * k)},
-                                           {kCIInputWidthKey, Ww * 0.5},
-                                           {kCIInputSharpnessKey, 0.01f * s + 0.03f}});
+    B = run.filter("CICircularScreen", A,
+                   {{kCIInputCenterKey, ci::Vector(Ww * 0.5 + dx * Ww * k * 1.7, Wh * 0.5 + 2 * dy * Wh * k)},
+                    {kCIInputWidthKey, Ww * 0.5},
+                    {kCIInputSharpnessKey, 0.01f * s + 0.03f}});
     B = run.canvas({Ww, Wh}, std::nullopt,
                    {{B, BlendMode::normal, 1.0},
                     {W, BlendMode::color, 1.0},
                     {W, BlendMode::luminosity, 0.4},
                     {B, BlendMode::normal, static_cast<double>(s)}});
-    B = run.filter("CICircularScreen", B, {{kCIInputCenterKey, ci::Vector(Ww * 0.5 + dx * Ww * k,
-                                                                          Wh * 0.5 + dy * Wh * k)},
-                                           {kCIInputWidthKey, Ww / 1.4},
-                                           {kCIInputSharpnessKey, 0.03f - 0.01f * s}});
+    B = run.filter("CICircularScreen", B,
+                   {{kCIInputCenterKey, ci::Vector(Ww * 0.5 + dx * Ww * k, Wh * 0.5 + dy * Wh * k)},
+                    {kCIInputWidthKey, Ww / 1.4},
+                    {kCIInputSharpnessKey, 0.03f - 0.01f * s}});
     B = run.canvas({Ww, Wh}, std::nullopt,
                    {{B, BlendMode::normal, 1.0}, {W, BlendMode::color, 1.0}, {A, BlendMode::luminosity, 0.7}});
     A = run.canvas({Ww, Wh}, std::nullopt,

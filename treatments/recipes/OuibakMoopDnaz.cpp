@@ -18,10 +18,11 @@ img::Image ouibak(RecipeRun& run) {
     img::Image I = run.render(F);
     I = run.filter("CIExposureAdjust", I, {{kCIInputEVKey, 1.3}});
     double a = run.uniform(1, 100);
-    I = run.filter("CIDotScreen", I, {{"inputCenter", ci::Vector(widthOf(I) * 0.5, heightOf(I) * 0.5)},
-                                      {"inputAngle", a / 100},
-                                      {"inputWidth", 1.5f * m + 0.5f},
-                                      {"inputSharpness", 0.3}});
+    I = run.filter("CIDotScreen", I,
+                   {{"inputCenter", ci::Vector(widthOf(I) * 0.5, heightOf(I) * 0.5)},
+                    {"inputAngle", a / 100},
+                    {"inputWidth", 1.5f * m + 0.5f},
+                    {"inputSharpness", 0.3}});
     I = run.filter("CIPhotoEffectNoir", I);
     I = run.filter("CIExposureAdjust", I, {{kCIInputEVKey, 4.0}});
     I = run.blend("CIMultiplyCompositing", S, I);
@@ -89,7 +90,8 @@ img::Image dnaz(RecipeRun& run) {
     I = run.filter("CIPhotoEffectMono", I);
     I = run.blend("CISoftLightBlendMode", S, I);
     W = run.canvas({run.w(), run.h()}, std::nullopt,
-                   {{W, cg::BlendMode::normal, 0.3}, {I, cg::BlendMode::normal, 0.8},
+                   {{W, cg::BlendMode::normal, 0.3},
+                    {I, cg::BlendMode::normal, 0.8},
                     {S, cg::BlendMode::normal, static_cast<double>(m) * 0.5}});
     W = run.filter("CIGammaAdjust", W, {{"inputPower", m + 0.5f}});
     // The one recipe that was silent; it names itself like the others.

@@ -19,9 +19,10 @@ namespace treatments::recipes {
 // side as radius, whatever the image's own size.
 inline img::Image bump(RecipeRun& run, StepInput image, float k) {
     const double Uw = widthOf(run.U()), Uh = heightOf(run.U());
-    return run.filter("CIBumpDistortion", image, {{kCIInputCenterKey, ci::Vector(Uw / 2, Uh / 2)},
-                                                  {kCIInputRadiusKey, std::max(Uw, Uh)},
-                                                  {kCIInputScaleKey, k}});
+    return run.filter("CIBumpDistortion", image,
+                      {{kCIInputCenterKey, ci::Vector(Uw / 2, Uh / 2)},
+                       {kCIInputRadiusKey, std::max(Uw, Uh)},
+                       {kCIInputScaleKey, k}});
 }
 
 // Each channel weighted by its own factor (a, c, dd) and fed by the other two at b.
@@ -32,13 +33,17 @@ inline img::Image channelMatrixStep(RecipeRun& run, StepInput image, double a, d
 // `CIColorMatrix` with all five vectors given, the alpha vector included.
 inline img::Image matrixStep(RecipeRun& run, StepInput image, ci::Vector red, ci::Vector green, ci::Vector blue,
                              ci::Vector alpha) {
-    return run.filter("CIColorMatrix", image, {{"inputRVector", red}, {"inputGVector", green},
-                                               {"inputBVector", blue}, {"inputAVector", alpha},
-                                               {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
+    return run.filter("CIColorMatrix", image,
+                      {{"inputRVector", red},
+                       {"inputGVector", green},
+                       {"inputBVector", blue},
+                       {"inputAVector", alpha},
+                       {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
 }
 
 // Draws layers in order on a canvas a recipe keeps open.
-inline void drawLayers(RecipeRun& run, std::optional<cg::CanvasCompositor>& canvas, std::initializer_list<CanvasLayer> layers) {
+inline void drawLayers(RecipeRun& run, std::optional<cg::CanvasCompositor>& canvas,
+                       std::initializer_list<CanvasLayer> layers) {
     for (const CanvasLayer& layer : layers) run.draw(canvas, layer);
 }
 

@@ -16,39 +16,45 @@ img::Image ribOn(RecipeRun& run) {
     const double Ww = widthOf(W), Wh = heightOf(W);
 
     img::Image A = run.filter("CISharpenLuminance", W, {{kCIInputSharpnessKey, 3.0f * m + 8.0f}});
-    A = run.filter("CIBumpDistortion", A, {{kCIInputCenterKey, ci::Vector(Ww / 2, Wh / 2)},
-                                           {kCIInputRadiusKey, std::max(Ww, Wh)},
-                                           {kCIInputScaleKey, -0.005f * m - 0.01f}});
+    A = run.filter("CIBumpDistortion", A,
+                   {{kCIInputCenterKey, ci::Vector(Ww / 2, Wh / 2)},
+                    {kCIInputRadiusKey, std::max(Ww, Wh)},
+                    {kCIInputScaleKey, -0.005f * m - 0.01f}});
     A = run.centreCropped(A, W);
-    img::Image B = run.filter("CIColorControls", W, {{kCIInputSaturationKey, (1.0f - m) * (-0.3f) + 2.0f},
-                                                     {kCIInputBrightnessKey, 0.85},
-                                                     {kCIInputContrastKey, m + 3.0f}});
+    img::Image B = run.filter("CIColorControls", W,
+                              {{kCIInputSaturationKey, (1.0f - m) * (-0.3f) + 2.0f},
+                               {kCIInputBrightnessKey, 0.85},
+                               {kCIInputContrastKey, m + 3.0f}});
     double gr = run.uniform(0.85, 1), gg = run.uniform(0.85, 1), gb = run.uniform(0.85, 1);
     A = run.colorMatrix(A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
     A = run.blend("CISoftLightBlendMode", B, A);
 
     const float lineWidth = 2.0f * m + 18.0f, lineSharpness = 0.25f * m + 0.25f;
-    B = run.filter("CILineScreen", B, {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                                       {kCIInputAngleKey, 0},
-                                       {kCIInputWidthKey, lineWidth},
-                                       {kCIInputSharpnessKey, lineSharpness}});
-    B = run.filter("CILineScreen", B, {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                                       {kCIInputAngleKey, 1.5707963f},
-                                       {kCIInputWidthKey, lineWidth},
-                                       {kCIInputSharpnessKey, lineSharpness}});
+    B = run.filter("CILineScreen", B,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                    {kCIInputAngleKey, 0},
+                    {kCIInputWidthKey, lineWidth},
+                    {kCIInputSharpnessKey, lineSharpness}});
+    B = run.filter("CILineScreen", B,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                    {kCIInputAngleKey, 1.5707963f},
+                    {kCIInputWidthKey, lineWidth},
+                    {kCIInputSharpnessKey, lineSharpness}});
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, 2.0f * m + 4.0f}});
     B = run.centreCropped(B, W);
     B = run.filter("CIComicEffect", B);
-    B = run.filter("CIBumpDistortion", B, {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                                           {kCIInputRadiusKey, std::max(widthOf(B), heightOf(B))},
-                                           {kCIInputScaleKey, 0.003f * m + 0.012f}});
+    B = run.filter("CIBumpDistortion", B,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                    {kCIInputRadiusKey, std::max(widthOf(B), heightOf(B))},
+                    {kCIInputScaleKey, 0.003f * m + 0.012f}});
     B = run.centreCropped(B, W);
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, (1.0f - m) * (-3.0f) + 6.0f}});
     B = run.centreCropped(B, W);
     A = run.blend("CISoftLightBlendMode", B, A);
-    A = run.filter("CIVignetteEffect", A, {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                                           {kCIInputIntensityKey, -0.35f * m + 0.4f},
-                                           {kCIInputRadiusKey, widthOf(A)}});
+    A = run.filter("CIVignetteEffect", A,
+                   {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                    {kCIInputIntensityKey, -0.35f * m + 0.4f},
+                    {kCIInputRadiusKey, widthOf(A)}});
     img::Image result = run.cropped(A, 10, 10, widthOf(A) - 20, heightOf(A) - 20);
     run.logSizeOfPicture(result);
     run.log("rib on filtered");
@@ -78,9 +84,9 @@ img::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
     X = run.jpegCopy(X);
     X = run.filter("CIGloom", X, {{"inputRadius", 2.5f * m + 7.5f}, {"inputIntensity", 0.5f * m + 0.5f}});
     X = run.centreCropped(X, W);
-    X = run.filter("CICMYKHalftone", X, {{"inputCenter", ci::Vector(widthOf(X) / 2, heightOf(X) / 2)},
-                                         {"inputWidth", q},
-                                         {"inputAngle", 0}});
+    X = run.filter(
+        "CICMYKHalftone", X,
+        {{"inputCenter", ci::Vector(widthOf(X) / 2, heightOf(X) / 2)}, {"inputWidth", q}, {"inputAngle", 0}});
     return channelMatrix(run, X, c, ci::Vector(1, 1, 1, 0));
 }
 
@@ -99,9 +105,10 @@ img::Image regerts(RecipeRun& run) {
     A = run.blend("CILightenBlendMode", A, B);
     A = run.jpegCopy(A);
     A = run.autoEnhanced(A);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 0.2},
-                                          {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
-                                          {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 0.2},
+                    {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
+                    {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}});
     A = run.blend("CISoftLightBlendMode", W, A);
     A = run.filter("CIHighlightShadowAdjust", A, {{"inputHighlightAmount", m + 1.0f}, {"inputShadowAmount", m + 1.0f}});
     A = run.filter("CIGammaAdjust", A, {{"inputPower", 1}});

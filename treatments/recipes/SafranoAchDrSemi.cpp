@@ -62,8 +62,8 @@ img::Image achDr(RecipeRun& run) {
     const double w0 = widthOf(B), h0 = heightOf(B);
     B = run.filter("CIEdges", B);
     B = run.filter("CIGloom", B);
-    B = run.filter("CIBloom", B, {{kCIInputRadiusKey, std::max(widthOf(B), heightOf(B)) / 20},
-                                  {kCIInputIntensityKey, 0.5}});
+    B = run.filter("CIBloom", B,
+                   {{kCIInputRadiusKey, std::max(widthOf(B), heightOf(B)) / 20}, {kCIInputIntensityKey, 0.5}});
     B = run.cropped(B, (widthOf(B) - w0) / 2, (heightOf(B) - h0) / 2, w0, h0);
     B = run.blend("CISoftLightBlendMode", B, C);
     B = run.cropped(B, 0, 0, widthOf(B) - 1, heightOf(B) - 1);
@@ -73,17 +73,17 @@ img::Image achDr(RecipeRun& run) {
     const img::Image K = A;
     A = run.blend("CIColorBlendMode", A, B);
     A = run.blend("CILightenBlendMode", A, B);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3},
-                                          {kCIInputContrastKey, 0.7}});
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
     A = run.autoEnhanced(A);
     A = run.blend("CISoftLightBlendMode", K, A);
     A = run.blend("CISoftLightBlendMode", K, A);
-    A = run.filter("CIHighlightShadowAdjust", A, {{"inputHighlightAmount", 0.3f * m + 0.1f},
-                                                  {"inputShadowAmount", 0.5f * m + 0.5f}});
+    A = run.filter("CIHighlightShadowAdjust", A,
+                   {{"inputHighlightAmount", 0.3f * m + 0.1f}, {"inputShadowAmount", 0.5f * m + 0.5f}});
 
     const float d = 30 - 10 * m;
-    img::Image E = run.filter("CIEdgeWork", A, {{kCIInputRadiusKey,
-                                                 std::min(widthOf(K), heightOf(K)) / static_cast<double>(d)}});
+    img::Image E =
+        run.filter("CIEdgeWork", A, {{kCIInputRadiusKey, std::min(widthOf(K), heightOf(K)) / static_cast<double>(d)}});
     E = run.centreCropped(E, A);
     // The mask is the edge image: taken from A, the edge work would be made for nothing.
     B = run.filter("CIMaskToAlpha", E);
@@ -95,9 +95,9 @@ img::Image achDr(RecipeRun& run) {
                     {A, BlendMode::luminosity, 0.1},
                     {A, BlendMode::softLight, 0.1}});
     A = run.autoEnhanced(A);
-    A = run.filter("CIColorControls", A, {{kCIInputSaturationKey, 2},
-                                          {kCIInputBrightnessKey, (1.0f - m) * 0.02f - 0.02f},
-                                          {kCIInputContrastKey, 1}});
+    A = run.filter(
+        "CIColorControls", A,
+        {{kCIInputSaturationKey, 2}, {kCIInputBrightnessKey, (1.0f - m) * 0.02f - 0.02f}, {kCIInputContrastKey, 1}});
     A = run.autoEnhanced(A);
     img::Image W = run.autoEnhanced(A);
     return closingLines(run, W, "AchDr filtered");
@@ -123,8 +123,8 @@ img::Image semi(RecipeRun& run) {
     A = run.centreCropped(A, U);
     B = run.blend("CIColorDodgeBlendMode", B, A);
 
-    B = run.filter("CIColorControls", B, {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2},
-                                          {kCIInputContrastKey, 1}});
+    B = run.filter("CIColorControls", B,
+                   {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2}, {kCIInputContrastKey, 1}});
     B = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
                    {{U, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 1.0}});
     img::Image W = run.autoEnhanced(run.cropped(B, 20, 20, widthOf(A) - 40, heightOf(A) - 40));

@@ -17,12 +17,18 @@ namespace {
 
 // --- Separable blend functions B(cb, cs) --------------------------------------
 
-struct Multiply { static float f(float cb, float cs) { return cb * cs; } };
-struct Screen { static float f(float cb, float cs) { return cb + cs - cb * cs; } };
+struct Multiply {
+    static float f(float cb, float cs) { return cb * cs; }
+};
+struct Screen {
+    static float f(float cb, float cs) { return cb + cs - cb * cs; }
+};
 struct HardLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? cb * 2 * cs : Screen::f(cb, 2 * cs - 1); }
 };
-struct Overlay { static float f(float cb, float cs) { return HardLight::f(cs, cb); } };
+struct Overlay {
+    static float f(float cb, float cs) { return HardLight::f(cs, cb); }
+};
 struct SoftLight {
     static float f(float cb, float cs) {
         if (cs <= 0.5f) return cb - (1 - 2 * cs) * cb * (1 - cb);
@@ -44,13 +50,27 @@ struct ColorBurn {
         return 1 - std::min(1.0f, (1 - cb) / cs);
     }
 };
-struct Darken { static float f(float cb, float cs) { return std::min(cb, cs); } };
-struct Lighten { static float f(float cb, float cs) { return std::max(cb, cs); } };
-struct Difference { static float f(float cb, float cs) { return std::fabs(cb - cs); } };
-struct Exclusion { static float f(float cb, float cs) { return cb + cs - 2 * cb * cs; } };
-struct LinearBurn { static float f(float cb, float cs) { return cb + cs - 1; } };
-struct LinearDodge { static float f(float cb, float cs) { return cb + cs; } };
-struct Subtract { static float f(float cb, float cs) { return cb - cs; } };
+struct Darken {
+    static float f(float cb, float cs) { return std::min(cb, cs); }
+};
+struct Lighten {
+    static float f(float cb, float cs) { return std::max(cb, cs); }
+};
+struct Difference {
+    static float f(float cb, float cs) { return std::fabs(cb - cs); }
+};
+struct Exclusion {
+    static float f(float cb, float cs) { return cb + cs - 2 * cb * cs; }
+};
+struct LinearBurn {
+    static float f(float cb, float cs) { return cb + cs - 1; }
+};
+struct LinearDodge {
+    static float f(float cb, float cs) { return cb + cs; }
+};
+struct Subtract {
+    static float f(float cb, float cs) { return cb - cs; }
+};
 struct PinLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? std::min(cb, 2 * cs) : std::max(cb, 2 * cs - 1); }
 };

@@ -102,15 +102,16 @@ vips::VImage separableGaussian(const vips::VImage& in, const GaussianKernel& ker
         in, {kernel.reach, 0, 1, 1},
         [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
                         int height, int, int) {
-            for (int y = 0; y < height; ++y) rowSums(src + y * srcStride, 4, weights->data(), taps, dst + y * dstStride, width);
-        });
-    return detail::generateTiles(
-        across, {0, kernel.reach, 1, 1},
-        [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, int width,
-                        int height, int, int) {
             for (int y = 0; y < height; ++y)
-                columnSums(src + y * srcStride, srcStride, weights->data(), taps, dst + y * dstStride, width * 4);
+                rowSums(src + y * srcStride, 4, weights->data(), taps, dst + y * dstStride, width);
         });
+    return detail::generateTiles(across, {0, kernel.reach, 1, 1},
+                                 [weights, taps](const float* src, std::ptrdiff_t srcStride, float* dst,
+                                                 std::ptrdiff_t dstStride, int width, int height, int, int) {
+                                     for (int y = 0; y < height; ++y)
+                                         columnSums(src + y * srcStride, srcStride, weights->data(), taps,
+                                                    dst + y * dstStride, width * 4);
+                                 });
 }
 
 // Large sigmas run on samples every f pixels, in three Gaussians whose
@@ -212,8 +213,8 @@ vips::VImage samplesAcross(const vips::VImage& in, const GaussianKernel& kernel,
             for (int y = 0; y < height; ++y) {
                 const float* row = src + y * srcStride;
                 float* out = dst + y * dstStride;
-                rowSums(row + static_cast<std::ptrdiff_t>(firstFull) * f * 4, static_cast<std::ptrdiff_t>(f) * 4, w, taps,
-                        out + firstFull * 4, endFull - firstFull);
+                rowSums(row + static_cast<std::ptrdiff_t>(firstFull) * f * 4, static_cast<std::ptrdiff_t>(f) * 4, w,
+                        taps, out + firstFull * 4, endFull - firstFull);
                 for (int x = 0; x < width; ++x) {
                     if (x == firstFull) x = endFull;
                     if (x >= width) break;
@@ -265,7 +266,7 @@ vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& 
     return detail::generateRows(
         {}, width, height, 4, VIPS_FORMAT_FLOAT,
         [samples, weightsAcross, weightsDown, columns, samplesWide, f](const void* const*, void* rawOut, int count,
-                                                                        int column, int row) {
+                                                                       int column, int row) {
             const auto* pixels = static_cast<const float*>(samples.data());
             const int taps = weightsAcross->taps;
             const Column* at = columns->data() + column;
@@ -281,14 +282,16 @@ vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& 
             int i = 0;
             // Four pixels at a time, for four chains of additions in flight.
             for (; i + 4 <= count; i += 4) {
-                const float *w0 = at[i].weights, *w1 = at[i + 1].weights, *w2 = at[i + 2].weights, *w3 = at[i + 3].weights;
+                const float *w0 = at[i].weights, *w1 = at[i + 1].weights, *w2 = at[i + 2].weights,
+                            *w3 = at[i + 3].weights;
                 const float *p0 = samplesOf(i), *p1 = samplesOf(i + 1), *p2 = samplesOf(i + 2), *p3 = samplesOf(i + 3);
                 Float4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
                 for (int t = 0; t < taps; ++t) {
                     a0 += w0[t] * load4(p0 + 4 * t), a1 += w1[t] * load4(p1 + 4 * t);
                     a2 += w2[t] * load4(p2 + 4 * t), a3 += w3[t] * load4(p3 + 4 * t);
                 }
-                store4(out + 4 * i, a0), store4(out + 4 * i + 4, a1), store4(out + 4 * i + 8, a2), store4(out + 4 * i + 12, a3);
+                store4(out + 4 * i, a0), store4(out + 4 * i + 4, a1), store4(out + 4 * i + 8, a2),
+                    store4(out + 4 * i + 12, a3);
             }
             for (; i < count; ++i) {
                 const float* w = at[i].weights;
@@ -330,8 +333,10 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     const int back = prefilter.reach;
     const BackWeights weights = backWeights(f, back);
     // Columns run left to right from x; rows top to bottom, from -maxY.
-    const SampleAxis across = sampleAxis(region.x, region.width, f, prefilter.reach, onSamples.reach, back, weights.taps);
-    const SampleAxis down = sampleAxis(-region.maxY(), region.height, f, prefilter.reach, onSamples.reach, back, weights.taps);
+    const SampleAxis across =
+        sampleAxis(region.x, region.width, f, prefilter.reach, onSamples.reach, back, weights.taps);
+    const SampleAxis down =
+        sampleAxis(-region.maxY(), region.height, f, prefilter.reach, onSamples.reach, back, weights.taps);
     // Where the pixels lie in the padded input the samples are taken from
     // (never before its start: the read reach is the padding).
     const int left = roi.x - across.padStart, top = -roi.maxY() - down.padStart;
@@ -353,8 +358,8 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
     // the blurred ones everywhere by the way back: each made once, here.
-    vips::VImage samples =
-        inMemory(separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
+    vips::VImage samples = inMemory(
+        separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

@@ -46,7 +46,10 @@ std::optional<Image> exposureAdjust(const Filter& f) {
         const float* p = row.inputs[0];
         float* o = row.output;
         for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            o[0] = p[0] * gain; o[1] = p[1] * gain; o[2] = p[2] * gain; o[3] = p[3];
+            o[0] = p[0] * gain;
+            o[1] = p[1] * gain;
+            o[2] = p[2] * gain;
+            o[3] = p[3];
         }
     });
 }
@@ -154,7 +157,10 @@ std::array<double, 3> whitePoint(double kelvin, double tint) {
     double length = std::hypot(du, dv);
     // The unit normal pointing to larger v (the green side of the locus).
     double nu = -dv / length, nv = du / length;
-    if (nv < 0) { nu = -nu; nv = -nv; }
+    if (nv < 0) {
+        nu = -nu;
+        nv = -nv;
+    }
     double u = uv[0] - nu * tint / 3000.0, v = uv[1] - nv * tint / 3000.0;
     double d = 2 * u - 8 * v + 4;
     double x = 3 * u / d, y = 2 * v / d;
@@ -164,9 +170,8 @@ std::array<double, 3> whitePoint(double kelvin, double tint) {
 // Linear sRGB to linear sRGB: colours lit like `from` are shown as if lit like `to` (Bradford).
 Matrix3 adaptation(const std::array<double, 3>& from, const std::array<double, 3>& to) {
     const Matrix3 bradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
-    const Matrix3 rgbToXYZ = {{{0.4124564, 0.3575761, 0.1804375},
-                               {0.2126729, 0.7151522, 0.0721750},
-                               {0.0193339, 0.1191920, 0.9503041}}};
+    const Matrix3 rgbToXYZ = {
+        {{0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.0721750}, {0.0193339, 0.1191920, 0.9503041}}};
     auto coneFrom = apply(bradford, from), coneTo = apply(bradford, to);
     Matrix3 gain{};
     for (int i = 0; i < 3; ++i) gain[i][i] = coneTo[i] / coneFrom[i];
@@ -198,29 +203,29 @@ std::optional<Image> temperatureAndTint(const Filter& f) {
 }  // namespace
 
 void declareColorAdjustmentFilters(FilterList& list) {
-    list.push_back({"CIColorControls",
-                    "Saturation, then brightness, then contrast.",
-                    {inputImage(),
-                     numberParameter("inputSaturation", 1, {.minimum = 0, .sliderMinimum = 0, .sliderMaximum = 2},
-                                     "Mix between the Rec. 709 luma (0) and the colour (1); above 1 saturates."),
-                     numberParameter("inputBrightness", 0, {.sliderMinimum = -1, .sliderMaximum = 1},
-                                     "Added to every component."),
-                     numberParameter("inputContrast", 1, {.sliderMinimum = 0.25, .sliderMaximum = 4},
-                                     "Scales every component about 0.5.")},
-                    ExtentRule::Input,
-                    colorControls});
+    list.push_back(
+        {"CIColorControls",
+         "Saturation, then brightness, then contrast.",
+         {inputImage(),
+          numberParameter("inputSaturation", 1, {.minimum = 0, .sliderMinimum = 0, .sliderMaximum = 2},
+                          "Mix between the Rec. 709 luma (0) and the colour (1); above 1 saturates."),
+          numberParameter("inputBrightness", 0, {.sliderMinimum = -1, .sliderMaximum = 1}, "Added to every component."),
+          numberParameter("inputContrast", 1, {.sliderMinimum = 0.25, .sliderMaximum = 4},
+                          "Scales every component about 0.5.")},
+         ExtentRule::Input,
+         colorControls});
     list.push_back({"CIExposureAdjust",
                     "Multiplies the colour by 2 to the power of the exposure value.",
-                    {inputImage(),
-                     numberParameter("inputEV", 0, {.sliderMinimum = -10, .sliderMaximum = 10}, "Exposure value in stops.")},
+                    {inputImage(), numberParameter("inputEV", 0, {.sliderMinimum = -10, .sliderMaximum = 10},
+                                                   "Exposure value in stops.")},
                     ExtentRule::Input,
                     exposureAdjust});
-    list.push_back({"CIGammaAdjust",
-                    "Raises every colour component to a power.",
-                    {inputImage(),
-                     numberParameter("inputPower", 1, {.sliderMinimum = 0.25, .sliderMaximum = 4}, "The exponent.")},
-                    ExtentRule::Input,
-                    gammaAdjust});
+    list.push_back(
+        {"CIGammaAdjust",
+         "Raises every colour component to a power.",
+         {inputImage(), numberParameter("inputPower", 1, {.sliderMinimum = 0.25, .sliderMaximum = 4}, "The exponent.")},
+         ExtentRule::Input,
+         gammaAdjust});
     list.push_back({"CILinearToSRGBToneCurve",
                     "Applies the sRGB transfer curve to linear values.",
                     {inputImage()},
@@ -242,8 +247,7 @@ void declareColorAdjustmentFilters(FilterList& list) {
                     colorMatrix});
     list.push_back({"CITemperatureAndTint",
                     "Adapts the white point given as (temperature, tint) to the target one (Bradford).",
-                    {inputImage(),
-                     vectorParameter("inputNeutral", {6500, 0}, "Source white: kelvin and tint."),
+                    {inputImage(), vectorParameter("inputNeutral", {6500, 0}, "Source white: kelvin and tint."),
                      vectorParameter("inputTargetNeutral", {6500, 0}, "Target white: kelvin and tint.")},
                     ExtentRule::Input,
                     temperatureAndTint});

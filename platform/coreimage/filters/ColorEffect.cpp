@@ -59,12 +59,14 @@ struct Cube {
     };
 
     int dimension = 0;
-    std::vector<Float4> entries;          // dimension^3
-    std::array<Axis, 256> byteAxes[3];    // per component, for each decoded byte
+    std::vector<Float4> entries;        // dimension^3
+    std::array<Axis, 256> byteAxes[3];  // per component, for each decoded byte
 
     Axis axis(int component, float straight) const {
         const int last = dimension - 1;
-        const std::ptrdiff_t stride = component == 0 ? 1 : component == 1 ? dimension : std::ptrdiff_t(dimension) * dimension;
+        const std::ptrdiff_t stride = component == 0   ? 1
+                                      : component == 1 ? dimension
+                                                       : std::ptrdiff_t(dimension) * dimension;
         const float v = std::clamp(fastLinearToSRGB(straight), 0.0f, 1.0f) * static_cast<float>(last);
         const int lo = std::min(static_cast<int>(v), last);
         return {lo * stride, lo < last ? stride : 0, v - static_cast<float>(lo)};
@@ -72,7 +74,8 @@ struct Cube {
 
     void prepare() {
         for (int c = 0; c < 3; ++c)
-            for (int b = 0; b < 256; ++b) byteAxes[c][static_cast<std::size_t>(b)] = axis(c, byteToLinear(static_cast<std::uint8_t>(b)));
+            for (int b = 0; b < 256; ++b)
+                byteAxes[c][static_cast<std::size_t>(b)] = axis(c, byteToLinear(static_cast<std::uint8_t>(b)));
     }
 
     Float4 mix(const Axis& r, const Axis& g, const Axis& b) const {
@@ -88,7 +91,9 @@ struct Cube {
         return c0 + p2 * (c1 - c0);
     }
 
-    Float4 lookUp(const float* straight) const { return mix(axis(0, straight[0]), axis(1, straight[1]), axis(2, straight[2])); }
+    Float4 lookUp(const float* straight) const {
+        return mix(axis(0, straight[0]), axis(1, straight[1]), axis(2, straight[2]));
+    }
 };
 
 std::optional<Image> colorCube(const Filter& f) {
@@ -121,7 +126,8 @@ std::optional<Image> colorCube(const Filter& f) {
             const int r = p[3] == 1 ? decodedByte(p[0]) : -1, g = r >= 0 ? decodedByte(p[1]) : -1,
                       b = g >= 0 ? decodedByte(p[2]) : -1;
             if (b >= 0) {
-                e = cube->mix(cube->byteAxes[0][static_cast<std::size_t>(r)], cube->byteAxes[1][static_cast<std::size_t>(g)],
+                e = cube->mix(cube->byteAxes[0][static_cast<std::size_t>(r)],
+                              cube->byteAxes[1][static_cast<std::size_t>(g)],
                               cube->byteAxes[2][static_cast<std::size_t>(b)]);
                 a = e[3];
             } else {

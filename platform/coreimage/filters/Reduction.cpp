@@ -5,8 +5,8 @@
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
-#include "platform/image/SchedulingPolicy.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
 
@@ -19,15 +19,17 @@ std::vector<double> meanOf(const vips::VImage& pixels) {
     vips::VImage in = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
     const long count = static_cast<long>(in.width()) * in.height();
     std::vector<std::array<double, 4>> sums(static_cast<std::size_t>(detail::tileCount(in)), {0, 0, 0, 0});
-    detail::computeTiles(in, count > img::policy::kPixelsWorthAThread, [&](int tile, const VipsRect& rect, int, const void* row) {
-        std::array<double, 4>& sum = sums[static_cast<std::size_t>(tile)];
-        const auto* p = static_cast<const float*>(row);
-        for (int x = 0; x < rect.width; ++x, p += 4)
-            for (int band = 0; band < 4; ++band) sum[static_cast<std::size_t>(band)] += p[band];
-    });
+    detail::computeTiles(in, count > img::policy::kPixelsWorthAThread,
+                         [&](int tile, const VipsRect& rect, int, const void* row) {
+                             std::array<double, 4>& sum = sums[static_cast<std::size_t>(tile)];
+                             const auto* p = static_cast<const float*>(row);
+                             for (int x = 0; x < rect.width; ++x, p += 4)
+                                 for (int band = 0; band < 4; ++band) sum[static_cast<std::size_t>(band)] += p[band];
+                         });
     std::vector<double> mean(4, 0.0);
     for (const auto& sum : sums)
-        for (int band = 0; band < 4; ++band) mean[static_cast<std::size_t>(band)] += sum[static_cast<std::size_t>(band)];
+        for (int band = 0; band < 4; ++band)
+            mean[static_cast<std::size_t>(band)] += sum[static_cast<std::size_t>(band)];
     for (double& m : mean) m /= static_cast<double>(count);
     return mean;
 }

@@ -17,7 +17,8 @@ constexpr double kSigmaPerCell = 2.5;
 
 }  // namespace
 
-std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixels, const PixelRect& rect, double sigma) {
+std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixels, const PixelRect& rect,
+                                                       double sigma) {
     auto field = std::make_shared<BlurredField>();
     field->rect_ = rect;
     sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
@@ -40,9 +41,8 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     double rest = sigma * sigma - (f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0);
     double smallSigma = std::sqrt(std::max(rest, 0.0)) / f;
     if (smallSigma > 0.2)
-        small = small.gaussblur(smallSigma, vips::VImage::option()
-                                                ->set("min_ampl", 0.004)
-                                                ->set("precision", VIPS_PRECISION_FLOAT));
+        small = small.gaussblur(smallSigma,
+                                vips::VImage::option()->set("min_ampl", 0.004)->set("precision", VIPS_PRECISION_FLOAT));
     field->width_ = small.width();
     field->height_ = small.height();
     field->bands_ = small.bands();

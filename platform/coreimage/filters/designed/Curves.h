@@ -64,7 +64,8 @@ ToneTable ToneTable::onEncoded(const Curve& curve) {
 template <class Curve>
 ToneTable ToneTable::onLinear(const Curve& curve) {
     ToneTable t;
-    for (int i = 0; i <= kSteps; ++i) t.table_[static_cast<std::size_t>(i)] = static_cast<float>(curve(double(i) / kSteps));
+    for (int i = 0; i <= kSteps; ++i)
+        t.table_[static_cast<std::size_t>(i)] = static_cast<float>(curve(double(i) / kSteps));
     t.table_[kSteps + 1] = t.table_[kSteps];
     return t;
 }

@@ -62,7 +62,8 @@ constexpr float kRangeLimit = 16;  // e^-16: the rest weighs nothing
 struct RangeWeights {
     std::array<float, kRangeSteps + 1> table{};
     RangeWeights() {
-        for (int i = 0; i <= kRangeSteps; ++i) table[static_cast<std::size_t>(i)] = std::exp(-kRangeLimit * i / kRangeSteps);
+        for (int i = 0; i <= kRangeSteps; ++i)
+            table[static_cast<std::size_t>(i)] = std::exp(-kRangeLimit * i / kRangeSteps);
     }
     float operator()(float t) const {
         return t >= kRangeLimit ? 0.0f : table[static_cast<std::size_t>(t * (kRangeSteps / kRangeLimit))];
@@ -99,7 +100,8 @@ std::optional<Image> noiseReduction(const Filter& f) {
                 std::size_t k = 0;
                 for (int dy = -kReach; dy <= kReach; ++dy) {
                     for (int dx = -kReach; dx <= kReach; ++dx, ++k) {
-                        const std::size_t n = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(centre) + dy * w + dx);
+                        const std::size_t n =
+                            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(centre) + dy * w + dx);
                         float ws = spatial[k] * alpha[n], d = luma[n] - l;
                         float wr = ws * rangeWeight(d * d * rangeScale);
                         sum += wr * luma[n];

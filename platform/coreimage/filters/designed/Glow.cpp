@@ -33,7 +33,10 @@ void gloomPixel(const float* b, const float* g, float intensity, float* o) {
     float here = b[3] > 0 ? luma709(b[0], b[1], b[2]) / b[3] : 0;
     float around = g[3] > 0 ? luma709(g[0], g[1], g[2]) / g[3] : 0;
     float k = here > around && here > 0 ? std::pow(std::max(around, 0.0f) / here, intensity) : 1.0f;
-    o[0] = b[0] * k; o[1] = b[1] * k; o[2] = b[2] * k; o[3] = b[3];
+    o[0] = b[0] * k;
+    o[1] = b[1] * k;
+    o[2] = b[2] * k;
+    o[3] = b[3];
 }
 
 std::optional<Image> glow(const Filter& f, GlowFunction pixel) {
@@ -75,16 +78,12 @@ std::vector<Parameter> glowParameters(const char* intensityText) {
 }  // namespace
 
 void declareGlowFilters(FilterList& list) {
-    list.push_back({"CIBloom",
-                    "A soft glow: the blurred picture screened over it.",
-                    glowParameters("Strength of the glow; past 1 it overexposes."),
-                    ExtentRule::GrowsByReach,
+    list.push_back({"CIBloom", "A soft glow: the blurred picture screened over it.",
+                    glowParameters("Strength of the glow; past 1 it overexposes."), ExtentRule::GrowsByReach,
                     [](const Filter& f) { return glow(f, bloomPixel); }});
-    list.push_back({"CIGloom",
-                    "Dulls highlights: pixels brighter than their surroundings are pulled toward them.",
+    list.push_back({"CIGloom", "Dulls highlights: pixels brighter than their surroundings are pulled toward them.",
                     glowParameters("Strength of the dulling; the pull goes as a power of this."),
-                    ExtentRule::GrowsByReach,
-                    [](const Filter& f) { return glow(f, gloomPixel); }});
+                    ExtentRule::GrowsByReach, [](const Filter& f) { return glow(f, gloomPixel); }});
 }
 
 }  // namespace ci

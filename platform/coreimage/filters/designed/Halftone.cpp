@@ -65,10 +65,10 @@ float pattern(Screen screen, const ScreenGeometry& g, const designed::DotRanks& 
     double u, v;
     g.cell(x, y, u, v);
     switch (screen) {
-        case Screen::Line: return triangle(v);
-        case Screen::Dot: return dotPattern(ranks, u, v);
-        case Screen::Hatched: return std::max(triangle(v), 0.5f * triangle(u));
-        case Screen::Circular: break;
+    case Screen::Line: return triangle(v);
+    case Screen::Dot: return dotPattern(ranks, u, v);
+    case Screen::Hatched: return std::max(triangle(v), 0.5f * triangle(u));
+    case Screen::Circular: break;
     }
     return 0;
 }
@@ -102,10 +102,9 @@ std::optional<Image> cmykHalftone(const Filter& f) {
     Image in = *f.image("inputImage");
     const double angle = f.number("inputAngle");
     const float gcr = static_cast<float>(f.number("inputGCR")), ucr = static_cast<float>(f.number("inputUCR"));
-    std::array<ScreenGeometry, 4> inks = {ScreenGeometry(f, angle + kInkAngles[0] * M_PI / 180),
-                                          ScreenGeometry(f, angle + kInkAngles[1] * M_PI / 180),
-                                          ScreenGeometry(f, angle + kInkAngles[2] * M_PI / 180),
-                                          ScreenGeometry(f, angle + kInkAngles[3] * M_PI / 180)};
+    std::array<ScreenGeometry, 4> inks = {
+        ScreenGeometry(f, angle + kInkAngles[0] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[1] * M_PI / 180),
+        ScreenGeometry(f, angle + kInkAngles[2] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[3] * M_PI / 180)};
     const designed::DotRanks* ranks = &designed::dotRanks();
     return pointKernel({in}, in.extent(), [inks, gcr, ucr, ranks](const PixelRow& row) {
         const float* p = row.inputs[0];
@@ -136,8 +135,9 @@ std::optional<Image> cmykHalftone(const Filter& f) {
 std::vector<Parameter> screenParameters(bool angled) {
     std::vector<Parameter> ps = {imageParameter("inputImage", "The image to screen."),
                                  vectorParameter("inputCenter", Vector(150, 150), "Where the pattern is anchored.")};
-    if (angled) ps.push_back(numberParameter("inputAngle", 0, {.sliderMinimum = -M_PI, .sliderMaximum = M_PI},
-                                             "Turn of the pattern, in radians."));
+    if (angled)
+        ps.push_back(numberParameter("inputAngle", 0, {.sliderMinimum = -M_PI, .sliderMaximum = M_PI},
+                                     "Turn of the pattern, in radians."));
     ps.push_back(numberParameter("inputWidth", 6, {.sliderMinimum = 1, .sliderMaximum = 50},
                                  "Period of the pattern in pixels."));
     ps.push_back(numberParameter("inputSharpness", 0.7, {.sliderMinimum = 0, .sliderMaximum = 1},
@@ -148,10 +148,10 @@ std::vector<Parameter> screenParameters(bool angled) {
 }  // namespace
 
 void declareHalftoneFilters(FilterList& list) {
-    list.push_back({"CILineScreen", "A greyscale screen of parallel lines.", screenParameters(true),
-                    ExtentRule::Input, [](const Filter& f) { return greyScreen(f, Screen::Line); }});
-    list.push_back({"CIDotScreen", "A greyscale screen of round dots.", screenParameters(true),
-                    ExtentRule::Input, [](const Filter& f) { return greyScreen(f, Screen::Dot); }});
+    list.push_back({"CILineScreen", "A greyscale screen of parallel lines.", screenParameters(true), ExtentRule::Input,
+                    [](const Filter& f) { return greyScreen(f, Screen::Line); }});
+    list.push_back({"CIDotScreen", "A greyscale screen of round dots.", screenParameters(true), ExtentRule::Input,
+                    [](const Filter& f) { return greyScreen(f, Screen::Dot); }});
     list.push_back({"CIHatchedScreen", "A greyscale screen of hatching, crossed in the darks.", screenParameters(true),
                     ExtentRule::Input, [](const Filter& f) { return greyScreen(f, Screen::Hatched); }});
     list.push_back({"CICircularScreen", "A greyscale screen of rings about the centre.", screenParameters(false),

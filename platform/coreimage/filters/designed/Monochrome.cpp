@@ -29,7 +29,7 @@ Image toned(const Image& in, const Color& tint, float intensity) {
         float y = std::max(luma709(c[0], c[1], c[2]), 0.0f);
         float m[3];
         for (int i = 0; i < 3; ++i) {
-            if (ty <= 1e-6f) m[i] = y;                        // a black tint has no colour to carry
+            if (ty <= 1e-6f) m[i] = y;  // a black tint has no colour to carry
             else if (y <= ty || ty >= 1) m[i] = tint[i] * (y / ty);
             else m[i] = tint[i] + (1 - tint[i]) * ((y - ty) / (1 - ty));
         }
@@ -54,19 +54,18 @@ std::optional<Image> sepiaTone(const Filter& f) {
 }  // namespace
 
 void declareMonochromeFilters(FilterList& list) {
-    list.push_back({"CIColorMonochrome",
-                    "The picture in tones of one colour, each tone keeping its luminance.",
-                    {inputImage(),
-                     colorParameter("inputColor", Color{0.6, 0.45, 0.3, 1}, "The colour that carries the tones."),
-                     numberParameter("inputIntensity", 1, {.sliderMinimum = 0, .sliderMaximum = 1},
-                                     "0 leaves the picture, 1 tones it fully.")},
-                    ExtentRule::Input,
-                    colorMonochrome});
+    list.push_back(
+        {"CIColorMonochrome",
+         "The picture in tones of one colour, each tone keeping its luminance.",
+         {inputImage(), colorParameter("inputColor", Color{0.6, 0.45, 0.3, 1}, "The colour that carries the tones."),
+          numberParameter("inputIntensity", 1, {.sliderMinimum = 0, .sliderMaximum = 1},
+                          "0 leaves the picture, 1 tones it fully.")},
+         ExtentRule::Input,
+         colorMonochrome});
     list.push_back({"CISepiaTone",
                     "The picture in warm brown tones, each tone keeping its luminance.",
-                    {inputImage(),
-                     numberParameter("inputIntensity", 1, {.sliderMinimum = 0, .sliderMaximum = 1},
-                                     "0 leaves the picture, 1 tones it fully.")},
+                    {inputImage(), numberParameter("inputIntensity", 1, {.sliderMinimum = 0, .sliderMaximum = 1},
+                                                   "0 leaves the picture, 1 tones it fully.")},
                     ExtentRule::Input,
                     sepiaTone});
 }

@@ -33,7 +33,8 @@ inline float dotPattern(const DotRanks& ranks, double u, double v) {
     float s = dotShape(triangle(u), triangle(v)) * DotRanks::kSteps;
     int i = std::min(static_cast<int>(s), DotRanks::kSteps - 1);
     float f = s - static_cast<float>(i);
-    return rank[static_cast<std::size_t>(i)] + f * (rank[static_cast<std::size_t>(i) + 1] - rank[static_cast<std::size_t>(i)]);
+    return rank[static_cast<std::size_t>(i)] +
+           f * (rank[static_cast<std::size_t>(i) + 1] - rank[static_cast<std::size_t>(i)]);
 }
 inline float dotPattern(double u, double v) { return dotPattern(dotRanks(), u, v); }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
-#include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Curves.h"
+#include "platform/coreimage/filters/designed/Families.h"
 
 namespace ci {
 
@@ -29,22 +29,43 @@ struct PhotoLook {
 
 const std::vector<PhotoLook>& looks() {
     static const std::vector<PhotoLook> all = {
-        {"CIPhotoEffectMono", "Soft black and white: lifted blacks, gentle contrast, highlights held back.", true,
-         {0.2126f, 0.7152f, 0.0722f}, 1,
-         {{0, 0.045}, {0.25, 0.28}, {0.5, 0.52}, {0.75, 0.755}, {1, 0.955}}, {}, {}},
-        {"CIPhotoEffectNoir", "Hard black and white: deep blacks, bright whites, a red-leaning mix.", true,
-         {0.34f, 0.58f, 0.08f}, 1,
-         {{0, 0}, {0.12, 0.012}, {0.35, 0.2}, {0.62, 0.74}, {0.86, 0.985}, {1, 1}}, {}, {}},
-        {"CIPhotoEffectTonal", "Black and white of middle contrast over the whole range.", true,
-         {0.2126f, 0.7152f, 0.0722f}, 1,
-         {{0, 0}, {0.25, 0.215}, {0.5, 0.5}, {0.75, 0.785}, {1, 1}}, {}, {}},
-        {"CIPhotoEffectInstant", "Faded and warm: lifted blacks, soft whites, blue held back in the light.", false,
-         {}, 0.82f,
+        {"CIPhotoEffectMono",
+         "Soft black and white: lifted blacks, gentle contrast, highlights held back.",
+         true,
+         {0.2126f, 0.7152f, 0.0722f},
+         1,
+         {{0, 0.045}, {0.25, 0.28}, {0.5, 0.52}, {0.75, 0.755}, {1, 0.955}},
+         {},
+         {}},
+        {"CIPhotoEffectNoir",
+         "Hard black and white: deep blacks, bright whites, a red-leaning mix.",
+         true,
+         {0.34f, 0.58f, 0.08f},
+         1,
+         {{0, 0}, {0.12, 0.012}, {0.35, 0.2}, {0.62, 0.74}, {0.86, 0.985}, {1, 1}},
+         {},
+         {}},
+        {"CIPhotoEffectTonal",
+         "Black and white of middle contrast over the whole range.",
+         true,
+         {0.2126f, 0.7152f, 0.0722f},
+         1,
+         {{0, 0}, {0.25, 0.215}, {0.5, 0.5}, {0.75, 0.785}, {1, 1}},
+         {},
+         {}},
+        {"CIPhotoEffectInstant",
+         "Faded and warm: lifted blacks, soft whites, blue held back in the light.",
+         false,
+         {},
+         0.82f,
          {{0, 0.1}, {0.5, 0.57}, {1, 0.985}},
          {{0, 0.075}, {0.5, 0.525}, {1, 0.95}},
          {{0, 0.115}, {0.5, 0.45}, {1, 0.83}}},
-        {"CIPhotoEffectProcess", "Cool, with teal shadows and a firm middle.", false,
-         {}, 0.9f,
+        {"CIPhotoEffectProcess",
+         "Cool, with teal shadows and a firm middle.",
+         false,
+         {},
+         0.9f,
          {{0, 0}, {0.25, 0.17}, {0.5, 0.47}, {0.75, 0.775}, {1, 0.98}},
          {{0, 0.055}, {0.25, 0.265}, {0.5, 0.525}, {0.75, 0.78}, {1, 0.975}},
          {{0, 0.12}, {0.25, 0.325}, {0.5, 0.55}, {0.75, 0.765}, {1, 0.915}}},
@@ -73,7 +94,8 @@ std::optional<Image> applyLook(const PhotoLook& look, const Filter& f) {
             return;
         }
         float luma = luma709(c[0], c[1], c[2]);
-        for (int i = 0; i < 3; ++i) c[i] = tables->channels[static_cast<std::size_t>(i)](luma + saturation * (c[i] - luma));
+        for (int i = 0; i < 3; ++i)
+            c[i] = tables->channels[static_cast<std::size_t>(i)](luma + saturation * (c[i] - luma));
     });
 }
 

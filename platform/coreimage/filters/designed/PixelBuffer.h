@@ -23,7 +23,8 @@ public:
     // libvips' workers. Passes that alternate between two buffers reuse them.
     void fill(const vips::VImage& pixels) {
         const std::size_t bytes = static_cast<std::size_t>(rect.width) * rect.height * 4 * sizeof(float);
-        VipsImage* target = vips_image_new_from_memory(storage_.get(), bytes, rect.width, rect.height, 4, VIPS_FORMAT_FLOAT);
+        VipsImage* target =
+            vips_image_new_from_memory(storage_.get(), bytes, rect.width, rect.height, 4, VIPS_FORMAT_FLOAT);
         vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
         const int failed = target ? vips_image_write(source.get_image(), target) : -1;
         if (target) g_object_unref(target);

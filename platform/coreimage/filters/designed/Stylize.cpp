@@ -36,8 +36,8 @@ KernelInput wholeOf(const Image& in) {
 // the mean of the pixels whose centres fall inside it (and inside the
 // picture). An infinite scale makes one cell of the whole picture.
 struct CellGrid {
-    std::vector<int> cellOfColumn, cellOfRow;     // stored order: rows top to bottom
-    std::vector<int> firstColumn, firstRow;       // of each cell, one past the end last
+    std::vector<int> cellOfColumn, cellOfRow;  // stored order: rows top to bottom
+    std::vector<int> firstColumn, firstRow;    // of each cell, one past the end last
     int columns = 0, rows = 0;
 };
 
@@ -48,7 +48,8 @@ std::vector<int> cellsAlong(int first, int count, double origin, double scale, b
         return std::floor((at - origin) / scale);
     };
     double start = indexAt(0);
-    for (int k = 0; k < count; ++k) cells[static_cast<std::size_t>(k)] = static_cast<int>(std::fabs(indexAt(k) - start));
+    for (int k = 0; k < count; ++k)
+        cells[static_cast<std::size_t>(k)] = static_cast<int>(std::fabs(indexAt(k) - start));
     return cells;
 }
 
@@ -75,40 +76,46 @@ std::optional<Image> pixellate(const Filter& f) {
     grid->columns = static_cast<int>(grid->firstColumn.size()) - 1;
     grid->rows = static_cast<int>(grid->firstRow.size()) - 1;
 
-    return kernelImage(in.extent(), {wholeOf(in)}, [grid, whole](std::span<const vips::VImage> px, const PixelRect& region) {
-        auto pixels = std::make_shared<const PixelBuffer>(px[0], whole);
-        // One row of cells per row of this image, summed on libvips' threads.
-        vips::VImage means = detail::generateRows(
-            {}, grid->columns, grid->rows, 4, VIPS_FORMAT_FLOAT,
-            [grid, pixels](const void* const*, void* rawOut, int count, int column, int row) {
-                auto* out = static_cast<float*>(rawOut);
-                const int y0 = grid->firstRow[static_cast<std::size_t>(row)], y1 = grid->firstRow[static_cast<std::size_t>(row) + 1];
-                for (int i = 0; i < count; ++i) {
-                    const int cell = column + i;
-                    const int x0 = grid->firstColumn[static_cast<std::size_t>(cell)];
-                    const int x1 = grid->firstColumn[static_cast<std::size_t>(cell) + 1];
-                    double sum[4] = {0, 0, 0, 0};
-                    for (int y = y0; y < y1; ++y)
-                        for (int x = x0; x < x1; ++x) {
-                            const float* p = pixels->atStored(x, y);
-                            for (int c = 0; c < 4; ++c) sum[c] += p[c];
-                        }
-                    const double n = double(x1 - x0) * (y1 - y0);
-                    for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<float>(sum[c] / n);
+    return kernelImage(
+        in.extent(), {wholeOf(in)}, [grid, whole](std::span<const vips::VImage> px, const PixelRect& region) {
+            auto pixels = std::make_shared<const PixelBuffer>(px[0], whole);
+            // One row of cells per row of this image, summed on libvips' threads.
+            vips::VImage means =
+                detail::generateRows({}, grid->columns, grid->rows, 4, VIPS_FORMAT_FLOAT,
+                                     [grid, pixels](const void* const*, void* rawOut, int count, int column, int row) {
+                                         auto* out = static_cast<float*>(rawOut);
+                                         const int y0 = grid->firstRow[static_cast<std::size_t>(row)],
+                                                   y1 = grid->firstRow[static_cast<std::size_t>(row) + 1];
+                                         for (int i = 0; i < count; ++i) {
+                                             const int cell = column + i;
+                                             const int x0 = grid->firstColumn[static_cast<std::size_t>(cell)];
+                                             const int x1 = grid->firstColumn[static_cast<std::size_t>(cell) + 1];
+                                             double sum[4] = {0, 0, 0, 0};
+                                             for (int y = y0; y < y1; ++y)
+                                                 for (int x = x0; x < x1; ++x) {
+                                                     const float* p = pixels->atStored(x, y);
+                                                     for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                                                 }
+                                             const double n = double(x1 - x0) * (y1 - y0);
+                                             for (int c = 0; c < 4; ++c)
+                                                 out[i * 4 + c] = static_cast<float>(sum[c] / n);
+                                         }
+                                     });
+            auto cells = std::make_shared<const PixelBuffer>(means, PixelRect{0, 0, grid->columns, grid->rows});
+            return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
+                const int stored = whole.maxY() - 1 - row.y;
+                const int cellRow = grid->cellOfRow[static_cast<std::size_t>(stored)];
+                float* o = row.output;
+                for (int i = 0; i < row.count; ++i, o += 4) {
+                    const int cellColumn = grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)];
+                    const float* m = cells->atStored(cellColumn, cellRow);
+                    o[0] = m[0];
+                    o[1] = m[1];
+                    o[2] = m[2];
+                    o[3] = m[3];
                 }
             });
-        auto cells = std::make_shared<const PixelBuffer>(means, PixelRect{0, 0, grid->columns, grid->rows});
-        return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
-            const int stored = whole.maxY() - 1 - row.y;
-            const int cellRow = grid->cellOfRow[static_cast<std::size_t>(stored)];
-            float* o = row.output;
-            for (int i = 0; i < row.count; ++i, o += 4) {
-                const int cellColumn = grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)];
-                const float* m = cells->atStored(cellColumn, cellRow);
-                o[0] = m[0]; o[1] = m[1]; o[2] = m[2]; o[3] = m[3];
-            }
         });
-    });
 }
 
 // --- CIEdges -----------------------------------------------------------------
@@ -130,7 +137,8 @@ std::optional<Image> edges(const Filter& f) {
             for (int x = 0; x < w; ++x) {
                 float c[4];
                 unpremultiply(t.input + y * t.inputStride + x * 4, c);
-                for (int k = 0; k < 3; ++k) encoded[static_cast<std::size_t>((y * w + x) * 3 + k)] = fastLinearToSRGB(c[k]);
+                for (int k = 0; k < 3; ++k)
+                    encoded[static_cast<std::size_t>((y * w + x) * 3 + k)] = fastLinearToSRGB(c[k]);
             }
         auto e = [&](int x, int y, int k) { return encoded[static_cast<std::size_t>((y * w + x) * 3 + k)]; };
         for (int y = 0; y < t.height; ++y)
@@ -149,12 +157,13 @@ std::optional<Image> edges(const Filter& f) {
             }
     };
     auto roiOf = [whole](const PixelRect& out) { return out.outset(1).intersection(whole); };
-    return kernelImage(in.extent(), {{in, roiOf}}, [tile, roiOf](std::span<const vips::VImage> px, const PixelRect& region) {
-        PixelRect roi = roiOf(region), grown = region.outset(1);
-        vips::VImage padded = px[0].embed(roi.x - grown.x, grown.maxY() - roi.maxY(), grown.width, grown.height,
-                                          vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-        return mapTiles(padded, region, 1, tile);
-    });
+    return kernelImage(
+        in.extent(), {{in, roiOf}}, [tile, roiOf](std::span<const vips::VImage> px, const PixelRect& region) {
+            PixelRect roi = roiOf(region), grown = region.outset(1);
+            vips::VImage padded = px[0].embed(roi.x - grown.x, grown.maxY() - roi.maxY(), grown.width, grown.height,
+                                              vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+            return mapTiles(padded, region, 1, tile);
+        });
 }
 
 // --- CIEdgeWork --------------------------------------------------------------
@@ -189,7 +198,8 @@ std::optional<Image> edgeWork(const Filter& f) {
                                cover->sampleRow(row.x, row.y, row.count, c.data());
                                float* o = row.output;
                                for (std::size_t i = 0; i < n; ++i, o += 4) {
-                                   float stroke = smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
+                                   float stroke =
+                                       smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
                                    float v = stroke * std::clamp(2 * c[i], 0.0f, 1.0f);
                                    o[0] = o[1] = o[2] = o[3] = v;
                                }
@@ -235,7 +245,8 @@ std::optional<Image> comicEffect(const Filter& f) {
                 float ink = 1 - smoothStep(kInkThreshold, 2 * kInkThreshold, b[i] - a[i]);
                 double x = (row.x + static_cast<double>(i) + 0.5) * perCell;
                 float shade = 0.55f * (1 - flat);
-                float dots = smoothStep(-0.08f, 0.08f, shade - designed::dotPattern(*ranks, (x + y) * M_SQRT1_2, (y - x) * M_SQRT1_2));
+                float dots = smoothStep(-0.08f, 0.08f,
+                                        shade - designed::dotPattern(*ranks, (x + y) * M_SQRT1_2, (y - x) * M_SQRT1_2));
                 float c[4], s[4];
                 unpremultiply(p, c);
                 float grey = luma709(c[0], c[1], c[2]);
@@ -263,12 +274,13 @@ void declareStylizeFilters(FilterList& list) {
                                                    "Brightness of the edges.")},
                     ExtentRule::Input,
                     edges});
-    list.push_back({"CIEdgeWork",
-                    "White woodcut strokes along the edges, their coverage in alpha.",
-                    {inputImage(), numberParameter("inputRadius", 3, {.minimum = 0, .sliderMinimum = 0, .sliderMaximum = 20},
-                                                   "Thickness of the strokes in pixels.")},
-                    ExtentRule::GrowsByReach,
-                    edgeWork});
+    list.push_back(
+        {"CIEdgeWork",
+         "White woodcut strokes along the edges, their coverage in alpha.",
+         {inputImage(), numberParameter("inputRadius", 3, {.minimum = 0, .sliderMinimum = 0, .sliderMaximum = 20},
+                                        "Thickness of the strokes in pixels.")},
+         ExtentRule::GrowsByReach,
+         edgeWork});
     list.push_back({"CIComicEffect",
                     "Flat bands of colour with black ink outlines.",
                     {inputImage()},

@@ -128,8 +128,10 @@ std::optional<Image> highlightShadowAdjust(const Filter& f) {
                                for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
                                    float b = std::clamp(around[static_cast<std::size_t>(i)], 0.0f, 1.0f), d = 1 - b;
                                    float l = fastLinearToSRGB(designed::straightLuma(p));
-                                   if (shadows != 0) l = std::min(l * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
-                                   if (dimming != 0) l = std::pow(l, std::exp2(dimming * kHighlightStrength * b * b * b));
+                                   if (shadows != 0)
+                                       l = std::min(l * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
+                                   if (dimming != 0)
+                                       l = std::pow(l, std::exp2(dimming * kHighlightStrength * b * b * b));
                                    designed::withLuma(p, fastSRGBToLinear(l), o);
                                }
                            });
@@ -139,23 +141,23 @@ std::optional<Image> highlightShadowAdjust(const Filter& f) {
 }  // namespace
 
 void declareToneFilters(FilterList& list) {
-    list.push_back({"CIVibrance",
-                    "Raises saturation most where it is low, and little on skin tones.",
-                    {inputImage(),
-                     numberParameter("inputAmount", 0, {.sliderMinimum = -1, .sliderMaximum = 1},
-                                     "How much to change; negative takes colour out of the dull parts first.")},
-                    ExtentRule::Input,
-                    vibrance});
-    list.push_back({"CIToneCurve",
-                    "A tone curve through five points, applied to every component.",
-                    {inputImage(),
-                     vectorParameter("inputPoint0", Vector(0, 0), "First (input, output) point, sRGB-encoded."),
-                     vectorParameter("inputPoint1", Vector(0.25, 0.25), "Second point."),
-                     vectorParameter("inputPoint2", Vector(0.5, 0.5), "Third point."),
-                     vectorParameter("inputPoint3", Vector(0.75, 0.75), "Fourth point."),
-                     vectorParameter("inputPoint4", Vector(1, 1), "Fifth point.")},
-                    ExtentRule::Input,
-                    toneCurve});
+    list.push_back(
+        {"CIVibrance",
+         "Raises saturation most where it is low, and little on skin tones.",
+         {inputImage(), numberParameter("inputAmount", 0, {.sliderMinimum = -1, .sliderMaximum = 1},
+                                        "How much to change; negative takes colour out of the dull parts first.")},
+         ExtentRule::Input,
+         vibrance});
+    list.push_back(
+        {"CIToneCurve",
+         "A tone curve through five points, applied to every component.",
+         {inputImage(), vectorParameter("inputPoint0", Vector(0, 0), "First (input, output) point, sRGB-encoded."),
+          vectorParameter("inputPoint1", Vector(0.25, 0.25), "Second point."),
+          vectorParameter("inputPoint2", Vector(0.5, 0.5), "Third point."),
+          vectorParameter("inputPoint3", Vector(0.75, 0.75), "Fourth point."),
+          vectorParameter("inputPoint4", Vector(1, 1), "Fifth point.")},
+         ExtentRule::Input,
+         toneCurve});
     list.push_back({"CIHighlightShadowAdjust",
                     "Lifts shadows and holds back highlights by their surroundings, keeping detail.",
                     {inputImage(),

@@ -47,7 +47,10 @@ std::optional<Image> vignette(const Filter& f) {
             float stops = std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))),
                                      -kLargestStops, kLargestStops);
             float k = std::exp2(stops);
-            o[0] = p[0] * k; o[1] = p[1] * k; o[2] = p[2] * k; o[3] = p[3];
+            o[0] = p[0] * k;
+            o[1] = p[1] * k;
+            o[2] = p[2] * k;
+            o[3] = p[3];
         }
     });
 }
@@ -80,7 +83,10 @@ std::optional<Image> vignetteEffect(const Filter& f) {
                 float shade = std::max(1 - intensity * w, 0.0f);
                 k = std::min(std::pow(shade, 2.2f), 1e12f);
             }
-            o[0] = p[0] * k; o[1] = p[1] * k; o[2] = p[2] * k; o[3] = p[3];
+            o[0] = p[0] * k;
+            o[1] = p[1] * k;
+            o[2] = p[2] * k;
+            o[3] = p[3];
         }
     });
 }
@@ -99,8 +105,7 @@ void declareVignetteFilters(FilterList& list) {
                     vignette});
     list.push_back({"CIVignetteEffect",
                     "Shades everything outside a circle about a centre.",
-                    {inputImage(),
-                     vectorParameter("inputCenter", Vector(150, 150), "Centre of the circle."),
+                    {inputImage(), vectorParameter("inputCenter", Vector(150, 150), "Centre of the circle."),
                      numberParameter("inputRadius", 150, {.minimum = 0, .sliderMinimum = 0, .sliderMaximum = 2000},
                                      "Radius of the circle in pixels."),
                      numberParameter("inputIntensity", 1, {.sliderMinimum = -1, .sliderMaximum = 1},

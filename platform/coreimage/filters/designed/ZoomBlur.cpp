@@ -63,7 +63,8 @@ vips::VImage averagingPass(std::shared_ptr<const designed::PixelBuffer> src, con
             const float *above, *below;
             const Column* columns;
         } tap[kMostTaps];
-        const std::size_t width = static_cast<std::size_t>(region.width), first = static_cast<std::size_t>(row.x - region.x);
+        const std::size_t width = static_cast<std::size_t>(region.width),
+                          first = static_cast<std::size_t>(row.x - region.x);
         for (int k = 1; k < taps; ++k) {
             Tap& t = tap[k];
             const double sy = cy + std::pow(factor, k) * (row.y + 0.5 - cy);
@@ -158,14 +159,15 @@ std::optional<Image> zoomBlur(const Filter& f) {
 }  // namespace
 
 void declareZoomBlurFilters(FilterList& list) {
-    list.push_back({"CIZoomBlur",
-                    "Streaks toward a centre, as if the lens zoomed during the exposure.",
-                    {imageParameter("inputImage", "The image to blur."),
-                     vectorParameter("inputCenter", Vector(150, 150), "Centre of the zoom."),
-                     numberParameter("inputAmount", 20, {.sliderMinimum = 0, .sliderMaximum = 200},
-                                     "Length of the streaks: a pixel at distance d streaks over d (1 - e^(-amount/100)).")},
-                    ExtentRule::GrowsByReach,
-                    zoomBlur});
+    list.push_back(
+        {"CIZoomBlur",
+         "Streaks toward a centre, as if the lens zoomed during the exposure.",
+         {imageParameter("inputImage", "The image to blur."),
+          vectorParameter("inputCenter", Vector(150, 150), "Centre of the zoom."),
+          numberParameter("inputAmount", 20, {.sliderMinimum = 0, .sliderMaximum = 200},
+                          "Length of the streaks: a pixel at distance d streaks over d (1 - e^(-amount/100)).")},
+         ExtentRule::GrowsByReach,
+         zoomBlur});
 }
 
 }  // namespace ci

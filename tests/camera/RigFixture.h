@@ -16,22 +16,10 @@
 #include "platform/camera/VirtualRig.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/camera/QuadrantScene.h"
 #include "tests/foundation/TempFolder.h"
 
 namespace av::testing {
-
-// The scene: red top left, green top right, blue bottom left, white bottom right.
-inline img::Image quadrantScene(int side) {
-    std::vector<std::uint8_t> rgba;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const bool right = x >= side / 2, bottom = y >= side / 2;
-            const img::Pixel p = !bottom ? (right ? img::Pixel{0, 255, 0, 255} : img::Pixel{255, 0, 0, 255})
-                                         : (right ? img::Pixel{255, 255, 255, 255} : img::Pixel{0, 0, 255, 255});
-            rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
-        }
-    return img::Image::fromRGBA(side, side, std::move(rgba));
-}
 
 inline bool near(img::Pixel p, img::Pixel q) {
     return std::abs(p.r - q.r) < 40 && std::abs(p.g - q.g) < 40 && std::abs(p.b - q.b) < 40;

@@ -458,6 +458,7 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
 }
 
 void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const Paragraph& paragraph) {
+    TextLock lock(textMutex());
     PangoLayout* layout = pango_layout_new(textContext());
     fillLayout(layout, runs, paragraph, rect.width(), rect.height());
     // Unbroken lines align within the rect by hand (pango aligns within its own width).
@@ -475,6 +476,7 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
 }
 
 void Context::drawLayout(PangoLayout* layout, Point origin) {
+    TextLock lock(textMutex());
     const BlendMode mode = state_.mode;
     const double alpha = state_.alpha;
     auto showText = [&] {

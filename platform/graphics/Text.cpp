@@ -30,6 +30,11 @@ void addRunAttributes(PangoAttrList* list, const TextRun& run, guint start, guin
 
 }  // namespace
 
+std::recursive_mutex& textMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 PangoContext* textContext() {
     thread_local std::unique_ptr<PangoContext, GObjectRelease> context = [] {
         PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -113,6 +118,7 @@ Size layoutSize(PangoLayout* layout) {
 }
 
 Size measureText(const std::vector<TextRun>& runs, const Paragraph& paragraph, double maxWidth) {
+    TextLock lock(textMutex());
     std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(textContext()));
     fillLayout(layout.get(), runs, paragraph, maxWidth);
     Size size = layoutSize(layout.get());

@@ -4,6 +4,7 @@
 // a layout does not depend on the scale it is drawn at and a label and a
 // canvas set the same text the same way.
 
+#include <mutex>
 #include <string>
 
 #include <pango/pangocairo.h>
@@ -11,6 +12,11 @@
 #include "platform/graphics/Text.h"
 
 namespace cg {
+
+// Cairo's FreeType faces and glyph caches are shared by every thread and race
+// when two threads shape or draw text at once; all pango work holds this lock.
+std::recursive_mutex& textMutex();
+using TextLock = std::scoped_lock<std::recursive_mutex>;
 
 // This thread's text context (pango contexts are not shared across threads).
 PangoContext* textContext();

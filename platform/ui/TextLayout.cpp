@@ -114,6 +114,7 @@ BuiltLayout build(const AttributedString& text, const TextStyle& style, double w
 
 Size measureText(const AttributedString& text, const TextStyle& style, double width) {
     if (text.empty()) return {0, 0};
+    cg::TextLock lock(cg::textMutex());
     BuiltLayout built = build(text, style, width);
     return {std::ceil(built.width), std::ceil(built.visibleHeight)};
 }
@@ -121,6 +122,7 @@ Size measureText(const AttributedString& text, const TextStyle& style, double wi
 void drawText(cg::Context& context, const AttributedString& text, const TextStyle& style, const Rect& box,
               VerticalPlacement placement) {
     if (text.empty() || box.width() <= 0) return;
+    cg::TextLock lock(cg::textMutex());
     BuiltLayout built = build(text, style, box.width());
     double y = box.y();
     if (placement == VerticalPlacement::Centre) y += (box.height() - built.visibleHeight) / 2;

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/image/Image.h"
 #include "platform/web/UrlResolution.h"
 #include "platform/web/WebView.h"
@@ -107,6 +108,7 @@ std::optional<std::string> PageContainer::takeClickedHref() { return std::exchan
 litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName, int size, int weight,
                                               litehtml::font_style italic, unsigned int decoration,
                                               litehtml::font_metrics* fm) {
+    cg::TextLock lock(cg::textMutex());
     auto font = std::make_unique<Font>();
     font->description = pango_font_description_new();
     pango_font_description_set_family(font->description, familyList(faceName).c_str());
@@ -145,6 +147,7 @@ int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     if (!font || !text) return 0;
     auto [at, fresh] = font->widths.try_emplace(text, 0);
     if (fresh) {
+        cg::TextLock lock(cg::textMutex());
         pango_layout_set_text(font->layout, text, -1);
         PangoRectangle logical;
         pango_layout_get_extents(font->layout, nullptr, &logical);
@@ -158,6 +161,7 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     auto* font = reinterpret_cast<Font*>(handle);
     cairo_t* cr = cairoOf(hdc);
     if (!font || !text || !cr) return;
+    cg::TextLock lock(cg::textMutex());
     cairo_save(cr);
     applyClips(cr);
     setColor(cr, color);

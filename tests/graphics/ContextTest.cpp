@@ -1,5 +1,9 @@
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +285,31 @@ TEST(Context, WrapsAnExistingSurface) {
     EXPECT_FALSE(Context::wrap(surface.get(), 0.0));
     EXPECT_FALSE(Context::wrap(nullptr));
     EXPECT_EQ(log.lines().size(), 3u);
+}
+
+// Threads that lay out and draw text at once (the art tool, a render thread
+// next to the main loop) share cairo's font caches; each must get the same
+// pixels it would get alone.
+TEST(Context, TextFromManyThreadsAtOnceDrawsAsFromOne) {
+    auto draw = [](int i) {
+        cg::Font font{i % 2 ? "serif" : "sans-serif", 6.0 + (i % 41) * 0.25, i % 3 == 0};
+        cg::measureText("Vordel " + std::to_string(i), font, 60);
+        auto context = Context::create({64, 24}, 1.0 + (i % 4) * 0.5);
+        context->drawText("Vordel " + std::to_string(i), Rect(0, 0, 64, 24), font, Color::black());
+        return context->makeImage();
+    };
+    constexpr int kDrawings = 160;
+    std::vector<img::Image> alone;
+    for (int i = 0; i < kDrawings; ++i) alone.push_back(draw(i));
+
+    std::vector<img::Image> together(kDrawings);
+    std::vector<std::thread> threads;
+    std::atomic<int> next{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < kDrawings; i = next++) together[i] = draw(i);
+        });
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < kDrawings; ++i)
+        EXPECT_TRUE(together[i].bitmap()->rgba == alone[i].bitmap()->rgba) << "drawing " << i;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include <pango/pangocairo.h>
 
@@ -34,6 +35,10 @@ void Canvas::circle(double cx, double cy, double r) const {
 }
 
 namespace {
+
+// Cairo's font caches race when threads shape or draw text at once; the art's
+// text is a small share of its work, so it is simply taken in turn.
+std::mutex textMutex;
 
 PangoLayout* layoutFor(cairo_t* cr, const std::string& s, const Lettering& font) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -77,6 +82,7 @@ void placeLayout(cairo_t* cr, PangoLayout* layout, const Lettering& font, double
 }  // namespace
 
 double Canvas::text(const std::string& s, const Lettering& font, double x, double y, Align align) const {
+    std::scoped_lock lock(textMutex);
     PangoLayout* layout = layoutFor(cr_, s, font);
     placeLayout(cr_, layout, font, x, y, align);
     pango_cairo_show_layout(cr_, layout);
@@ -88,6 +94,7 @@ double Canvas::text(const std::string& s, const Lettering& font, double x, doubl
 }
 
 double Canvas::textWidth(const std::string& s, const Lettering& font) const {
+    std::scoped_lock lock(textMutex);
     PangoLayout* layout = layoutFor(cr_, s, font);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
@@ -96,6 +103,7 @@ double Canvas::textWidth(const std::string& s, const Lettering& font) const {
 }
 
 void Canvas::textPath(const std::string& s, const Lettering& font, double x, double y, Align align) const {
+    std::scoped_lock lock(textMutex);
     PangoLayout* layout = layoutFor(cr_, s, font);
     placeLayout(cr_, layout, font, x, y, align);
     pango_cairo_layout_path(cr_, layout);

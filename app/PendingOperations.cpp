@@ -11,9 +11,6 @@ void ViewController::HideInputs() {}
 void ViewController::RevealInputs() {}
 void ViewController::HideOutputs() {}
 void ViewController::RevealOutputs() {}
-void ViewController::refreshInsaturatorBypassButton() {}
-void ViewController::refreshFilmulatorButtonState() {}
-void ViewController::refreshVariatorSliderColors() {}
 void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).

@@ -16,10 +16,6 @@ void ViewController::HandlePreferenceButtonLongGestureWithGestureReconizer(ui::G
 void ViewController::HandlePreferenceButtonRightGesture() {}
 void ViewController::HandlePreferenceButtonUpGesture() {}
 void ViewController::HideFrameFilmPanel() {}
-void ViewController::HideRevealInputs() {}
-void ViewController::HideRevealInputsAndOutputs() {}
-void ViewController::HideRevealOutputs() {}
-void ViewController::HideRevealOutputsAndInputs() {}
 void ViewController::RevealFilterCollectionViewFilmulatorsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer&) {}

@@ -30,8 +30,9 @@ void ViewController::HideRevealInputs() {
         return;
     }
     RevealInputs();
-    lastTouchedTimerForDwarf = runLoop.schedule(static_cast<double>(quiescentUITimerDuration), false,
-                                                whileAlive([this] { dwarfUndwarfInputsWithForceUndwarf(false, false); }));
+    lastTouchedTimerForDwarf =
+        runLoop.schedule(static_cast<double>(quiescentUITimerDuration), false,
+                         whileAlive([this] { dwarfUndwarfInputsWithForceUndwarf(false, false); }));
 }
 
 void ViewController::HideRevealOutputs() { shown(*outputSwitchButtonsButton) ? HideOutputs() : RevealOutputs(); }

@@ -6,11 +6,6 @@
 namespace app {
 
 // Gestures, menus and panels (interaction/).
-void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
-void ViewController::HideInputs() {}
-void ViewController::RevealInputs() {}
-void ViewController::HideOutputs() {}
-void ViewController::RevealOutputs() {}
 void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).

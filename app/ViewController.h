@@ -468,6 +468,8 @@ public:
     void setFlashMode(const std::string& mode);
     void setTorchMode(const std::string& mode);
     void focusAtViewfinderPoint(cg::Point location);
+    // The touches no control took: focus by touch.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void setFocusPoint(bool force, double x, double y);
     void drawFocusCircle(double x, double y);
     void RemovePointInCamera();
@@ -663,6 +665,18 @@ public:
     StringList shownOutputSubmenuList() const;
     void chooseInputRatio(int row);
     void chooseOutputSetting(int row);
+    void HideInputs();
+    void RevealInputs();
+    void HideOutputs();
+    void RevealOutputs();
+    void storeColumnVisibility(const char* key, bool visible);
+    // The lens column and its triangle where `HideInputs` leaves them.
+    void placeLensColumnHidden();
+    // Quiescent dwarfing and leaving the application.
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+    void goToQuiescentUI();
+    bool lensColumnStoredHidden() const;
+    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
     // Quick insaturator selection.
     void storeAndApplyInsaturator(int row);
     void quickSelectInsaturator(int row);
@@ -757,21 +771,8 @@ public:
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
 
-    // ---- Called by the capture road, built by other areas ----
-    // Each does nothing yet (capture/PendingOperations.cpp); the area that
-    // builds one moves its declaration to its own section.
-    // camera screen
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
-
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
-    void ApplicationWillResignActiveWithNotification(
-        const fnd::Notification& notification);  // gestures, menus and panels
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
     void applyInsaturatorPreset(int row);
     void HideFilterCollectionView();
     void setupLastPicturePreviewButton();  // picture editor

@@ -11,10 +11,6 @@ void ViewController::HandlePreferenceButtonLeftGesture() {}
 void ViewController::HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer&) {}
 void ViewController::HandlePreferenceButtonRightGesture() {}
 void ViewController::HandlePreferenceButtonUpGesture() {}
-void ViewController::HideRevealInputs() {}
-void ViewController::HideRevealInputsAndOutputs() {}
-void ViewController::HideRevealOutputs() {}
-void ViewController::HideRevealOutputsAndInputs() {}
 void ViewController::RevealFilterCollectionViewFilmulatorsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewFrameskinsWithGesture(ui::GestureRecognizer&) {}
 void ViewController::RevealFilterCollectionViewInsaturatorsWithGesture(ui::GestureRecognizer&) {}

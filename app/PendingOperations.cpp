@@ -16,7 +16,4 @@ void ViewController::refreshFilmulatorButtonState() {}
 void ViewController::refreshVariatorSliderColors() {}
 void ViewController::HideFilterCollectionView() {}
 
-// Picture editor (editor/).
-void ViewController::setupLastPicturePreviewButton() {}
-
 }  // namespace app

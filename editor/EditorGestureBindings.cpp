@@ -21,27 +21,27 @@ constexpr const char* kPlanes[] = {"currentPictureBackgroundVicaSettingsPlaneBut
 // declares them; until then their rows are skipped with a log line.
 template <class C>
 void addHandlersOfOtherAreas(std::map<std::string, HandlerCall>& table) {
-    if constexpr (requires(C& c, ui::GestureRecognizer& r) { c.revealInsaturatorSelectorForEditorWithSender(r); })
+    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealInsaturatorSelectorForEditorWithSender(r); })
         table["revealInsaturatorSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
             if (s.recognizer) c.revealInsaturatorSelectorForEditorWithSender(*s.recognizer);
         };
-    if constexpr (requires(C& c, ui::GestureRecognizer& r) { c.revealFrameskinsSelectorForEditorWithSender(r); })
+    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealFrameskinsSelectorForEditorWithSender(r); })
         table["revealFrameskinsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
             if (s.recognizer) c.revealFrameskinsSelectorForEditorWithSender(*s.recognizer);
         };
-    if constexpr (requires(C& c, ui::GestureRecognizer& r) { c.revealFilmulatorsSelectorForEditorWithSender(r); })
+    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealFilmulatorsSelectorForEditorWithSender(r); })
         table["revealFilmulatorsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
             if (s.recognizer) c.revealFilmulatorsSelectorForEditorWithSender(*s.recognizer);
         };
-    if constexpr (requires(C& c) { c.FreezeShuffleValueForInsaturator(); })
+    if constexpr (requires(C & c) { c.FreezeShuffleValueForInsaturator(); })
         table["FreezeShuffleValueForInsaturator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForInsaturator(); };
-    if constexpr (requires(C& c) { c.FreezeShuffleValueForFilmulator(); })
+    if constexpr (requires(C & c) { c.FreezeShuffleValueForFilmulator(); })
         table["FreezeShuffleValueForFilmulator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForFilmulator(); };
-    if constexpr (requires(C& c) { c.HandlePreviewButtonUpGesture(); })
+    if constexpr (requires(C & c) { c.HandlePreviewButtonUpGesture(); })
         table["HandlePreviewButtonUpGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonUpGesture(); };
-    if constexpr (requires(C& c) { c.HandlePreviewButtonDownGesture(); })
+    if constexpr (requires(C & c) { c.HandlePreviewButtonDownGesture(); })
         table["HandlePreviewButtonDownGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonDownGesture(); };
-    if constexpr (requires(C& c, ui::Control& sender, const ui::Event& event) {
+    if constexpr (requires(C & c, ui::Control & sender, const ui::Event& event) {
                       c.updateEditorVariatorMetaSliderContextWithSender(sender, event);
                   })
         table["updateEditorVariatorMetaSliderContextWithSender"] = [](C& c, const Sender& s) {
@@ -115,11 +115,14 @@ std::vector<GestureBinding> editorGestureBindingsOf(const std::string& control) 
 }
 
 const std::vector<std::string>& handlersOfOtherAreas() {
-    static const std::vector<std::string> names = {
-        "revealInsaturatorSelectorForEditorWithSender", "revealFrameskinsSelectorForEditorWithSender",
-        "revealFilmulatorsSelectorForEditorWithSender", "FreezeShuffleValueForInsaturator",
-        "FreezeShuffleValueForFilmulator",              "HandlePreviewButtonUpGesture",
-        "HandlePreviewButtonDownGesture",               "updateEditorVariatorMetaSliderContextWithSender"};
+    static const std::vector<std::string> names = {"revealInsaturatorSelectorForEditorWithSender",
+                                                   "revealFrameskinsSelectorForEditorWithSender",
+                                                   "revealFilmulatorsSelectorForEditorWithSender",
+                                                   "FreezeShuffleValueForInsaturator",
+                                                   "FreezeShuffleValueForFilmulator",
+                                                   "HandlePreviewButtonUpGesture",
+                                                   "HandlePreviewButtonDownGesture",
+                                                   "updateEditorVariatorMetaSliderContextWithSender"};
     return names;
 }
 

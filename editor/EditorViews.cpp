@@ -191,8 +191,8 @@ void ViewController::buildEditorCloseButton(const std::shared_ptr<ui::Button>& b
 void ViewController::buildEditorToolButton(const std::shared_ptr<ui::Button>& button, ui::Button& plane, int slot) {
     const screen::Metrics g = screen::metricsOf(*this);
     ui::Button& b = *button;
-    b.setFrame(editor::editorToolButtonFrame(slot, wholeScreenEditorViewButton->frame().width(),
-                                             plane.frame().width(), g.f));
+    b.setFrame(
+        editor::editorToolButtonFrame(slot, wholeScreenEditorViewButton->frame().width(), plane.frame().width(), g.f));
     b.setBackgroundColor(cg::Color::white().withAlpha(0.2));
     b.layer().setBorderColor(cg::Color::black().withAlpha(0.2));
     b.layer().setBorderWidth(g.f);

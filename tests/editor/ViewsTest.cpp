@@ -7,6 +7,7 @@
 #include <set>
 
 #include "editor/EditorGestureBindings.h"
+#include "platform/device/Device.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
@@ -90,6 +91,22 @@ TEST_F(EditorTest, BuiltEditorFramesOnPhoneAndTablet) {
         EXPECT_EQ(c.currentPictureInsaturatorButton->layer().cornerRadius(), 30 * d.f);
         EXPECT_EQ(c.currentPictureInsaturatorButton->layer().borderWidth(), d.f);
     }
+}
+
+TEST_F(EditorTest, ATurnedTabletLaysTheBarOutAlongTheScreenHeight) {
+    app::ViewController& c = buildScreenWithEditor(kTablet.W, kTablet.H, kTablet.f);
+    c.revealLastPictureWholeScreen();
+    dev::Device::current().setOrientation(dev::DeviceOrientation::LandscapeLeft);
+    c.DeviceChangedOrientation();
+    const ui::Rect bar = c.editorMenuAllSubBarButton->frame();
+    EXPECT_EQ(bar.height(), 120) << "tall enough for its planes";
+    EXPECT_EQ(bar.width(), 3 * 1024);
+    EXPECT_EQ(bar.x(), -2 * 1024);
+    EXPECT_EQ(c.currentPictureBackgroundVicaSettingsPlaneButton->center().x, 1024 * 2.5);
+    EXPECT_EQ(c.currentPictureBackgroundVicaSettingsPlaneButton->frame().height(), 120);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+    c.DeviceChangedOrientation();
+    EXPECT_EQ(c.editorMenuAllSubBarButton->frame().width(), 3 * 768);
 }
 
 TEST_F(EditorTest, PagesHoldTheirButtonsInSlotOrderAndTheStripLiesAboveEverything) {

@@ -14,7 +14,6 @@ void ViewController::RevealOutputs() {}
 void ViewController::refreshInsaturatorBypassButton() {}
 void ViewController::refreshFilmulatorButtonState() {}
 void ViewController::refreshVariatorSliderColors() {}
-void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).
 void ViewController::setupLastPicturePreviewButton() {}

@@ -37,4 +37,10 @@ std::optional<int> reorderNeighbour(int lens, int lensCount, bool up) {
     return neighbour;
 }
 
+bool outputKindIsOn(const std::vector<std::string>& kinds, const OutputStates& states, std::string_view kind) {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == kind) return isOn(states, i);
+    return false;
+}
+
 }  // namespace interaction

@@ -52,8 +52,7 @@ private:
 };
 
 bool beganLongPress(const ui::GestureRecognizer& sender) {
-    return dynamic_cast<const ui::LongPressGestureRecognizer*>(&sender) &&
-           sender.state() == ui::GestureState::Began;
+    return dynamic_cast<const ui::LongPressGestureRecognizer*>(&sender) && sender.state() == ui::GestureState::Began;
 }
 
 interaction::PickerTables pickerTables(const ViewController& c) {

@@ -5,8 +5,7 @@
 namespace interaction {
 
 CustomCollectionViewCell::CustomCollectionViewCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame),
-      myImageView(std::make_shared<ui::ImageView>()),
+    : ui::CollectionViewCell(frame), myImageView(std::make_shared<ui::ImageView>()),
       myLabel(std::make_shared<ui::Label>()) {
     if (auto house = ui::systemSymbolImage("house")) myImageView->setImage(*house, "house");
     myImageView->setBackgroundColor(ui::Color::black());

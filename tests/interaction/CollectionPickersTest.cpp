@@ -71,8 +71,8 @@ protected:
     ui::Point itemPoint(int item) {
         auto shown = cell(item);
         if (!shown) return {-1, -1};
-        const ui::Rect visible = shown->convertRect(shown->bounds(), nullptr)
-                                     .intersection(picker().convertRect(picker().bounds(), nullptr));
+        const ui::Rect visible =
+            shown->convertRect(shown->bounds(), nullptr).intersection(picker().convertRect(picker().bounds(), nullptr));
         return {visible.midX(), visible.midY()};
     }
     void longPress(const std::shared_ptr<ui::Button>& button) {
@@ -128,8 +128,8 @@ TEST_F(PickerTest, AnInsaturatorChoiceIsStoredAppliedAndMarkedNextTime) {
     choose(6);
     EXPECT_EQ(defaults.integerForKey("insaturator_0"), 7);
     EXPECT_EQ(c.currentFilterPresetNumber, 7);
-    EXPECT_EQ(c.cameraFilterButton->currentImageName(), "insaturators/insaturator_" +
-                                                            c.insaturatorPresetNames[7][0] + ".png");
+    EXPECT_EQ(c.cameraFilterButton->currentImageName(),
+              "insaturators/insaturator_" + c.insaturatorPresetNames[7][0] + ".png");
     EXPECT_EQ(selections(), 1);
     EXPECT_TRUE(pickerAway());
     EXPECT_FALSE(reRendered()) << "the editor is closed";
@@ -240,6 +240,33 @@ TEST_F(PickerTest, AnUntouchedPickerGoesAwayAfterEightSeconds) {
     EXPECT_TRUE(pickerAway());
 }
 
+TEST_F(PickerTest, TheEditorsButtonsOpenTheirPickers) {
+    app::ViewController& c = start();
+    using Handler = void (app::ViewController::*)(ui::GestureRecognizer&);
+    struct Case {
+        Handler handler;
+        std::string mode;
+    };
+    for (const Case& k :
+         std::vector<Case>{{&app::ViewController::revealInsaturatorSelectorForEditorWithSender, "insaturators"},
+                           {&app::ViewController::revealFrameskinsSelectorForEditorWithSender, "frameskins"},
+                           {&app::ViewController::revealFilmulatorsSelectorForEditorWithSender, "filmulators"}}) {
+        // A stand-in for the editor's button with its long press, over the screen.
+        auto button = std::make_shared<ui::View>(ui::Rect(100, 300, 80, 80));
+        button->addGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>(
+            [&c, &k](ui::GestureRecognizer& g) { (c.*k.handler)(g); }));
+        c.view->addSubview(button);
+        haptics->clear();
+        touch().longPress(ui::Point{140, 340}, 3.0);
+        touch().settle();
+        EXPECT_EQ(c.currentFilterCollectionMode, k.mode);
+        EXPECT_TRUE(pickerShown()) << k.mode;
+        EXPECT_EQ(selections(), 1) << k.mode;
+        button->removeFromSuperview();
+        c.HideFilterCollectionView();
+    }
+}
+
 TEST_F(PickerTest, TheEditorsFilmButtonHeldForSecondsOpensThePickerOnce) {
     app::ViewController& c = start();
     // A stand-in for the editor's button with its long press, over the screen.
@@ -259,6 +286,24 @@ TEST_F(PickerTest, TheEditorsFilmButtonHeldForSecondsOpensThePickerOnce) {
     EXPECT_EQ(c.currentFilterCollectionMode, "filmulators");
     EXPECT_TRUE(pickerShown());
     EXPECT_FALSE(c.triggerLongPressStarted) << "cleared when the press ends";
+}
+
+TEST(PickerCells, AThumbnailMissingFromTheBundleShowsTheUnknownSymbol) {
+    fnd::testing::TempFolder home, bundle;
+    fnd::UserDefaults defaults;
+    fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
+    fnd::RunLoop::ScopedMain main{loop};
+    app::ViewController c({defaults, loop, home.path(), bundle.path()});
+    c.view->setFrame(ui::Rect(0, 0, 390, 844));
+    c.screenSize = {390, 844};
+    c.createBottomCollectionView();
+    c.showFilterCollectionView("insaturators");
+    c.view->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<CustomCollectionViewCell>(c.collectionView->cellForItemAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->myLabel->text(), "nerve");
+    EXPECT_EQ(cell->myImageView->imageName(), "camera.metering.unknown");
+    EXPECT_TRUE(cell->myImageView->hasImage());
 }
 
 TEST(CustomCollectionViewCell, LaysOutItsThumbnailAboveItsNameAndClearsOnReuse) {

@@ -5,16 +5,6 @@
 
 namespace app {
 
-// Gestures, menus and panels (interaction/).
-void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
-void ViewController::HideInputs() {}
-void ViewController::RevealInputs() {}
-void ViewController::HideOutputs() {}
-void ViewController::RevealOutputs() {}
-void ViewController::refreshInsaturatorBypassButton() {}
-void ViewController::refreshFilmulatorButtonState() {}
-void ViewController::refreshVariatorSliderColors() {}
-
 // Picture editor (editor/).
 void ViewController::setupLastPicturePreviewButton() {}
 

@@ -470,6 +470,8 @@ public:
     void setFlashMode(const std::string& mode);
     void setTorchMode(const std::string& mode);
     void focusAtViewfinderPoint(cg::Point location);
+    // The touches no control took: focus by touch.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void setFocusPoint(bool force, double x, double y);
     void drawFocusCircle(double x, double y);
     void RemovePointInCamera();
@@ -665,6 +667,18 @@ public:
     StringList shownOutputSubmenuList() const;
     void chooseInputRatio(int row);
     void chooseOutputSetting(int row);
+    void HideInputs();
+    void RevealInputs();
+    void HideOutputs();
+    void RevealOutputs();
+    void storeColumnVisibility(const char* key, bool visible);
+    // The lens column and its triangle where `HideInputs` leaves them.
+    void placeLensColumnHidden();
+    // Quiescent dwarfing and leaving the application.
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+    void goToQuiescentUI();
+    bool lensColumnStoredHidden() const;
+    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
     // Quick insaturator selection.
     void storeAndApplyInsaturator(int row);
     void quickSelectInsaturator(int row);
@@ -687,6 +701,31 @@ public:
     // Controller overrides: the home indicator hides itself; the root view turns clear once shown.
     bool prefersHomeIndicatorAutoHidden() const;
     void viewDidAppear(bool animated);
+    // Effect switches: the buttons drawn from the state, the frameskin switch flipped and stored.
+    void refreshInsaturatorBypassButton();
+    void refreshFilmulatorButtonState();
+    void toggleFrameskinButtonSelection();
+    // The frameskin and filmulator panel: its slides, its steps (run 0.1 s
+    // after their gesture, the activity indicator turning meanwhile) and what closing it stores.
+    void slideFrameFilmPanelDown();
+    void slideFrameFilmPanelUp();
+    void storePanelFilmulatorForActiveOutputs();
+    void runAfterShortDelayWithIndicator(std::function<void()> work);
+    void runAfterShortDelayWithHapticAndIndicator(std::function<void()> work);
+    void selectPreviousFrameskin();
+    void selectNextFrameskin();
+    void stepFrameskin(int step);
+    void selectPreviousFilmulator();
+    void selectNextFilmulator();
+    void stepFilmulator(int step);
+    // The variator's two sliders and the shuffle freeze.
+    void updateEditorVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+    void applyVariatorSliderValue(float raw);
+    void applyEditorVariatorSliderValue(float raw);
+    void applyVariatorValue(float raw, const std::string& logLead);
+    void refreshVariatorSliderColors();
+    void FreezeShuffleValueForInsaturator();
+    void FreezeShuffleValueForFilmulator();
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
@@ -751,25 +790,9 @@ public:
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
 
-    // ---- Called by the capture road, built by other areas ----
-    // Each does nothing yet (capture/PendingOperations.cpp); the area that
-    // builds one moves its declaration to its own section.
-    // camera screen
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
-
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
-    void ApplicationWillResignActiveWithNotification(
-        const fnd::Notification& notification);  // gestures, menus and panels
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
     void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
     void setupLastPicturePreviewButton();  // picture editor
 
     // ---- Info pages ----

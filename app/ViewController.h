@@ -611,6 +611,8 @@ public:
     void HandlePreferenceButtonLongGestureWithGestureReconizer(ui::GestureRecognizer& sender);
     void HandlePreferenceButtonRightGesture();
     void HandlePreferenceButtonUpGesture();
+    void HandlePreviewButtonDownGesture();
+    void HandlePreviewButtonUpGesture();
     void HandleSingleTapWithSender(ui::GestureRecognizer& sender);
     void HandleSwipeDownGestureWithSender(ui::GestureRecognizer& sender);
     void HandleSwipeLeftGestureWithSender(ui::GestureRecognizer& sender);

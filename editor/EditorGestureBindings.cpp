@@ -17,38 +17,6 @@ constexpr const char* kPlanes[] = {"currentPictureBackgroundVicaSettingsPlaneBut
                                    "currentPictureBackgroundPreImageSettingsPlaneButton",
                                    "currentPictureBackgroundImageLayersPlaneButton"};
 
-// The handlers that other areas build are bound as soon as the controller
-// declares them; until then their rows are skipped with a log line.
-template <class C>
-void addHandlersOfOtherAreas(std::map<std::string, HandlerCall>& table) {
-    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealInsaturatorSelectorForEditorWithSender(r); })
-        table["revealInsaturatorSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
-            if (s.recognizer) c.revealInsaturatorSelectorForEditorWithSender(*s.recognizer);
-        };
-    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealFrameskinsSelectorForEditorWithSender(r); })
-        table["revealFrameskinsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
-            if (s.recognizer) c.revealFrameskinsSelectorForEditorWithSender(*s.recognizer);
-        };
-    if constexpr (requires(C & c, ui::GestureRecognizer & r) { c.revealFilmulatorsSelectorForEditorWithSender(r); })
-        table["revealFilmulatorsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
-            if (s.recognizer) c.revealFilmulatorsSelectorForEditorWithSender(*s.recognizer);
-        };
-    if constexpr (requires(C & c) { c.FreezeShuffleValueForInsaturator(); })
-        table["FreezeShuffleValueForInsaturator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForInsaturator(); };
-    if constexpr (requires(C & c) { c.FreezeShuffleValueForFilmulator(); })
-        table["FreezeShuffleValueForFilmulator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForFilmulator(); };
-    if constexpr (requires(C & c) { c.HandlePreviewButtonUpGesture(); })
-        table["HandlePreviewButtonUpGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonUpGesture(); };
-    if constexpr (requires(C & c) { c.HandlePreviewButtonDownGesture(); })
-        table["HandlePreviewButtonDownGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonDownGesture(); };
-    if constexpr (requires(C & c, ui::Control & sender, const ui::Event& event) {
-                      c.updateEditorVariatorMetaSliderContextWithSender(sender, event);
-                  })
-        table["updateEditorVariatorMetaSliderContextWithSender"] = [](C& c, const Sender& s) {
-            if (s.control && s.event) c.updateEditorVariatorMetaSliderContextWithSender(*s.control, *s.event);
-        };
-}
-
 }  // namespace
 
 const std::vector<GestureBinding>& editorGestureBindings() {
@@ -114,18 +82,6 @@ std::vector<GestureBinding> editorGestureBindingsOf(const std::string& control) 
     return rows;
 }
 
-const std::vector<std::string>& handlersOfOtherAreas() {
-    static const std::vector<std::string> names = {"revealInsaturatorSelectorForEditorWithSender",
-                                                   "revealFrameskinsSelectorForEditorWithSender",
-                                                   "revealFilmulatorsSelectorForEditorWithSender",
-                                                   "FreezeShuffleValueForInsaturator",
-                                                   "FreezeShuffleValueForFilmulator",
-                                                   "HandlePreviewButtonUpGesture",
-                                                   "HandlePreviewButtonDownGesture",
-                                                   "updateEditorVariatorMetaSliderContextWithSender"};
-    return names;
-}
-
 const HandlerCall* editorGestureHandler(const std::string& name) {
     using C = app::ViewController;
     static const std::map<std::string, HandlerCall> table = [] {
@@ -180,7 +136,23 @@ const HandlerCall* editorGestureHandler(const std::string& name) {
              }},
             {"SwitchTransmodifierButton", [](C& c, const Sender&) { c.SwitchTransmodifierButton(); }},
         };
-        addHandlersOfOtherAreas<C>(t);
+        // Handlers of the gestures subsystem.
+        t["revealInsaturatorSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
+            if (s.recognizer) c.revealInsaturatorSelectorForEditorWithSender(*s.recognizer);
+        };
+        t["revealFrameskinsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
+            if (s.recognizer) c.revealFrameskinsSelectorForEditorWithSender(*s.recognizer);
+        };
+        t["revealFilmulatorsSelectorForEditorWithSender"] = [](C& c, const Sender& s) {
+            if (s.recognizer) c.revealFilmulatorsSelectorForEditorWithSender(*s.recognizer);
+        };
+        t["FreezeShuffleValueForInsaturator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForInsaturator(); };
+        t["FreezeShuffleValueForFilmulator"] = [](C& c, const Sender&) { c.FreezeShuffleValueForFilmulator(); };
+        t["HandlePreviewButtonUpGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonUpGesture(); };
+        t["HandlePreviewButtonDownGesture"] = [](C& c, const Sender&) { c.HandlePreviewButtonDownGesture(); };
+        t["updateEditorVariatorMetaSliderContextWithSender"] = [](C& c, const Sender& s) {
+            if (s.control && s.event) c.updateEditorVariatorMetaSliderContextWithSender(*s.control, *s.event);
+        };
         return t;
     }();
     auto it = table.find(name);

@@ -18,10 +18,6 @@ std::vector<screen::GestureBinding> editorGestureBindingsOf(const std::string& c
 // None for a name the controller has no handler of (yet).
 const screen::HandlerCall* editorGestureHandler(const std::string& name);
 
-// Handlers of the gestures subsystem that the editor's controls are bound to
-// once the controller has them.
-const std::vector<std::string>& handlersOfOtherAreas();
-
 // Binds `view` by its field name `control`.
 void bindEditorGestures(app::ViewController& controller, ui::View& view, const std::string& control);
 

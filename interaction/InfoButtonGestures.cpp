@@ -1,6 +1,7 @@
 // The app info button: a tap shows the last picture or the info pages, a
 // long press the info pages; vertical swipes switch the composition guides on
-// and off and step their mode, per preset.
+// and off and step their mode, per preset. The preview strip's vertical swipes
+// keep it on screen or send it away.
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
@@ -80,6 +81,17 @@ void ViewController::HandlePreferenceButtonUpGesture() {
 
 void ViewController::HandlePreferenceButtonLeftGesture() { logText("swiped left"); }
 void ViewController::HandlePreferenceButtonRightGesture() { logText("swiped right"); }
+
+// The strip stays until it is sent away.
+void ViewController::HandlePreviewButtonDownGesture() {
+    logText("swiped down preview button");
+    lastPictureTakenPreviewTimer.invalidate();
+}
+
+void ViewController::HandlePreviewButtonUpGesture() {
+    logText("swiped up preview button");
+    ui::animate(0.5, [this] { slideOutLastPicturePreview(); });
+}
 
 bool ViewController::prefersHomeIndicatorAutoHidden() const { return true; }
 

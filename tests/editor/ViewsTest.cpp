@@ -161,21 +161,17 @@ std::vector<std::pair<Gesture, int>> recognizersOf(const ui::View& view) {
 
 TEST_F(EditorTest, EveryEditorControlCarriesItsTablesRecognisers) {
     app::ViewController& c = buildScreenWithEditor();
-    const std::vector<std::string>& elsewhere = editor::handlersOfOtherAreas();
     std::set<std::string> controls;
     for (const screen::GestureBinding& row : editor::editorGestureBindings()) {
         controls.insert(row.control);
-        const bool pending = std::find(elsewhere.begin(), elsewhere.end(), row.handler) != elsewhere.end();
-        if (!pending) {
-            EXPECT_NE(editor::editorGestureHandler(row.handler), nullptr) << row.handler;
-        }
+        EXPECT_NE(editor::editorGestureHandler(row.handler), nullptr) << row.handler;
     }
     for (const std::string& control : controls) {
         SCOPED_TRACE(control);
         std::vector<std::pair<Gesture, int>> expected;
         for (const screen::GestureBinding& row : editor::editorGestureBindingsOf(control)) {
             if (row.gesture == Gesture::TouchUpInside || row.gesture == Gesture::AllEvents ||
-                row.gesture == Gesture::ValueChanged || !editor::editorGestureHandler(row.handler))
+                row.gesture == Gesture::ValueChanged)
                 continue;
             expected.emplace_back(row.gesture == Gesture::LongPressEveryReport ? Gesture::LongPress : row.gesture,
                                   row.taps);
@@ -184,6 +180,24 @@ TEST_F(EditorTest, EveryEditorControlCarriesItsTablesRecognisers) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(recognizersOf(*view), expected);
     }
+}
+
+// A swipe down keeps the strip past its hiding time; a swipe up sends it away.
+TEST_F(EditorTest, TheStripsVerticalSwipesKeepItOrSendItAway) {
+    app::ViewController& c = buildScreenWithEditor();
+    c.lastPictureTakenPreviewButton->setImage(img::Image::filled(8, 4, {90, 90, 90, 255}));
+    c.revealLastPictureTakenPreview();
+    swipeNamed("lastPictureTakenPreviewButton", SwipeDirection::Down);
+    EXPECT_TRUE(log.contains("swiped down preview button"));
+    EXPECT_FALSE(c.lastPictureTakenPreviewTimer.isValid());
+    loop.runFor(6);
+    EXPECT_EQ(c.lastPictureTakenPreviewButton->frame().y(), 0) << "still there after 5 s";
+    EXPECT_EQ(c.wholeScreenEditorViewButton->alpha(), 0) << "a swipe does not open the editor";
+
+    swipeNamed("lastPictureTakenPreviewButton", SwipeDirection::Up);
+    EXPECT_TRUE(log.contains("swiped up preview button"));
+    loop.runFor(0.6);
+    EXPECT_LT(c.lastPictureTakenPreviewButton->frame().maxY(), 0) << "slid out above the screen";
 }
 
 TEST_F(EditorTest, TouchesOpenTheEditorStepPagesAndReachTheTools) {

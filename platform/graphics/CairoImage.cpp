@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "platform/foundation/Log.h"
@@ -10,6 +11,25 @@
 
 namespace cg {
 using pixel::multiply255;
+
+namespace {
+const cairo_user_data_key_t kOwnedPixels{};
+}  // namespace
+
+Surface uninitialisedSurface(cairo_format_t format, int width, int height) {
+    const int stride = cairo_format_stride_for_width(format, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
+    auto* data = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(height)));
+    if (!data) return nullptr;
+    Surface surface(cairo_image_surface_create_for_data(data, format, width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &kOwnedPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        surface.reset();
+        std::free(data);
+        return nullptr;
+    }
+    return surface;
+}
 
 void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i, rgba += 4) {
@@ -52,8 +72,8 @@ Surface surfaceFromBitmap(const img::Bitmap& bitmap) {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.rgba.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height * 4)
         return nullptr;
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    Surface surface = uninitialisedSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (!surface) {
         fnd::log("no drawing surface of " + std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height) +
                  " pixels");
         return nullptr;

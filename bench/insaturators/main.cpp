@@ -108,8 +108,8 @@ int runOne(const std::string& name, float m) {
     start = std::chrono::steady_clock::now();
     out = engine.apply(name, picture, m);
     double warm = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s\t%g\t%.0f\t%.0f\t%.0f\t%s\t%.1f\t%.0f\n", name.c_str(), m, ms, before, peak,
-                ok ? "ok" : "FAILED", cores, warm);
+    std::printf("%s\t%g\t%.0f\t%.0f\t%.0f\t%s\t%.1f\t%.0f\n", name.c_str(), m, ms, before, peak, ok ? "ok" : "FAILED",
+                cores, warm);
     return 0;
 }
 
@@ -142,8 +142,7 @@ std::uint64_t hashOf(const img::Bitmap& bitmap) {
 int hashAll(int count, char** names) {
     for (const treatments::DispatchEntry& entry : treatments::insaturatorDispatchTable()) {
         if (!entry.recipe) continue;
-        if (count > 0 && std::none_of(names, names + count, [&](const char* n) { return entry.name == n; }))
-            continue;
+        if (count > 0 && std::none_of(names, names + count, [&](const char* n) { return entry.name == n; })) continue;
         for (float m : {0.0f, 1.0f}) {
             fnd::SystemRandomSource random(1);
             treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);

@@ -7,6 +7,9 @@
 //   bench_insaturators --peak                       peak memory of one call of each recipe,
 //                                                   each in a fresh process
 //   bench_insaturators --one NAME M                 one call in this process: time and peak
+//   bench_insaturators --hash [NAME...]            every recipe (or those named) at m = 0 and 1 in this
+//                                                   process: a hash of each result's size and bytes,
+//                                                   to check a change leaves every output as it was
 //   bench_insaturators --save NAME M FILE           one call; the result's pixels written to FILE
 //                                                   (width and height as two 32-bit integers, then
 //                                                   straight RGBA bytes), to compare outputs
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -52,25 +56,40 @@ bool stepFailed(const std::vector<std::string>& lines) {
     return false;
 }
 
+// CPU time of every thread of this process.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void runRecipe(benchmark::State& state, std::string name, float m) {
     const img::Image& picture = benchPicture();
     fnd::SystemRandomSource random(1);
     treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);
-    double peak = 0;
+    double peak = 0, cpu = 0, wall = 0;
     bool failed = false;
     for (auto _ : state) {
         fnd::LogCapture silence;  // keep the recipes' console lines out of the table
         resetPeakMemory();
+        const double cpu0 = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
         img::Image out = engine.apply(name, picture, m);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += processCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(out);
         peak = std::max(peak, statusMB("VmHWM:"));
         failed |= stepFailed(silence.lines());
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
     if (failed) state.SkipWithError("a step obtained no image");
 }
 
-// One call in this process; prints "name<TAB>m<TAB>ms<TAB>before_MB<TAB>peak_MB<TAB>ok".
+// One call in this process, then a second (warm) one; prints
+// "name<TAB>m<TAB>ms<TAB>before_MB<TAB>peak_MB<TAB>ok<TAB>cores<TAB>warm_ms": the first call's
+// time, peak and cores busy (process CPU time over wall time), then the second call's time.
 int runOne(const std::string& name, float m) {
     const img::Image& picture = benchPicture();
     fnd::SystemRandomSource random(1);
@@ -78,12 +97,19 @@ int runOne(const std::string& name, float m) {
     const double before = statusMB("VmRSS:");
     resetPeakMemory();
     fnd::LogCapture silence;
+    const double cpu0 = processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     img::Image out = engine.apply(name, picture, m);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cores = (processCpuSeconds() - cpu0) * 1000 / ms;
     const double peak = statusMB("VmHWM:");
-    std::printf("%s\t%g\t%.0f\t%.0f\t%.0f\t%s\n", name.c_str(), m, ms, before, peak,
-                stepFailed(silence.lines()) || !out.hasBitmap() ? "FAILED" : "ok");
+    const bool ok = !stepFailed(silence.lines()) && out.hasBitmap();
+    out = img::Image();
+    start = std::chrono::steady_clock::now();
+    out = engine.apply(name, picture, m);
+    double warm = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s\t%g\t%.0f\t%.0f\t%.0f\t%s\t%.1f\t%.0f\n", name.c_str(), m, ms, before, peak, ok ? "ok" : "FAILED",
+                cores, warm);
     return 0;
 }
 
@@ -101,13 +127,42 @@ int saveOne(const std::string& name, float m, const char* path) {
     return file ? 0 : 1;
 }
 
+// FNV-1a over the result's size and bytes.
+std::uint64_t hashOf(const img::Bitmap& bitmap) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const std::int32_t size[2] = {bitmap.width, bitmap.height};
+    mix(reinterpret_cast<const std::uint8_t*>(size), sizeof size);
+    mix(bitmap.rgba.data(), bitmap.rgba.size());
+    return h;
+}
+
+int hashAll(int count, char** names) {
+    for (const treatments::DispatchEntry& entry : treatments::insaturatorDispatchTable()) {
+        if (!entry.recipe) continue;
+        if (count > 0 && std::none_of(names, names + count, [&](const char* n) { return entry.name == n; })) continue;
+        for (float m : {0.0f, 1.0f}) {
+            fnd::SystemRandomSource random(1);
+            treatments::InsaturatorEngine engine(app::vocabularyTables().insaturatorPresetNames, random);
+            fnd::LogCapture silence;
+            img::Image out = engine.apply(entry.name, benchPicture(), m);
+            std::printf("%s\t%g\t%016llx\n", std::string(entry.name).c_str(), m,
+                        out.hasBitmap() ? static_cast<unsigned long long>(hashOf(*out.bitmap())) : 0ull);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 // Each recipe at each strength in a fresh process of this program.
 int runPeaks() {
     std::vector<std::pair<std::string, std::string>> calls = {{"none", "0"}};  // the picture and U alone
     for (const treatments::DispatchEntry& entry : treatments::insaturatorDispatchTable())
         if (entry.recipe)
             for (const char* m : {"0", "1"}) calls.emplace_back(std::string(entry.name), m);
-    std::printf("recipe\tm\tms\tbefore_MB\tpeak_MB\tresult\n");
+    std::printf("recipe\tm\tms\tbefore_MB\tpeak_MB\tresult\tcores\twarm_ms\n");
     std::fflush(stdout);
     double highest = 0;
     std::string highestName;
@@ -154,6 +209,7 @@ int main(int argc, char** argv) {
     img::ensureVips();
     vips_concurrency_set(kThreads);
     if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) return runPeaks();
+    if (argc >= 2 && std::strcmp(argv[1], "--hash") == 0) return hashAll(argc - 2, argv + 2);
     if (argc >= 5 && std::strcmp(argv[1], "--save") == 0)
         return saveOne(argv[2], std::strtof(argv[3], nullptr), argv[4]);
     if (argc >= 4 && std::strcmp(argv[1], "--one") == 0) return runOne(argv[2], std::strtof(argv[3], nullptr));

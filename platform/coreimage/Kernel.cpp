@@ -141,16 +141,30 @@ vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int re
 vips::VImage inMemory(const vips::VImage& image) {
     const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
     const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(image.get_image());
-    std::vector<std::uint8_t> bytes(row * static_cast<std::size_t>(image.height()));
-    detail::computeTiles(
-        image, static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
-        [&](int, const VipsRect& rect, int y, const void* pixels) {
-            std::memcpy(&bytes[row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left)],
-                        pixels, pixelBytes * static_cast<std::size_t>(rect.width));
-        });
-    VipsImage* copy = vips_image_new_from_memory_copy(bytes.data(), bytes.size(), image.width(), image.height(),
-                                                      image.bands(), image.format());
-    if (!copy) throw vips::VError();
+    const std::size_t size = row * static_cast<std::size_t>(image.height());
+    // Every byte is written by the tiles: no clearing first, and no second
+    // copy for libvips, which frees the block when the image closes.
+    auto* bytes = static_cast<std::uint8_t*>(g_try_malloc(size));
+    if (!bytes) throw vips::VError("coreimage: no memory for an intermediate");
+    try {
+        detail::computeTiles(image,
+                             static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
+                             [&](int, const VipsRect& rect, int y, const void* pixels) {
+                                 std::memcpy(bytes + row * static_cast<std::size_t>(y) +
+                                                 pixelBytes * static_cast<std::size_t>(rect.left),
+                                             pixels, pixelBytes * static_cast<std::size_t>(rect.width));
+                             });
+    } catch (...) {
+        g_free(bytes);
+        throw;
+    }
+    VipsImage* copy =
+        vips_image_new_from_memory(bytes, size, image.width(), image.height(), image.bands(), image.format());
+    if (!copy) {
+        g_free(bytes);
+        throw vips::VError();
+    }
+    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
     return vips::VImage(copy);
 }
 

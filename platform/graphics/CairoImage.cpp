@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/foundation/Log.h"
@@ -11,34 +14,87 @@
 namespace cg {
 using pixel::multiply255;
 
-void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-        const std::uint32_t a = rgba[3];
-        if (a == 255) {
-            argb[i] = 0xff000000u | (std::uint32_t(rgba[0]) << 16) | (std::uint32_t(rgba[1]) << 8) | rgba[2];
-        } else {
-            argb[i] = (a << 24) | (multiply255(rgba[0], a) << 16) | (multiply255(rgba[1], a) << 8) |
-                      multiply255(rgba[2], a);
-        }
+namespace {
+const cairo_user_data_key_t kOwnedPixels{};
+}  // namespace
+
+Surface uninitialisedSurface(cairo_format_t format, int width, int height) {
+    const int stride = cairo_format_stride_for_width(format, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
+    auto* data = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(height)));
+    if (!data) return nullptr;
+    Surface surface(cairo_image_surface_create_for_data(data, format, width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &kOwnedPixels, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        surface.reset();
+        std::free(data);
+        return nullptr;
     }
+    return surface;
+}
+
+namespace {
+
+// Four pixels of 8-bit channels; an opaque pixel of either form is the other
+// with its first and third bytes swapped (ARGB32 words are stored B G R A on
+// a little-endian machine).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// True (and `out` written) when all four pixels at `in` are opaque.
+inline bool swapOpaqueFour(const void* in, void* out) {
+    Bytes16 v;
+    std::memcpy(&v, in, sizeof v);
+    if ((v[3] & v[7] & v[11] & v[15]) != 255) return false;
+    const Bytes16 swapped = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    std::memcpy(out, &swapped, sizeof swapped);
+    return true;
+}
+
+void premultiplyPixel(const std::uint8_t* rgba, std::uint32_t* argb) {
+    const std::uint32_t a = rgba[3];
+    if (a == 255) {
+        *argb = 0xff000000u | (std::uint32_t(rgba[0]) << 16) | (std::uint32_t(rgba[1]) << 8) | rgba[2];
+    } else {
+        *argb = (a << 24) | (multiply255(rgba[0], a) << 16) | (multiply255(rgba[1], a) << 8) | multiply255(rgba[2], a);
+    }
+}
+
+void unpremultiplyPixel(std::uint32_t p, std::uint8_t* rgba, const std::array<std::uint32_t, 256>& inverse) {
+    const std::uint32_t a = p >> 24;
+    const std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    if (a == 255) {
+        rgba[0] = std::uint8_t(r), rgba[1] = std::uint8_t(g), rgba[2] = std::uint8_t(b);
+    } else if (a == 0) {
+        rgba[0] = rgba[1] = rgba[2] = 0;
+    } else {
+        rgba[0] = std::uint8_t(pixel::unpremultiply(r, a, inverse));
+        rgba[1] = std::uint8_t(pixel::unpremultiply(g, a, inverse));
+        rgba[2] = std::uint8_t(pixel::unpremultiply(b, a, inverse));
+    }
+    rgba[3] = std::uint8_t(a);
+}
+
+}  // namespace
+
+// Opaque pixels, most of a photograph, go four at a time.
+void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (kLittleEndian)
+        for (; i + 4 <= count; i += 4)
+            if (!swapOpaqueFour(rgba + 4 * i, argb + i))
+                for (std::size_t k = i; k < i + 4; ++k) premultiplyPixel(rgba + 4 * k, argb + k);
+    for (; i < count; ++i) premultiplyPixel(rgba + 4 * i, argb + i);
 }
 
 void unpremultiplyRow(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t count) {
     const auto& inverse = pixel::reciprocals();
-    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-        const std::uint32_t p = argb[i], a = p >> 24;
-        const std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        if (a == 255) {
-            rgba[0] = std::uint8_t(r), rgba[1] = std::uint8_t(g), rgba[2] = std::uint8_t(b);
-        } else if (a == 0) {
-            rgba[0] = rgba[1] = rgba[2] = 0;
-        } else {
-            rgba[0] = std::uint8_t(pixel::unpremultiply(r, a, inverse));
-            rgba[1] = std::uint8_t(pixel::unpremultiply(g, a, inverse));
-            rgba[2] = std::uint8_t(pixel::unpremultiply(b, a, inverse));
-        }
-        rgba[3] = std::uint8_t(a);
-    }
+    std::size_t i = 0;
+    if constexpr (kLittleEndian)
+        for (; i + 4 <= count; i += 4)
+            if (!swapOpaqueFour(argb + i, rgba + 4 * i))
+                for (std::size_t k = i; k < i + 4; ++k) unpremultiplyPixel(argb[k], rgba + 4 * k, inverse);
+    for (; i < count; ++i) unpremultiplyPixel(argb[i], rgba + 4 * i, inverse);
 }
 
 void opaqueRow(const std::uint32_t* xrgb, std::uint8_t* rgba, std::size_t count) {
@@ -52,8 +108,8 @@ Surface surfaceFromBitmap(const img::Bitmap& bitmap) {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.rgba.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height * 4)
         return nullptr;
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    Surface surface = uninitialisedSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (!surface) {
         fnd::log("no drawing surface of " + std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height) +
                  " pixels");
         return nullptr;

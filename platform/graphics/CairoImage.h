@@ -18,6 +18,12 @@ struct SurfaceRelease {
 // An owned cairo surface; null when there was nothing to make it from.
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
+// An image surface whose pixels are left as the allocator gives them, for
+// callers that write every pixel themselves (in bands, on the image
+// workers): cairo's own clears its pixels first, on the calling thread.
+// Null when there is no memory for it.
+Surface uninitialisedSurface(cairo_format_t format, int width, int height);
+
 // One row of pixels each way. Premultiplying rounds as cairo does; a pixel
 // with alpha 0 comes back as transparent black.
 void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImageCache.h"
+#include "platform/graphics/RowBands.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace cg {
@@ -90,6 +91,22 @@ bool isPixelExact(const cairo_matrix_t& m) {
     return axisAligned && unit(m.xx) && unit(m.xy) && unit(m.yx) && unit(m.yy) && isWhole(m.x0) && isWhole(m.y0);
 }
 
+// The pixel a new surface of this format holds everywhere once the fill is
+// painted over all of it (transparent black without one), as cairo paints it.
+std::uint32_t startingPixel(cairo_format_t format, bool opaque, const std::optional<Color>& fill) {
+    if (!fill) return 0;
+    cairo_surface_t* one = cairo_image_surface_create(format, 1, 1);
+    cairo_t* cr = cairo_create(one);
+    cairo_set_operator(cr, opaque ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+    setColour(cr, *fill, 1.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(one);
+    const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one));
+    cairo_surface_destroy(one);
+    return pixel;
+}
+
 }  // namespace
 
 std::optional<Context> Context::create(Size size, double scale, bool opaque, std::optional<Color> fill) {
@@ -102,22 +119,25 @@ std::optional<Context> Context::create(Size size, double scale, bool opaque, std
         fnd::log("drawing context of " + describe(size, scale) + " is too large");
         return std::nullopt;
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    Surface surface = uninitialisedSurface(format, width, height);
+    if (!surface) {
         fnd::log("no memory for a drawing context of " + describe(size, scale));
         return std::nullopt;
     }
-    Context context(surface, size, scale, opaque);
-    if (fill) {
-        cairo_save(context.cr_);
-        cairo_set_operator(context.cr_, opaque ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-        setColour(context.cr_, *fill, 1.0);
-        cairo_paint(context.cr_);
-        cairo_restore(context.cr_);
-    }
-    return context;
+    // Every pixel starts as the one pixel cairo makes of the fill (or of
+    // nothing), written in bands on the image workers.
+    const std::uint32_t first = startingPixel(format, opaque, fill);
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    inRowBands(0, height, width, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+            std::fill(row, row + width, first);
+        }
+    });
+    cairo_surface_mark_dirty(surface.get());
+    return Context(surface.release(), size, scale, opaque);
 }
 
 Context::Context(cairo_surface_t* surface, Size size, double scale, bool opaque)
@@ -410,6 +430,10 @@ Surface Context::storedSurface(const img::Image& image) {
 cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect) {
     Surface surface = storedSurface(image);
     if (!surface) return nullptr;
+    return patternFor(surface.get(), image, rect);
+}
+
+cairo_pattern_t* Context::patternFor(cairo_surface_t* surface, const img::Image& image, const Rect& rect) const {
     const double storedW = image.pixelWidth(), storedH = image.pixelHeight();
     const bool swap = img::swapsAxes(image.orientation());
     const double shownW = swap ? storedH : storedW, shownH = swap ? storedW : storedH;
@@ -422,7 +446,7 @@ cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect
                         o.d * sy,
                         o.tx - o.a * sx * rect.x() - o.c * sy * rect.y(),
                         o.ty - o.b * sx * rect.x() - o.d * sy * rect.y()};
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface.get());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     // Device pixels -> stored pixels decides whether any resampling happens.

@@ -133,6 +133,7 @@ private:
     Context(cairo_surface_t* surface, Size size, double scale, bool opaque);
 
     void applyLineWidth();
+    cairo_pattern_t* patternFor(cairo_surface_t* surface, const img::Image& image, const Rect& rect) const;
     template <class SetSource>
     void paintClipped(BlendMode mode, double alpha, SetSource&& setSource);
     template <class DrawOver>

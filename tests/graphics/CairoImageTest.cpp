@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,39 @@ TEST(CairoImage, StraightAlphaSurvivesPremultiplyingWithinRounding) {
     std::uint8_t out[4] = {9, 9, 9, 9};
     cg::unpremultiplyRow(&transparent, out, 1);
     EXPECT_EQ((img::Pixel{out[0], out[1], out[2], out[3]}), (img::Pixel{0, 0, 0, 0}));
+}
+
+// Rows of noise with runs of opaque pixels that start and end anywhere, of
+// lengths that are not whole blocks: each pixel converts as it does alone,
+// and as the double-precision formulas say.
+TEST(CairoImage, RowsConvertEveryPixelAsAlone) {
+    std::mt19937 noise(3);
+    for (std::size_t length : {1u, 3u, 4u, 5u, 8u, 17u, 64u, 333u}) {
+        std::vector<std::uint8_t> rgba(length * 4);
+        for (std::size_t i = 0; i < length; ++i) {
+            for (int c = 0; c < 3; ++c) rgba[4 * i + c] = std::uint8_t(noise());
+            const unsigned pick = noise() % 8;  // mostly opaque, as photographs are
+            rgba[4 * i + 3] = pick < 5 ? 255 : pick == 5 ? 0 : std::uint8_t(noise());
+        }
+        std::vector<std::uint32_t> row(length), alone(length);
+        cg::premultiplyRow(rgba.data(), row.data(), length);
+        std::vector<std::uint8_t> back(length * 4), backAlone(length * 4);
+        cg::unpremultiplyRow(row.data(), back.data(), length);
+        for (std::size_t i = 0; i < length; ++i) {
+            cg::premultiplyRow(&rgba[4 * i], &alone[i], 1);
+            cg::unpremultiplyRow(&row[i], &backAlone[4 * i], 1);
+            const double a = rgba[4 * i + 3];
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t premultiplied = (row[i] >> (16 - 8 * c)) & 0xff;
+                EXPECT_EQ(premultiplied, std::uint32_t(std::lround(rgba[4 * i + c] * a / 255.0)));
+                const double straight = a == 0 ? 0 : std::min(255.0, std::floor(premultiplied * 255.0 / a + 0.5));
+                EXPECT_NEAR(back[4 * i + c], straight, 1.0) << "pixel " << i << " of " << length;
+            }
+            EXPECT_EQ(row[i] >> 24, std::uint32_t(a));
+        }
+        EXPECT_EQ(row, alone);
+        EXPECT_EQ(back, backAlone);
+    }
 }
 
 TEST(CairoImage, SurfaceOfAnImageAppliesItsOrientationOrKeepsItAsStored) {

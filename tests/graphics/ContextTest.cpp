@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CairoImage.h"
 #include "platform/graphics/Context.h"
 #include "tests/image/ImageFixtures.h"
 
@@ -66,6 +68,34 @@ TEST(Context, StartsFilledOrOpaque) {
     auto opaque = Context::create({2, 2}, 1.0, true);
     EXPECT_TRUE(opaque->isOpaque());
     EXPECT_EQ(opaque->makeImage().pixel(0, 0), (img::Pixel{0, 0, 0, 255}));
+}
+
+// A canvas large enough to be filled in bands starts with the very bytes of
+// cairo painting the fill over a cleared surface of its own, for colours that
+// round differently, half-transparent ones, opaque canvases and none at all.
+TEST(Context, LargeCanvasesStartAsCairoPaintsThem) {
+    const int width = 700, height = 400;
+    const std::vector<std::optional<Color>> fills = {std::nullopt, Color::rgba(1, 1, 1, 1),
+                                                     Color::rgba(0.2, 0.55, 0.9, 1), Color::rgba(0.3, 0.7, 0.1, 0.37),
+                                                     Color::rgba(1, 0, 0.5, 0.004)};
+    for (bool opaque : {false, true})
+        for (const auto& fill : fills) {
+            auto context = Context::create({double(width), double(height)}, 1.0, opaque, fill);
+            ASSERT_TRUE(context);
+            cairo_surface_t* reference =
+                cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+            if (fill) {
+                cairo_t* cr = cairo_create(reference);
+                cairo_set_operator(cr, opaque ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_rgba(cr, fill->r, fill->g, fill->b, fill->a);
+                cairo_paint(cr);
+                cairo_destroy(cr);
+            }
+            const img::Image made = context->makeImage(), expected = cg::imageFromSurface(reference);
+            cairo_surface_destroy(reference);
+            ASSERT_TRUE(made.hasBitmap());
+            EXPECT_EQ(made.bitmap()->rgba, expected.bitmap()->rgba) << "opaque " << opaque << ", fill " << bool(fill);
+        }
 }
 
 TEST(Context, UserSpaceIsInPointsWithYDown) {

@@ -2,6 +2,7 @@
 // in the submenu, then a triple tap on the trigger.
 
 #include "InteractionFixture.h"
+#include "capture/OutputRouting.h"
 
 namespace interactiontest {
 namespace {
@@ -33,6 +34,20 @@ TEST_F(InteractionTest, ASubmenuRatioThenATripleTapLeavesTheStoreAndOneRawFolder
     EXPECT_EQ(images, 2) << "both active lenses shot";
     EXPECT_EQ(defaults.stringForKey(app::keys::lastPictureTakenFileFolderName),
               "image_cache/raw_captures/" + folders[0].filename().string());
+
+    // Both photos in the separate album with the dual photo's cache file; the dual photo in its own.
+    photos::PhotoLibrary& library = photos::PhotoLibrary::shared();
+    ASSERT_TRUE(loop.waitFor([&] { return library.assets().size() >= 4; }));
+    loop.runFor(0.5);
+    auto album = [&](const char* title) {
+        const auto found = c.photoAlbumWithTitle(title);
+        return found ? library.assetsInCollection(*found) : std::vector<photos::Asset>{};
+    };
+    EXPECT_EQ(album(capture::kSeparateAlbum).size(), 3u);
+    EXPECT_EQ(album(capture::kDualPhotosAlbum).size(), 1u);
+    EXPECT_TRUE(album(capture::kMultiPhotosAlbum).empty());
+    EXPECT_EQ(library.assets().size(), 4u);
+    for (const photos::Asset& a : library.assets()) EXPECT_TRUE(img::decodeFile(a.file.string())) << a.file;
 }
 
 }  // namespace

@@ -6,9 +6,6 @@
 namespace app {
 
 // Gestures, menus and panels (interaction/).
-void ViewController::refreshInsaturatorBypassButton() {}
-void ViewController::refreshFilmulatorButtonState() {}
-void ViewController::refreshVariatorSliderColors() {}
 void ViewController::HideFilterCollectionView() {}
 
 // Picture editor (editor/).

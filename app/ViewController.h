@@ -682,6 +682,31 @@ public:
     void quickSelectInsaturator(int row);
     void switchSkinBorders(bool on);
     void SetFilterTo10();
+    // Effect switches: the buttons drawn from the state, the frameskin switch flipped and stored.
+    void refreshInsaturatorBypassButton();
+    void refreshFilmulatorButtonState();
+    void toggleFrameskinButtonSelection();
+    // The frameskin and filmulator panel: its slides, its steps (run 0.1 s
+    // after their gesture, the activity indicator turning meanwhile) and what closing it stores.
+    void slideFrameFilmPanelDown();
+    void slideFrameFilmPanelUp();
+    void storePanelFilmulatorForActiveOutputs();
+    void runAfterShortDelayWithIndicator(std::function<void()> work);
+    void runAfterShortDelayWithHapticAndIndicator(std::function<void()> work);
+    void selectPreviousFrameskin();
+    void selectNextFrameskin();
+    void stepFrameskin(int step);
+    void selectPreviousFilmulator();
+    void selectNextFilmulator();
+    void stepFilmulator(int step);
+    // The variator's two sliders and the shuffle freeze.
+    void updateEditorVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+    void applyVariatorSliderValue(float raw);
+    void applyEditorVariatorSliderValue(float raw);
+    void applyVariatorValue(float raw, const std::string& logLead);
+    void refreshVariatorSliderColors();
+    void FreezeShuffleValueForInsaturator();
+    void FreezeShuffleValueForFilmulator();
 
     // ---- Picture editor ----
     void MoveEditorToolsToNumber(int page);
@@ -749,9 +774,6 @@ public:
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
     void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
     void HideFilterCollectionView();
     void setupLastPicturePreviewButton();  // picture editor
 

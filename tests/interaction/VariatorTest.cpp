@@ -149,7 +149,9 @@ TEST_F(VariatorTest, TheEditorSliderAppliesItsMovesAndHandsItsValueOnWhenLetGo) 
     app::ViewController& c = start();
     auto send = [&](ui::TouchPhase phase) {
         ui::Event event;
-        event.touches.push_back(ui::Touch{.phase = phase});
+        ui::Touch touch;
+        touch.phase = phase;
+        event.touches.push_back(touch);
         c.updateEditorVariatorMetaSliderContextWithSender(*c.currentPictureVariatorSlider, event);
     };
     c.currentPictureVariatorSlider->setValue(0.45f);

@@ -8,7 +8,4 @@ namespace app {
 // Gestures, menus and panels (interaction/).
 void ViewController::HideFilterCollectionView() {}
 
-// Picture editor (editor/).
-void ViewController::setupLastPicturePreviewButton() {}
-
 }  // namespace app

@@ -368,6 +368,10 @@ public:
     std::shared_ptr<ui::Button> currentPictureBackgroundVicaSettingsPlaneButton;
     std::shared_ptr<ui::Button> currentPictureBackgroundPreImageSettingsPlaneButton;
     std::shared_ptr<ui::Button> currentPictureBackgroundImageLayersPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureShareButton;
+    std::shared_ptr<ui::Button> currentPictureCloseButton;
+    std::shared_ptr<ui::Button> currentPictureCloseButton2;
+    std::shared_ptr<ui::Button> currentPictureCloseButton3;
 
     // The views start-up builds itself.
     std::shared_ptr<ui::CollectionView> collectionView;  // the bottom picker, built at start-up
@@ -709,6 +713,16 @@ public:
     void FreezeShuffleValueForFilmulator();
 
     // ---- Picture editor ----
+    // Builds the strip and the editor once, at start-up with a camera.
+    void setupLastPicturePreviewButton();
+    void setupWholeScreenEditorView();
+    void buildEditorMenuBar();
+    void buildVicaSettingsPage();
+    void buildPreImageSettingsPage();
+    void buildImageLayersPage();
+    void buildEditorCloseButton(const std::shared_ptr<ui::Button>& button, ui::Button& plane);
+    // Styles a round tool button, places it in its plane at a slot and binds it by its field name.
+    void buildEditorToolButton(const std::shared_ptr<ui::Button>& button, ui::Button& plane, int slot);
     void MoveEditorToolsToNumber(int page);
     void setUpEditorPageControl();
     void revealLastPictureWholeScreen();
@@ -775,7 +789,6 @@ public:
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
     void applyInsaturatorPreset(int row);
     void HideFilterCollectionView();
-    void setupLastPicturePreviewButton();  // picture editor
 
     // ---- Info pages ----
     // Makes the controller the info web view's delegate, styles the view,

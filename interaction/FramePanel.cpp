@@ -38,8 +38,9 @@ void ViewController::HideFrameFilmPanel() {
     if (frameskinFilmulatorPanelView->alpha() != 1.0) return;
     fnd::log("hiding frame film panel");
     // Until the completion the alpha stays 1: the panel counts as shown while it slides up.
-    ui::animate(kPanelSlideDuration, [this] { slideFrameFilmPanelUp(); },
-                whileAlive([this] { storePanelFilmulatorForActiveOutputs(); }));
+    ui::animate(
+        kPanelSlideDuration, [this] { slideFrameFilmPanelUp(); },
+        whileAlive([this] { storePanelFilmulatorForActiveOutputs(); }));
 }
 
 void ViewController::slideFrameFilmPanelDown() {

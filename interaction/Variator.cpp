@@ -77,7 +77,8 @@ void ViewController::refreshVariatorSliderColors() {
 
 void ViewController::FreezeShuffleValueForInsaturator() {
     fnd::log("freezing insaturator value");
-    const auto [row, name] = interaction::shuffleFreezeChoice(insaturatorPresetNames, currentFilterPresetNumber, lastShuffleInsaturatorName);
+    const auto [row, name] =
+        interaction::shuffleFreezeChoice(insaturatorPresetNames, currentFilterPresetNumber, lastShuffleInsaturatorName);
     hapticFeedback("select");
     // Not stored: the next preset application brings the stored row back.
     applyInsaturatorPreset(row);
@@ -86,8 +87,8 @@ void ViewController::FreezeShuffleValueForInsaturator() {
 
 void ViewController::FreezeShuffleValueForFilmulator() {
     fnd::log("freezing filmulator value");
-    const auto [row, code] =
-        interaction::shuffleFreezeChoice(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex, lastShuffleFilmulatorName);
+    const auto [row, code] = interaction::shuffleFreezeChoice(outputPresetFilmulatorTypesMatrix, currentFilmulatorIndex,
+                                                              lastShuffleFilmulatorName);
     hapticFeedback("select");
     currentFilmulatorIndex = row;
     displayAlert(code + " Set");

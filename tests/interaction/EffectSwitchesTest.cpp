@@ -52,8 +52,8 @@ TEST_F(InteractionTest, TheFilmulatorSwitchFlipsTheStatesOfTheOutputsThatAreOn) 
     struct Case {
         const char* multiOn;
         const char* separateOn;
-        Text multi, separate;                    // stored before the tap
-        Text multiAfter, separateAfter;          // stored after it
+        Text multi, separate;            // stored before the tap
+        Text multiAfter, separateAfter;  // stored after it
         bool selectedBefore, selectedAfter;
     };
     const std::vector<Case> cases = {

@@ -18,8 +18,9 @@ TEST(PanelRules, StepsWrapAtBothEnds) {
 class FramePanelTest : public InteractionTest {
 protected:
     ui::View& panel() { return *c().frameskinFilmulatorPanelView; }
-    void reveal() {
-        touch().longPress(visiblePointOf(*c().cameraFilterButton));
+    void reveal() { revealFrom(*c().cameraFilterButton); }
+    void revealFrom(const ui::View& button) {
+        touch().longPress(visiblePointOf(button));
         touch().settle();
         loop.runFor(0.6);
     }
@@ -47,7 +48,7 @@ TEST_F(FramePanelTest, ALongPressRevealsItOnceAndATapHidesIt) {
     EXPECT_EQ(panel().frame().y(), -(height + 15));
     loop.runFor(0.6);
     EXPECT_EQ(panel().alpha(), 0.0);
-    reveal();  // a long press on the timer button reveals it too
+    revealFrom(*c.cameraTimerButton);  // a long press on the timer button reveals it too
     EXPECT_EQ(panel().alpha(), 1.0);
 }
 
@@ -87,7 +88,8 @@ TEST_F(FramePanelTest, LogoSwipesStepTheFilmulatorAndStoreItsCodeOnly) {
         SwipeDirection direction;
         int row;
     };
-    for (const Step& s : std::vector<Step>{{SwipeDirection::Right, last}, {SwipeDirection::Left, 0}, {SwipeDirection::Left, 1}}) {
+    for (const Step& s :
+         std::vector<Step>{{SwipeDirection::Right, last}, {SwipeDirection::Left, 0}, {SwipeDirection::Left, 1}}) {
         haptics->clear();
         swipe(*c.filmulatorLogoButton, s.direction);
         EXPECT_EQ(c.currentFilmulatorIndex, s.row);

@@ -149,9 +149,9 @@ TEST_F(VariatorTest, TheEditorSliderAppliesItsMovesAndHandsItsValueOnWhenLetGo) 
     app::ViewController& c = start();
     auto send = [&](ui::TouchPhase phase) {
         ui::Event event;
-        ui::Touch touch;
-        touch.phase = phase;
-        event.touches.push_back(touch);
+        ui::Touch finger;
+        finger.phase = phase;
+        event.touches.push_back(finger);
         c.updateEditorVariatorMetaSliderContextWithSender(*c.currentPictureVariatorSlider, event);
     };
     c.currentPictureVariatorSlider->setValue(0.45f);
@@ -199,7 +199,8 @@ TEST_F(VariatorTest, TheShuffleFreezeAppliesTheLastPickWithoutStoringIt) {
         c.lastShuffleFilmulatorName = k.lastShuffle;
         c.FreezeShuffleValueForFilmulator();
         EXPECT_EQ(c.currentFilmulatorIndex, k.row);
-        const std::string code = k.row == 0 && k.lastShuffle.empty() ? "" : c.outputPresetFilmulatorTypesMatrix[k.row][0];
+        const std::string code = k.row == 0 && k.lastShuffle.empty() ? ""
+                                                                     : c.outputPresetFilmulatorTypesMatrix[k.row][0];
         EXPECT_EQ(c.alertTextDisplayUITextView->text(), code + " Set");
     }
 }

@@ -52,7 +52,8 @@ TEST_F(InteractionTest, ASubmenuRatioThenATripleTapLeavesTheStoreAndOneRawFolder
 }
 
 // The third preset is set up by touches, left for the first, then shot by the
-// triple tap: its lens ratio shapes the photo, its film is the panel's.
+// triple tap: its lens ratio shapes the photo, its film is the panel's, its
+// insaturator the picker's.
 TEST_F(InteractionTest, ChoicesMadeInTheThirdPresetAreShotByTheTripleTap) {
     app::ViewController& c = start({0, 1});
     auto swipeTrigger = [&](SwipeDirection direction, int times) {
@@ -91,8 +92,20 @@ TEST_F(InteractionTest, ChoicesMadeInTheThirdPresetAreShotByTheTripleTap) {
         EXPECT_EQ(defaults.stringForKey(app::outputPresetKey(kind, "PhotoFilmulatorState", "preset3")), "on") << kind;
     }
 
+    // An insaturator from the picker: the seventh item, row 7 of the table.
+    touch().longPress(visiblePointOf(*c.insaturatorButton));
+    touch().settle();
+    ASSERT_EQ(c.currentFilterCollectionMode, "insaturators");
+    touch().tap(pickerItemPoint(6));
+    touch().settle();
+    EXPECT_EQ(defaults.integerForKey("insaturator_2"), 7);
+    EXPECT_EQ(c.currentFilterPresetNumber, 7);
+    EXPECT_EQ(c.collectionView->frame().y(), 844) << "the choice puts the picker away";
+    const auto firstInsaturator = defaults.integerForKey("insaturator_0");
+
     swipeTrigger(SwipeDirection::Right, 2);
     ASSERT_EQ(c.currentCameraPresetNumber, 0);
+    EXPECT_NE(c.currentFilterPresetNumber, 7) << "the first preset has its own insaturator";
     touch().tap(visiblePointOf(*c.cameraTriggerButton), 3);
     touch().settle();
     loop.runFor(0.3);
@@ -101,6 +114,8 @@ TEST_F(InteractionTest, ChoicesMadeInTheThirdPresetAreShotByTheTripleTap) {
     EXPECT_EQ(c.currentCameraPresetNumber, 0);
     EXPECT_EQ(defaults.stringForKey("cameraCaptureWidthHeightRatio_preset1").value_or("").substr(0, 10), "1.33,1.33,")
         << "the first preset keeps its own ratios";
+    EXPECT_EQ(defaults.integerForKey("insaturator_0"), firstInsaturator);
+    EXPECT_EQ(defaults.integerForKey("insaturator_2"), 7);
 
     std::vector<fs::path> folders;
     for (const auto& entry : fs::directory_iterator(documents() / "image_cache/raw_captures"))

@@ -35,7 +35,10 @@ void ViewController::HideRevealInputs() {
                          whileAlive([this] { dwarfUndwarfInputsWithForceUndwarf(false, false); }));
 }
 
-void ViewController::HideRevealOutputs() { shown(*outputSwitchButtonsButton) ? HideOutputs() : RevealOutputs(); }
+void ViewController::HideRevealOutputs() {
+    if (shown(*outputSwitchButtonsButton)) HideOutputs();
+    else RevealOutputs();
+}
 
 void ViewController::HideRevealInputsAndOutputs() {
     if (shown(*inputSwitchButtonsButton)) {

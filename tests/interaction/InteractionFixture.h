@@ -158,6 +158,17 @@ protected:
         return ui::TouchInjector::centreOf(view);
     }
 
+    // Where item `item` of the bottom picker shows, in window coordinates ((-1, -1) when it is not laid out).
+    ui::Point pickerItemPoint(int item) {
+        ui::CollectionView& picker = *c().collectionView;
+        c().view->layoutIfNeeded();
+        const std::shared_ptr<ui::View> cell = picker.cellForItemAtIndexPath({0, item});
+        if (!cell) return {-1, -1};
+        const ui::Rect shown =
+            cell->convertRect(cell->bounds(), nullptr).intersection(picker.convertRect(picker.bounds(), nullptr));
+        return {shown.midX(), shown.midY()};
+    }
+
     std::string key(const char* base) { return app::presetKey(base, c().currentPresetName()); }
 
     fnd::testing::TempFolder home;

@@ -722,12 +722,8 @@ public:
     std::vector<std::string> blendFiles(const std::string& name) const;
     // Their stamps; nothing when one is missing.
     std::optional<editor::BlendInputs> blendInputs(const std::vector<std::string>& files, double alpha) const;
-    // The bytes of the blend file; `pending` stands in for the file named
-    // pendingFile, whose bytes are still being written.
-    std::optional<std::vector<std::uint8_t>> blendBytes(const std::vector<std::string>& files, double alpha,
-                                                        const std::string& pendingFile, const img::Image* pending);
-    // Bytes made by blendBytes for the files as they are now.
-    void rememberBlend(const std::string& name, double alpha, std::vector<std::uint8_t> bytes);
+    // The bytes of the blend file drawn from those files.
+    std::optional<std::vector<std::uint8_t>> blendBytes(const std::vector<std::string>& files, double alpha);
     // The last-picture strip: the finished photo's preview, and the width it is made for.
     void setLastPictureTakenPreviewImage(const img::Image& image);
     double lastPictureTakenPreviewButtonWidth() const;

@@ -126,7 +126,7 @@ void ViewController::blendLayersIntoMultiImage(const std::string& name, double a
     std::vector<std::uint8_t> bytes;
     const auto encode = [&]() -> std::optional<std::vector<std::uint8_t>> {
         if (known) return known->bytes;
-        std::optional<std::vector<std::uint8_t>> data = blendBytes(files, alpha, "", nullptr);
+        std::optional<std::vector<std::uint8_t>> data = blendBytes(files, alpha);
         if (data) bytes = *data;
         return data;
     };
@@ -163,12 +163,9 @@ std::optional<editor::BlendInputs> ViewController::blendInputs(const std::vector
     return inputs;
 }
 
-std::optional<std::vector<std::uint8_t>> ViewController::blendBytes(const std::vector<std::string>& files, double alpha,
-                                                                    const std::string& pendingFile,
-                                                                    const img::Image* pending) {
-    const auto picture = [&](std::size_t i) {
-        return pending && files[i] == pendingFile ? *pending : loadRememberedImage(files[i], kImageCacheFolder);
-    };
+std::optional<std::vector<std::uint8_t>> ViewController::blendBytes(const std::vector<std::string>& files,
+                                                                    double alpha) {
+    const auto picture = [&](std::size_t i) { return loadRememberedImage(files[i], kImageCacheFolder); };
     const img::Image base = picture(0);
     const img::Image named = files[1] == files[0] ? base : picture(1);
     const cg::Size canvas{base.size().width, named.size().height};
@@ -181,11 +178,6 @@ std::optional<std::vector<std::uint8_t>> ViewController::blendBytes(const std::v
     const std::optional<img::Image> enhanced = capture::autoEnhancedImage(blend);
     if (!enhanced) fnd::log("enhancement failed, saving the blend as it is");
     return encodedForCache(enhanced ? *enhanced : blend);
-}
-
-void ViewController::rememberBlend(const std::string& name, double alpha, std::vector<std::uint8_t> bytes) {
-    if (const std::optional<editor::BlendInputs> inputs = blendInputs(blendFiles(name), alpha))
-        pictureMemo().keepBlend(*inputs, std::move(bytes));
 }
 
 }  // namespace app

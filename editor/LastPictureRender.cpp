@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <system_error>
 
 #include "app/SettingsKeys.h"
@@ -225,29 +224,19 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
         joined = renderFrameskin("", frameskin, "1", computeFrameSize(size.width, size.height), joined, "none");
         currentFilmulatorIndex = filmulatorIndex;
     }
-    // The blend reads the file back: its pixels are made beside the encoding
-    // and kept, so the file is not decoded again.
+    // The blend reads the file back: the bytes are decoded as they are
+    // written and the pixels kept, so the file is not read again.
     std::optional<img::Image> readBack;
-    std::optional<std::vector<std::uint8_t>> blend;
-    bool savedAsJpeg = false;
     const auto encode = [&] {
-        std::future<std::optional<std::vector<std::uint8_t>>> bytes =
-            std::async(std::launch::async, [&joined] { return app::encodedForCache(joined); });
-        if (joined.hasBitmap()) readBack = img::jpegRoundTrip(joined, 1.0);
-        // The layer blend over this picture, made while its file is written.
-        if (readBack) blend = blendBytes(blendFiles(digestName), 0.5, cacheName, &*readBack);
-        std::optional<std::vector<std::uint8_t>> data = bytes.get();
-        savedAsJpeg = data && data->size() > 2 && (*data)[0] == 0xFF && (*data)[1] == 0xD8;
+        std::optional<std::vector<std::uint8_t>> data = app::encodedForCache(joined);
+        if (data && data->size() > 2 && (*data)[0] == 0xFF && (*data)[1] == 0xD8) readBack = img::decode(*data);
         return data;
     };
     if (saveBytesToCache(documentsFolder, cacheName, kImageCacheFolder, encode)) {
         fnd::log("could save image rlptt: " + digestName);
         const std::optional<std::filesystem::path> file = cacheFilePath(cacheName, kImageCacheFolder);
         const std::optional<editor::FileStamp> stamp = file ? editor::fileStamp(*file) : std::nullopt;
-        if (savedAsJpeg && readBack && stamp) {
-            pictureMemo().keepDecoded(*file, *stamp, std::move(*readBack));
-            if (blend) rememberBlend(digestName, 0.5, std::move(*blend));
-        }
+        if (readBack && stamp) pictureMemo().keepDecoded(*file, *stamp, std::move(*readBack));
         recalculateTransmodulatedImage(digestName);
     } else {
         fnd::log("couldn't save image");

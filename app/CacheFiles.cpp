@@ -78,8 +78,19 @@ img::Image loadCachedImage(const fs::path& documents, std::string_view name, std
     return image ? *image : placeholderImage();
 }
 
+std::optional<std::vector<std::uint8_t>> encodedForCache(const img::Image& image) {
+    std::optional<std::vector<std::uint8_t>> data = img::encodeJPEG(image, 1.0);
+    if (!data) data = img::encodePNG(image);
+    return data;
+}
+
 bool saveImageToCache(const fs::path& documents, const img::Image& image, std::string_view name,
                       std::string_view folder) {
+    return saveBytesToCache(documents, name, folder, [&] { return encodedForCache(image); });
+}
+
+bool saveBytesToCache(const fs::path& documents, std::string_view name, std::string_view folder,
+                      const std::function<std::optional<std::vector<std::uint8_t>>()>& encode) {
     const std::optional<fs::path> folderPath = folderBelowDocuments(documents, folder);
     if (!folderPath) return false;
     const std::optional<fs::path> file = fileInFolder(*folderPath, name);
@@ -94,8 +105,7 @@ bool saveImageToCache(const fs::path& documents, const img::Image& image, std::s
         if (error) fnd::log(describe(error, *folderPath));  // the write below then fails
     }
 
-    std::optional<std::vector<std::uint8_t>> data = img::encodeJPEG(image, 1.0);
-    if (!data) data = img::encodePNG(image);
+    const std::optional<std::vector<std::uint8_t>> data = encode();
     if (!data) return false;
 
     std::string failure;

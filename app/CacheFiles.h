@@ -5,9 +5,13 @@
 // them; a path that would leave it is refused with a log line.
 // Nothing throws: failures give false, "", or the placeholder image.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/image/Image.h"
 
@@ -24,6 +28,11 @@ img::Image loadCachedImage(const std::filesystem::path& documents, std::string_v
 // never leave half an image in the render cache.
 bool saveImageToCache(const std::filesystem::path& documents, const img::Image& image, std::string_view name,
                       std::string_view folder);
+// The bytes saveImageToCache writes for the image.
+std::optional<std::vector<std::uint8_t>> encodedForCache(const img::Image& image);
+// saveImageToCache for bytes made by `encode`, called once the folder is there.
+bool saveBytesToCache(const std::filesystem::path& documents, std::string_view name, std::string_view folder,
+                      const std::function<std::optional<std::vector<std::uint8_t>>()>& encode);
 // The UTF-8 text of documents/folder/name + ".txt"; "" when it cannot be read.
 std::string readCachedTextFile(const std::filesystem::path& documents, std::string_view name, std::string_view folder);
 // Writes documents/folder/name + ".txt" atomically; the folder must exist.

@@ -55,6 +55,11 @@
 #include "platform/ui/View.h"
 #include "platform/web/WebView.h"
 
+namespace editor {
+class PictureMemo;
+struct BlendInputs;
+}  // namespace editor
+
 namespace app {
 
 // What the controller is given instead of finding it: the settings store, the
@@ -787,6 +792,13 @@ public:
     void deselectTransmodifierSwitch();
     void recalculateTransmodulatedImage(const std::string& baseFileName);
     void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // The cache files the blend over `name` is drawn from: the base, the file
+    // that gives the canvas height, the selected layers in order.
+    std::vector<std::string> blendFiles(const std::string& name) const;
+    // Their stamps; nothing when one is missing.
+    std::optional<editor::BlendInputs> blendInputs(const std::vector<std::string>& files, double alpha) const;
+    // The bytes of the blend file drawn from those files.
+    std::optional<std::vector<std::uint8_t>> blendBytes(const std::vector<std::string>& files, double alpha);
     // The last-picture strip: the finished photo's preview, and the width it is made for.
     void setLastPictureTakenPreviewImage(const img::Image& image);
     double lastPictureTakenPreviewButtonWidth() const;
@@ -806,6 +818,15 @@ public:
     std::shared_ptr<dev::ImagePickerControllerDelegate> imagePickerDelegate;
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
+    // The editor's decoded cache files and recent layer blends (editor/PictureMemo.h).
+    std::shared_ptr<editor::PictureMemo> editorPictureMemo;
+    editor::PictureMemo& pictureMemo();
+    // loadCachedImage, without decoding a file read before that has not changed since.
+    img::Image loadRememberedImage(const std::string& name, const std::string& folder);
+    // The same for several files, those not in memory decoded side by side.
+    std::vector<img::Image> loadRememberedImages(const std::vector<std::string>& names, const std::string& folder);
+    // documents/folder/name, unless it would leave the documents folder.
+    std::optional<std::filesystem::path> cacheFilePath(const std::string& name, const std::string& folder) const;
 
     // ---- Info pages ----
     // Makes the controller the info web view's delegate, styles the view,

@@ -1,11 +1,14 @@
 // The image layers of the editor and the transmodifier blend over the picture shown.
 
 #include <array>
+#include <filesystem>
+#include <vector>
 
 #include "app/ViewController.h"
 #include "capture/ImageAnalysis.h"
 #include "editor/CacheKey.h"
 #include "editor/LayerStates.h"
+#include "editor/PictureMemo.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -76,7 +79,7 @@ void ViewController::SwitchTransmodifierButton() {
     for (const auto& button : layerButtons()) anyStored = anyStored || isStoredLayer(*button);
     if (!currentPictureTransmodifierButton->isSelected() && anyStored) {
         currentPictureTransmodifierButton->setSelected(true);
-        wholeScreenEditorViewButton->setImage(loadCachedImage(kMultiImageName, kImageCacheFolder));
+        wholeScreenEditorViewButton->setImage(loadRememberedImage(kMultiImageName, kImageCacheFolder));
         return;
     }
     currentPictureTransmodifierButton->setSelected(false);
@@ -99,7 +102,7 @@ void ViewController::recalculateTransmodulatedImage(const std::string& baseFileN
     fnd::log("transmodulating image");
     blendLayersIntoMultiImage(baseFileName, 0.5);
     if (currentPictureTransmodifierButton->isSelected())
-        wholeScreenEditorViewButton->setImage(loadCachedImage(kMultiImageName, kImageCacheFolder));
+        wholeScreenEditorViewButton->setImage(loadRememberedImage(kMultiImageName, kImageCacheFolder));
 }
 
 void ViewController::blendLayersIntoMultiImage(const std::string& name, double alpha) {
@@ -112,31 +115,69 @@ void ViewController::blendLayersIntoMultiImage(const std::string& name, double a
         fnd::log("caching the picture shown as the base of the layers");
         saveImageToCache(shownPicture, baseName, kImageCacheFolder);
     }
-    const img::Image base = loadCachedImage(baseName, kImageCacheFolder);
-    // Every caller passes the shown picture's own name: its file is read once.
-    const img::Image named = name == lastEditorCacheFileName
-                                 ? base
-                                 : loadCachedImage(editor::cacheFileName(lastEditorCacheFileName), kImageCacheFolder);
-    const cg::Size canvas{base.size().width, named.size().height};
-    std::optional<cg::Context> context = cg::Context::create(canvas, 1.0);
-    if (!context) {
+    const std::vector<std::string> files = blendFiles(name);
+    const std::optional<editor::BlendInputs> inputs = blendInputs(files, alpha);
+    const std::optional<std::filesystem::path> blendPath = cacheFilePath(kMultiImageName, kImageCacheFolder);
+    editor::PictureMemo::Blend* known = inputs ? pictureMemo().blend(*inputs) : nullptr;
+    if (known && known->written && blendPath && editor::fileStamp(*blendPath) == known->written) {
+        fnd::log("the layer blend is unchanged");
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    const auto encode = [&]() -> std::optional<std::vector<std::uint8_t>> {
+        if (known) return known->bytes;
+        std::optional<std::vector<std::uint8_t>> data = blendBytes(files, alpha);
+        if (data) bytes = *data;
+        return data;
+    };
+    if (!saveBytesToCache(documentsFolder, kMultiImageName, kImageCacheFolder, encode)) {
         fnd::log("couldn't save image");
         return;
     }
-    const cg::Rect whole(0, 0, canvas.width, canvas.height);
-    context->drawImage(base, whole, cg::BlendMode::normal, 1.0);
+    fnd::log("could save image cmliwin");
+    if (!inputs || !blendPath) return;
+    editor::PictureMemo::Blend& kept = known ? *known : pictureMemo().keepBlend(*inputs, std::move(bytes));
+    kept.written = editor::fileStamp(*blendPath);
+}
+
+std::vector<std::string> ViewController::blendFiles(const std::string& name) const {
+    // The canvas height is taken from the shown picture's file; every caller
+    // passes its name, so it is the base itself.
+    std::vector<std::string> files{editor::cacheFileName(name), editor::cacheFileName(lastEditorCacheFileName)};
     const auto buttons = layerButtons();
     const std::string* const names[] = {&layer1FileName, &layer2FileName, &layer3FileName};
     for (int n = 0; n < 3; ++n)
-        if (buttons[n]->isSelected())
-            context->drawImage(loadCachedImage(editor::cacheFileName(*names[n]), kImageCacheFolder), whole,
-                               cg::BlendMode::normal, alpha);
+        if (buttons[n]->isSelected()) files.push_back(editor::cacheFileName(*names[n]));
+    return files;
+}
+
+std::optional<editor::BlendInputs> ViewController::blendInputs(const std::vector<std::string>& files,
+                                                               double alpha) const {
+    editor::BlendInputs inputs{{}, alpha};
+    for (const std::string& file : files) {
+        const std::optional<std::filesystem::path> path = cacheFilePath(file, kImageCacheFolder);
+        const std::optional<editor::FileStamp> stamp = path ? editor::fileStamp(*path) : std::nullopt;
+        if (!stamp) return std::nullopt;
+        inputs.files.emplace_back(file, *stamp);
+    }
+    return inputs;
+}
+
+std::optional<std::vector<std::uint8_t>> ViewController::blendBytes(const std::vector<std::string>& files,
+                                                                    double alpha) {
+    const auto picture = [&](std::size_t i) { return loadRememberedImage(files[i], kImageCacheFolder); };
+    const img::Image base = picture(0);
+    const img::Image named = files[1] == files[0] ? base : picture(1);
+    const cg::Size canvas{base.size().width, named.size().height};
+    std::optional<cg::Context> context = cg::Context::create(canvas, 1.0);
+    if (!context) return std::nullopt;
+    const cg::Rect whole(0, 0, canvas.width, canvas.height);
+    context->drawImage(base, whole, cg::BlendMode::normal, 1.0);
+    for (std::size_t n = 2; n < files.size(); ++n) context->drawImage(picture(n), whole, cg::BlendMode::normal, alpha);
     const img::Image blend = context->makeImage();
     const std::optional<img::Image> enhanced = capture::autoEnhancedImage(blend);
     if (!enhanced) fnd::log("enhancement failed, saving the blend as it is");
-    if (saveImageToCache(enhanced ? *enhanced : blend, kMultiImageName, kImageCacheFolder))
-        fnd::log("could save image cmliwin");
-    else fnd::log("couldn't save image");
+    return encodedForCache(enhanced ? *enhanced : blend);
 }
 
 }  // namespace app

@@ -10,6 +10,8 @@
 #include "capture/ImageHelpers.h"
 #include "capture/RawCaptureFolder.h"
 #include "editor/CacheKey.h"
+#include "editor/JoinedPhotos.h"
+#include "editor/PictureMemo.h"
 #include "editor/PreAdjustmentSteps.h"
 #include "editor/RawPhotoCrop.h"
 #include "platform/coreimage/Context.h"
@@ -100,7 +102,7 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
     img::Image joined;
     const auto display = [this, &joined] {
         if (currentPictureTransmodifierButton->isSelected()) {
-            wholeScreenEditorViewButton->setImage(loadCachedImage("multiImage.image", kImageCacheFolder));
+            wholeScreenEditorViewButton->setImage(loadRememberedImage("multiImage.image", kImageCacheFolder));
         } else {
             wholeScreenEditorViewButton->setImage(joined);
             lastPictureTakenPreviewButton->setImage(wholeScreenEditorViewButton->image(ui::ControlState::Normal));
@@ -159,7 +161,7 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
 
     if (!force && cachedFileExistsAndNotEmpty(cacheName, kImageCacheFolder)) {
         fnd::log("getting image cache");
-        joined = loadCachedImage(cacheName, kImageCacheFolder);
+        joined = loadRememberedImage(cacheName, kImageCacheFolder);
         editorProcessActivityIndicator->stopAnimating();
         recalculateTransmodulatedImage(digestName);
         display();
@@ -169,20 +171,24 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
     ++editorRendersComputed;
     const std::optional<double> preContrast =
         editor::preStepContrast(currentPreLuminosityValue, currentPreContrastValue);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        const std::string marker = readCachedTextFile(*name + ".image.txt", folder);
+    std::vector<std::string> files;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) files.push_back(*name + ".image");
+    std::vector<img::Image> photos = loadRememberedImages(files, folder);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string& name = names[names.size() - 1 - i];
+        img::Image& photo = photos[i];
+        const std::string marker = readCachedTextFile(name + ".image.txt", folder);
         const std::optional<std::string> whr = editor::markerTagValue(marker, "#whr#");
         const double q = whr ? editor::lenientFloat(*whr) : 0.0;
-        img::Image photo = loadCachedImage(*name + ".image", folder);
         if (preContrast) {
-            fnd::log("pre-adjusting " + *name);
+            fnd::log("pre-adjusting " + name);
             photo = applyPreColorControls(photo, *preContrast);
         }
         const img::Size size = photo.size();
         const std::optional<editor::RawCrop> crop =
             orientation ? editor::rawPhotoCrop(*orientation, q, size.width, size.height) : std::nullopt;
         if (!crop) {
-            if (orientation) fnd::log("no capture ratio for " + *name + ", the photo stays uncropped");
+            if (orientation) fnd::log("no capture ratio for " + name + ", the photo stays uncropped");
         } else {
             if (crop->turnUprightFirst)
                 if (std::optional<img::Image> upright = capture::rotatedImage(photo, 6.283185f)) photo = *upright;
@@ -198,12 +204,9 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
             fnd::log("treating photo with insaturator " + insaturator);
             photo = applyInsaturator(insaturator, photo, variatorSliderValue);
         }
-        if (joined.pixelWidth() == 0) {
-            joined = photo;
-        } else if (std::optional<img::Image> both = capture::joinImagesSideBySide(joined, photo)) {
-            joined = *both;
-        }
     }
+    joined = editor::joinedSideBySide(photos);
+    photos.clear();
     if (chamber == "monochamber" && insaturatorOn) {
         fnd::log("treating picture with insaturator " + insaturator);
         joined = applyInsaturator(insaturator, joined, variatorSliderValue);
@@ -221,8 +224,19 @@ void ViewController::renderLastPictureFromSources(const std::string&, bool force
         joined = renderFrameskin("", frameskin, "1", computeFrameSize(size.width, size.height), joined, "none");
         currentFilmulatorIndex = filmulatorIndex;
     }
-    if (saveImageToCache(joined, cacheName, kImageCacheFolder)) {
+    // The blend reads the file back: the bytes are decoded as they are
+    // written and the pixels kept, so the file is not read again.
+    std::optional<img::Image> readBack;
+    const auto encode = [&] {
+        std::optional<std::vector<std::uint8_t>> data = app::encodedForCache(joined);
+        if (data && data->size() > 2 && (*data)[0] == 0xFF && (*data)[1] == 0xD8) readBack = img::decode(*data);
+        return data;
+    };
+    if (saveBytesToCache(documentsFolder, cacheName, kImageCacheFolder, encode)) {
         fnd::log("could save image rlptt: " + digestName);
+        const std::optional<std::filesystem::path> file = cacheFilePath(cacheName, kImageCacheFolder);
+        const std::optional<editor::FileStamp> stamp = file ? editor::fileStamp(*file) : std::nullopt;
+        if (readBack && stamp) pictureMemo().keepDecoded(*file, *stamp, std::move(*readBack));
         recalculateTransmodulatedImage(digestName);
     } else {
         fnd::log("couldn't save image");

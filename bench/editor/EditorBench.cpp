@@ -1,9 +1,13 @@
 // The editor's re-render of a three-lens capture of 12-megapixel photos
 // (portrait 3000 x 4000, noise and thin lines) from its raw folder:
-//   CachedReRender    the key's file is there: one load
-//   UncachedReRender  forced: pre-step, crops, the join, a recipe, a film and
-//                     the frameskin, then the cache save and the layer blend
-// Run with the image workers at 8: taskset -c 0-7 bench_editor.
+//   CachedReRender        the key's file is there and unchanged
+//   CachedSwitchOffAndOn  two keys in turn, both cached (a switch flipped
+//                         off and on again): the blend changes every time
+//   UncachedReRender      forced: pre-step, crops, the join, a recipe, a film
+//                         and the frameskin, then the cache save and the
+//                         layer blend; the raw photos already decoded
+//   FirstReRender         the same right after a capture: nothing in memory
+// Run with the image workers at 8: VIPS_CONCURRENCY=8 taskset -c 0-7 bench_editor.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,7 @@
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
 #include "capture/RawCaptureFolder.h"
+#include "editor/PictureMemo.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -61,8 +66,9 @@ struct RawCapture {
         c->writeCachedTextFile(capture::kSeparateSeriesTextName, series, kFolder);
         c->writeCachedTextFile(capture::kMultiSeriesTextName, series, kFolder);
         defaults.setString(app::keys::lastPictureTakenFileFolderName, kFolder);
-        c->currentFilterPresetNumber = 2;  // "dolce"
-        c->currentFilmulatorIndex = 0;     // "KD T32"
+        c->currentFilterPresetNumber = 2;        // "dolce"
+        c->currentFilmulatorIndex = 0;           // "KD T32"
+        c->currentFrameskinSelectionNumber = 1;  // "paula6"
         c->currentPreLuminosityValue = 0.1;
         for (auto* b : {&c->currentPictureInsaturatorButton, &c->currentPictureFilmulatorButton,
                         &c->currentPictureFrameskinButton})
@@ -87,11 +93,36 @@ void CachedReRender(benchmark::State& state) {
 }
 BENCHMARK(CachedReRender)->Unit(benchmark::kMillisecond);
 
+void CachedSwitchOffAndOn(benchmark::State& state) {
+    RawCapture& r = capture();
+    ui::Button& film = *r.c->currentPictureFilmulatorButton;
+    for (int i = 0; i < 2; ++i) {
+        film.setSelected(!film.isSelected());
+        r.c->renderLastPictureFromSources("modified", false);
+    }
+    for (auto _ : state) {
+        film.setSelected(!film.isSelected());
+        r.c->renderLastPictureFromSources("modified", false);
+    }
+    if (!film.isSelected()) film.setSelected(true);
+}
+BENCHMARK(CachedSwitchOffAndOn)->Unit(benchmark::kMillisecond);
+
 void UncachedReRender(benchmark::State& state) {
     RawCapture& r = capture();
+    r.c->renderLastPictureFromSources("modified", true);
     for (auto _ : state) r.c->renderLastPictureFromSources("modified", true);
 }
 BENCHMARK(UncachedReRender)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FirstReRender(benchmark::State& state) {
+    RawCapture& r = capture();
+    for (auto _ : state) {
+        r.c->editorPictureMemo.reset();
+        r.c->renderLastPictureFromSources("modified", true);
+    }
+}
+BENCHMARK(FirstReRender)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -44,13 +44,17 @@ imChain() {  # picture texture output
         -compose overlay -composite \
         -color-matrix "0.9 0.1 0 0 0 0.02  0.05 0.85 0.1 0 0 0.01  0 0.15 0.8 0 0 0  0 0 0 1 0 0  0 0 0 0 1 0  0 0 0 0 0 1" \
         \( +clone -blur 0x10 \) +swap -compose softlight -composite \
-        -background black -vignette 0x1512 -colorspace sRGB -quality 90 "$3"
+        -background black -vignette 0x20 -colorspace sRGB -quality 90 "$3"
 }
-imProcess=$(best imChain "$dir/picture.jpg" "$texture" "$dir/im.jpg")
 ourProcess=$(best "$chain" "$dir/picture.jpg" "$texture" "$dir/ours.jpg")
+echo "ours, whole process: ${ourProcess} ms"
+ourTreat=$("$chain" --treat "$dir/picture.jpg" "$texture" 3)
+echo "ours, treatment alone: ${ourTreat} ms"
+imProcess=$(best imChain "$dir/picture.jpg" "$texture" "$dir/im.jpg")
+echo "ImageMagick, whole process: ${imProcess} ms"
 imRead=$(best "$IM" -limit thread 8 "$dir/picture.mpc" "$dir/texture.mpc" null:)
 imTreat=$(( $(best imChain "$dir/picture.mpc" "$dir/texture.mpc" null:) - imRead ))
-ourTreat=$("$chain" --treat "$dir/picture.jpg" "$texture" 3)
+echo "ImageMagick, treatment alone: ${imTreat} ms (reading ${imRead} ms apart)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }'; }
 echo "film-like chain, whole processes: ImageMagick ${imProcess} ms, ours ${ourProcess} ms: $(ratio "$imProcess" "$ourProcess")x"
 echo "film-like chain, treatment alone: ImageMagick ${imTreat} ms, ours ${ourTreat} ms: $(ratio "$imTreat" "$ourTreat")x"

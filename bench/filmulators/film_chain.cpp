@@ -23,6 +23,7 @@
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/image/Image.h"
+#include "treatments/TextureStretch.h"
 
 namespace {
 
@@ -34,12 +35,14 @@ std::optional<ci::Image> input(const img::Image& image) { return ci::Image::from
 
 std::optional<img::Image> treat(const img::Image& picture, const img::Image& texture) {
     const img::Size size = picture.size();
-    std::optional<img::Image> T = capture::resizedImage(texture, size.width, size.height);
+    // Stretched as the films stretch theirs.
+    std::optional<img::Image> T =
+        treatments::stretchedInBands(texture, static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!T) T = capture::resizedImage(texture, size.width, size.height);
     std::optional<ci::Image> P = input(picture), t = T ? input(*T) : std::nullopt;
     if (!P || !t) return std::nullopt;
-    std::optional<img::Image> W =
-        rendered(ci::Filter::named("CIOverlayBlendMode", {{"inputImage", *t}, {"inputBackgroundImage", *P}})
-                     .outputImage());
+    std::optional<img::Image> W = rendered(
+        ci::Filter::named("CIOverlayBlendMode", {{"inputImage", *t}, {"inputBackgroundImage", *P}}).outputImage());
     if (!W) return std::nullopt;
     W = rendered(ci::Filter::named("CIColorMatrix", {{"inputImage", *input(*W)},
                                                      {"inputRVector", ci::Vector(0.9, 0.1, 0, 0)},

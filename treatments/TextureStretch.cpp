@@ -62,10 +62,9 @@ std::optional<img::Image> stretchedInBands(const img::Image& texture, int width,
     // Straight RGBA bytes in both: every channel is sampled alike, and an
     // opaque picture is its own premultiplied form.
     cg::inRowBands(0, height, width, [&](int first, int end) {
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, source.width, source.height,
-                                                       const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(
-                                                           source.rgba.data())),
-                                                       sourceStride);
+        pixman_image_t* src = pixman_image_create_bits(
+            PIXMAN_a8b8g8r8, source.width, source.height,
+            const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(source.rgba.data())), sourceStride);
         pixman_image_t* dst = pixman_image_create_bits(
             PIXMAN_a8b8g8r8, width, end - first,
             reinterpret_cast<std::uint32_t*>(out.data() + static_cast<std::size_t>(first) * stride), stride);

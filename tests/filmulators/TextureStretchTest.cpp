@@ -30,8 +30,8 @@ TEST(TextureStretch, GivesTheCanvasBytesForEveryGrowingSize) {
         int w, h, toW, toH;
     };
     const Case cases[] = {
-        {200, 150, 403, 302},  {200, 150, 302, 403},   {200, 150, 200, 333},  {97, 61, 1000, 61},
-        {2000, 1500, 4032, 3024}, {2000, 1500, 3024, 4032}, {31, 17, 4096, 999}, {64, 48, 3000, 2250},
+        {200, 150, 403, 302},     {200, 150, 302, 403},     {200, 150, 200, 333}, {97, 61, 1000, 61},
+        {2000, 1500, 4032, 3024}, {2000, 1500, 3024, 4032}, {31, 17, 4096, 999},  {64, 48, 3000, 2250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " -> " << c.toW << "x" << c.toH);
@@ -47,8 +47,8 @@ TEST(TextureStretch, GivesTheCanvasBytesForEveryGrowingSize) {
 
 TEST(TextureStretch, LeavesToTheCanvasWhatItCannotMatch) {
     const img::Image texture = detailedTexture(40, 30, 1);
-    EXPECT_FALSE(stretchedInBands(texture, 39, 60));  // one side shrinks
-    EXPECT_FALSE(stretchedInBands(texture, 40, 30));  // nothing to stretch
+    EXPECT_FALSE(stretchedInBands(texture, 39, 60));                          // one side shrinks
+    EXPECT_FALSE(stretchedInBands(texture, 40, 30));                          // nothing to stretch
     EXPECT_FALSE(stretchedInBands(detailedTexture(40, 30, 1, 200), 80, 60));  // not opaque
     EXPECT_FALSE(stretchedInBands(texture.withOrientation(img::Orientation::Right), 80, 60));
     EXPECT_FALSE(stretchedInBands(img::Image(), 80, 60));

@@ -8,6 +8,7 @@
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CanvasCompositor.h"
+#include "platform/graphics/RowBands.h"
 #include "treatments/FilmulatorFilms.h"
 
 namespace treatments {
@@ -78,22 +79,26 @@ img::Image mixedPixels(const img::Bitmap& W, const img::Bitmap& S, float alpha) 
     const std::uint8_t* s = S.rgba.data();
     std::uint8_t* o = out.data();
     const auto a16 = static_cast<std::uint32_t>(std::lround(alpha * 65536.0f));
-    for (std::size_t i = 0; i < out.size(); i += 4) {
-        if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
+    const std::size_t row = static_cast<std::size_t>(W.width) * 4;
+    // Each pixel on its own: the rows share out over the image workers.
+    cg::inRowBands(0, W.height, W.width, [&](int first, int end) {
+        for (std::size_t i = first * row, last = end * row; i < last; i += 4) {
+            if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
+                for (int c = 0; c < 3; ++c)
+                    o[i + c] = static_cast<std::uint8_t>((w[i + c] * (65536 - a16) + s[i + c] * a16 + 32768) >> 16);
+                o[i + 3] = 255;
+                continue;
+            }
+            const float sa = s[i + 3] / 255.0f * alpha, wa = w[i + 3] / 255.0f * (1 - sa), ra = sa + wa;
+            if (!(ra > 0)) {
+                o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 0;
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
-                o[i + c] = static_cast<std::uint8_t>((w[i + c] * (65536 - a16) + s[i + c] * a16 + 32768) >> 16);
-            o[i + 3] = 255;
-            continue;
+                o[i + c] = static_cast<std::uint8_t>(std::lround((s[i + c] * sa + w[i + c] * wa) / ra));
+            o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
         }
-        const float sa = s[i + 3] / 255.0f * alpha, wa = w[i + 3] / 255.0f * (1 - sa), ra = sa + wa;
-        if (!(ra > 0)) {
-            o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 0;
-            continue;
-        }
-        for (int c = 0; c < 3; ++c)
-            o[i + c] = static_cast<std::uint8_t>(std::lround((s[i + c] * sa + w[i + c] * wa) / ra));
-        o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
-    }
+    });
     return img::Image::fromRGBA(W.width, W.height, std::move(out));
 }
 

@@ -5,6 +5,7 @@
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/Paths.h"
+#include "treatments/TextureStretch.h"
 
 namespace treatments {
 
@@ -47,7 +48,12 @@ std::optional<img::Image> TextureCache::image(const std::filesystem::path& file,
     if (auto cached = find(key)) return cached;
     std::optional<img::Image> decoded = image(file);
     if (!decoded) return std::nullopt;
-    std::optional<img::Image> stretched = capture::resizedImage(decoded->upright(), size.width, size.height);
+    const img::Image upright = decoded->upright();
+    // Whole pixel sizes grow in bands on the workers; anything else is drawn.
+    std::optional<img::Image> stretched;
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (w == size.width && h == size.height) stretched = stretchedInBands(upright, w, h);
+    if (!stretched) stretched = capture::resizedImage(upright, size.width, size.height);
     if (!stretched || !stretched->hasBitmap()) return std::nullopt;
     // A texture that already has the size is the decoded entry itself.
     if (stretched->bitmap() != decoded->bitmap()) keep(key, *stretched);

@@ -60,3 +60,5 @@ for i in "${!modes[@]}"; do
     layers+=("$dir/$picture.mpc" -compose "${modes[$i]}" -composite)
 done
 run "ten-layer canvas" -size 4032x3024 xc:white "${layers[@]}"
+# The film-like chain, as whole processes and as treatment alone, with its ratios.
+"$(dirname "$0")/../filmulators/compare_imagemagick_film.sh" "${BUILD_DIR:-build}"

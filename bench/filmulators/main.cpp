@@ -4,12 +4,24 @@
 // films always draw their first file here, so a cached run finds its texture.
 // Besides the time, each run reports the peak resident memory of one call
 // ("peak_MB"): the kernel's high-water mark is reset before the call and read
-// after it.
+// after it. Times are wall times; "cpu_ms" is the CPU time of the whole
+// process over the call (every thread), "cores" the two's ratio.
 //
 //   bench_filmulators [--bundle DIR] [--benchmark_filter=KD_T32/cached]
+//   bench_filmulators [--bundle DIR] --fresh     each film's first call in a fresh
+//                                                process of this program, textures
+//                                                read from their files
+//   bench_filmulators [--bundle DIR] --one CODE  that first call in this process
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vips/vips.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +49,12 @@ std::filesystem::path bundleFolder = VORDEL_BUNDLE_DIR;
 
 double peakMemoryMB() { return bench::statusMB("VmHWM:"); }
 
+double processCPUSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 void runFilm(benchmark::State& state, std::string code, bool cached) {
     const img::Image& picture = benchPicture();
     fnd::ScriptedRandomSource firstFile;  // dry: every draw gives file 1
@@ -51,15 +69,81 @@ void runFilm(benchmark::State& state, std::string code, bool cached) {
         for (const std::string& line : silence.lines()) failed |= line.find(": no image from ") != std::string::npos;
     };
     if (cached) call();
-    double peak = 0;
+    double peak = 0, cpu = 0, wall = 0;
     for (auto _ : state) {
         if (!cached) textures.clear();
         resetPeakMemory();
+        const double cpu0 = processCPUSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
         call();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        cpu += processCPUSeconds() - cpu0;
         peak = std::max(peak, peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
+    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
     if (failed) state.SkipWithError("a step obtained no image");
+}
+
+// The first call of one film in this process: "code<TAB>ms<TAB>cpu_ms<TAB>peak_MB".
+int runOne(const std::string& code) {
+    const img::Image& picture = benchPicture();
+    fnd::ScriptedRandomSource firstFile;
+    treatments::TextureCache textures;
+    treatments::FilmulatorEngine engine(app::vocabularyTables().outputPresetFilmulatorTypesMatrix, bundleFolder,
+                                        firstFile, textures);
+    fnd::LogCapture silence;
+    resetPeakMemory();
+    const double cpu0 = processCPUSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    img::Image out = engine.filmulate(picture, code, 0.5f);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double cpu = processCPUSeconds() - cpu0;
+    benchmark::DoNotOptimize(out);
+    std::printf("%s\t%.1f\t%.1f\t%.0f\n", code.c_str(), wall * 1e3, cpu * 1e3, peakMemoryMB());
+    return out.hasBitmap() ? 0 : 1;
+}
+
+// Every film's first call, each in a fresh process of this program.
+int runFresh() {
+    std::printf("film\tms\tcpu_ms\tpeak_MB\n");
+    std::fflush(stdout);
+    std::vector<double> times;
+    for (const treatments::films::Film& film : treatments::filmulatorFilms()) {
+        const std::string code(film.code);
+        int out[2];
+        if (pipe(out) != 0) return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string self = "/proc/self/exe", bundleFlag = "--bundle", bundle = bundleFolder.string(), one = "--one";
+        std::vector<char*> argv = {
+            self.data(), bundleFlag.data(), bundle.data(), one.data(), const_cast<char*>(code.c_str()), nullptr};
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char buffer[512];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<std::size_t>(n));
+        close(out[0]);
+        if (spawned != 0) return 1;
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) line = code + "\tfailed\n";
+        else if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+            times.push_back(std::atof(line.c_str() + tab + 1));
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        std::printf("median %.1f ms, slowest %.1f ms\n", times[times.size() / 2], times.back());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -69,6 +153,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--bundle") == 0) bundleFolder = argv[i + 1];
     img::ensureVips();
     vips_concurrency_set(8);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fresh") == 0) return runFresh();
+        if (std::strcmp(argv[i], "--one") == 0 && i + 1 < argc) return runOne(argv[i + 1]);
+    }
     benchPicture();
     for (const treatments::films::Film& film : treatments::filmulatorFilms()) {
         for (bool cached : {true, false}) {

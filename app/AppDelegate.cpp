@@ -5,6 +5,27 @@
 
 namespace app {
 
+void AppDelegate::setWindow(std::shared_ptr<ui::Window> window) {
+    window_ = std::move(window);
+    connectControllerTouches();
+}
+
+void AppDelegate::setRootViewController(ViewController* controller) {
+    rootViewController_ = controller;
+    connectControllerTouches();
+}
+
+void AppDelegate::connectControllerTouches() {
+    if (!window_) return;
+    ViewController* controller = rootViewController_;
+    ui::Window::TouchHandlers handlers;
+    if (controller)
+        handlers.began = [controller](const ui::Touch&, const ui::Event& event) {
+            controller->touchesBegan(event.touches, event);
+        };
+    window_->setControllerTouchHandlers(std::move(handlers));
+}
+
 std::string describeQueryItems(const std::vector<fnd::QueryItem>& items) {
     std::string text = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {

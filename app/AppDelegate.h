@@ -22,9 +22,9 @@ public:
     AppDelegate() = default;
 
     const std::shared_ptr<ui::Window>& window() const { return window_; }
-    void setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
-    // The window's root controller, which takes the links.
-    void setRootViewController(ViewController* controller) { rootViewController_ = controller; }
+    void setWindow(std::shared_ptr<ui::Window> window);
+    // The window's root controller, which takes the links and the touches no control takes.
+    void setRootViewController(ViewController* controller);
     ViewController* rootViewController() const { return rootViewController_; }
 
     bool applicationDidFinishLaunchingWithOptions() { return true; }
@@ -41,6 +41,8 @@ public:
     bool applicationOpenURL(const fnd::Url& url, const std::map<std::string, std::string>& options = {});
 
 private:
+    void connectControllerTouches();
+
     std::shared_ptr<ui::Window> window_;
     ViewController* rootViewController_ = nullptr;
 };

@@ -6,17 +6,6 @@
 namespace app {
 
 // Gestures, menus and panels (interaction/).
-void ViewController::ApplicationWillResignActiveWithNotification(const fnd::Notification&) {}
-void ViewController::HideInputs() {}
-void ViewController::RevealInputs() {}
-void ViewController::HideOutputs() {}
-void ViewController::RevealOutputs() {}
-void ViewController::refreshInsaturatorBypassButton() {}
-void ViewController::refreshFilmulatorButtonState() {}
-void ViewController::refreshVariatorSliderColors() {}
 void ViewController::HideFilterCollectionView() {}
-
-// Picture editor (editor/).
-void ViewController::setupLastPicturePreviewButton() {}
 
 }  // namespace app

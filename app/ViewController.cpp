@@ -105,7 +105,7 @@ void ViewController::createInertViews() {
     wholeScreenEditorViewButton = named(std::make_shared<ui::Button>(), "wholeScreenEditorViewButton");
     editorPageControl = named(std::make_shared<ui::PageControl>(), "editorPageControl");
     editorProcessActivityIndicator =
-        named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Medium),
+        named(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Large),
               "editorProcessActivityIndicator");
     currentPictureFrameskinButton = named(std::make_shared<ui::Button>(), "currentPictureFrameskinButton");
     currentPictureInsaturatorButton = named(std::make_shared<ui::Button>(), "currentPictureInsaturatorButton");
@@ -129,6 +129,10 @@ void ViewController::createInertViews() {
         named(std::make_shared<ui::Button>(), "currentPictureBackgroundPreImageSettingsPlaneButton");
     currentPictureBackgroundImageLayersPlaneButton =
         named(std::make_shared<ui::Button>(), "currentPictureBackgroundImageLayersPlaneButton");
+    currentPictureShareButton = named(std::make_shared<ui::Button>(), "currentPictureShareButton");
+    currentPictureCloseButton = named(std::make_shared<ui::Button>(), "currentPictureCloseButton");
+    currentPictureCloseButton2 = named(std::make_shared<ui::Button>(), "currentPictureCloseButton2");
+    currentPictureCloseButton3 = named(std::make_shared<ui::Button>(), "currentPictureCloseButton3");
 }
 
 const std::string& ViewController::currentPresetName() const {

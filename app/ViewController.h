@@ -349,6 +349,10 @@ public:
     std::shared_ptr<ui::Button> currentPictureBackgroundVicaSettingsPlaneButton;
     std::shared_ptr<ui::Button> currentPictureBackgroundPreImageSettingsPlaneButton;
     std::shared_ptr<ui::Button> currentPictureBackgroundImageLayersPlaneButton;
+    std::shared_ptr<ui::Button> currentPictureShareButton;
+    std::shared_ptr<ui::Button> currentPictureCloseButton;
+    std::shared_ptr<ui::Button> currentPictureCloseButton2;
+    std::shared_ptr<ui::Button> currentPictureCloseButton3;
 
     // The views start-up builds itself.
     std::shared_ptr<ui::CollectionView> collectionView;  // the bottom picker, built at start-up
@@ -449,6 +453,8 @@ public:
     void setFlashMode(const std::string& mode);
     void setTorchMode(const std::string& mode);
     void focusAtViewfinderPoint(cg::Point location);
+    // The touches no control took: focus by touch.
+    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
     void setFocusPoint(bool force, double x, double y);
     void drawFocusCircle(double x, double y);
     void RemovePointInCamera();
@@ -644,13 +650,60 @@ public:
     StringList shownOutputSubmenuList() const;
     void chooseInputRatio(int row);
     void chooseOutputSetting(int row);
+    void HideInputs();
+    void RevealInputs();
+    void HideOutputs();
+    void RevealOutputs();
+    void storeColumnVisibility(const char* key, bool visible);
+    // The lens column and its triangle where `HideInputs` leaves them.
+    void placeLensColumnHidden();
+    // Quiescent dwarfing and leaving the application.
+    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);
+    void goToQuiescentUI();
+    bool lensColumnStoredHidden() const;
+    void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
     // Quick insaturator selection.
     void storeAndApplyInsaturator(int row);
     void quickSelectInsaturator(int row);
     void switchSkinBorders(bool on);
     void SetFilterTo10();
+    // Effect switches: the buttons drawn from the state, the frameskin switch flipped and stored.
+    void refreshInsaturatorBypassButton();
+    void refreshFilmulatorButtonState();
+    void toggleFrameskinButtonSelection();
+    // The frameskin and filmulator panel: its slides, its steps (run 0.1 s
+    // after their gesture, the activity indicator turning meanwhile) and what closing it stores.
+    void slideFrameFilmPanelDown();
+    void slideFrameFilmPanelUp();
+    void storePanelFilmulatorForActiveOutputs();
+    void runAfterShortDelayWithIndicator(std::function<void()> work);
+    void runAfterShortDelayWithHapticAndIndicator(std::function<void()> work);
+    void selectPreviousFrameskin();
+    void selectNextFrameskin();
+    void stepFrameskin(int step);
+    void selectPreviousFilmulator();
+    void selectNextFilmulator();
+    void stepFilmulator(int step);
+    // The variator's two sliders and the shuffle freeze.
+    void updateEditorVariatorMetaSliderContextWithSender(ui::Control& sender, const ui::Event& event);
+    void applyVariatorSliderValue(float raw);
+    void applyEditorVariatorSliderValue(float raw);
+    void applyVariatorValue(float raw, const std::string& logLead);
+    void refreshVariatorSliderColors();
+    void FreezeShuffleValueForInsaturator();
+    void FreezeShuffleValueForFilmulator();
 
     // ---- Picture editor ----
+    // Builds the strip and the editor once, at start-up with a camera.
+    void setupLastPicturePreviewButton();
+    void setupWholeScreenEditorView();
+    void buildEditorMenuBar();
+    void buildVicaSettingsPage();
+    void buildPreImageSettingsPage();
+    void buildImageLayersPage();
+    void buildEditorCloseButton(const std::shared_ptr<ui::Button>& button, ui::Button& plane);
+    // Styles a round tool button, places it in its plane at a slot and binds it by its field name.
+    void buildEditorToolButton(const std::shared_ptr<ui::Button>& button, ui::Button& plane, int slot);
     void MoveEditorToolsToNumber(int page);
     void setUpEditorPageControl();
     void revealLastPictureWholeScreen();
@@ -713,27 +766,10 @@ public:
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
 
-    // ---- Called by the capture road, built by other areas ----
-    // Each does nothing yet (capture/PendingOperations.cpp); the area that
-    // builds one moves its declaration to its own section.
-    // camera screen
-    void touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event& event);
-    void dwarfUndwarfInputsWithForceUndwarf(bool forceUndwarf, bool noAnimForceDwarf);  // gestures, menus and panels
-
     // ---- Called by start-up, the preset application and the lifecycle, built
     // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
-    void ApplicationWillResignActiveWithNotification(
-        const fnd::Notification& notification);  // gestures, menus and panels
-    void HideInputs();
-    void RevealInputs();
-    void HideOutputs();
-    void RevealOutputs();
     void applyInsaturatorPreset(int row);
-    void refreshInsaturatorBypassButton();
-    void refreshFilmulatorButtonState();
-    void refreshVariatorSliderColors();
     void HideFilterCollectionView();
-    void setupLastPicturePreviewButton();  // picture editor
 
     // ---- Info pages ----
     // Makes the controller the info web view's delegate, styles the view,

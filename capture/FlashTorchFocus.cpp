@@ -103,6 +103,11 @@ void ViewController::setTorchMode(const std::string& mode) {
     torchToggleState = on;
 }
 
+void ViewController::touchesBegan(const std::vector<ui::Touch>& touches, const ui::Event&) {
+    if (touches.empty()) return;
+    focusAtViewfinderPoint(touches.front().locationIn(cameraViewfinderView.get()));
+}
+
 void ViewController::focusAtViewfinderPoint(cg::Point location) {
     if (thereIsNoCamera) {
         displayAlert("camera error");

@@ -1,8 +1,7 @@
 // Opening and closing the editor, and moving its tool bar between pages.
 
-#include <algorithm>
-
 #include "app/ViewController.h"
+#include "editor/EditorGestureBindings.h"
 #include "editor/EditorPages.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
@@ -26,6 +25,7 @@ void ViewController::setUpEditorPageControl() {
     editorPageControl->setBackgroundColor(cg::Color::clear());
     editorPageControl->setCurrentPageIndicatorTintColor(outputDigestStrokeSelectedColor);
     editorPageControl->setPageIndicatorTintColor(presetTextBackgroundColor);
+    editor::bindEditorGestures(*this, *editorPageControl, editorPageControl->name());
 }
 
 void ViewController::revealLastPictureWholeScreen() {
@@ -80,11 +80,8 @@ void ViewController::MoveEditorToolsToNumber(int page) {
             {"PreImageSettings", currentPictureBackgroundPreImageSettingsPlaneButton},
             {"ImageLayers", currentPictureBackgroundImageLayersPlaneButton}};
         for (const auto& [name, plane] : planes) {
-            const auto row = std::find_if(editorMenusOrder.begin(), editorMenusOrder.end(),
-                                          [&](const EditorPage& p) { return p.name == name; });
-            if (row == editorMenusOrder.end()) continue;
-            const int index = static_cast<int>(row - editorMenusOrder.begin());
-            plane->setCenter({editor::planeCentreX(index, S), plane->center().y});
+            if (const std::optional<int> index = editor::editorPageIndex(editorMenusOrder, name))
+                plane->setCenter({editor::planeCentreX(*index, S), plane->center().y});
         }
     } else {
         ui::Rect moved = editorMenuAllSubBarButton->frame();

@@ -68,6 +68,8 @@ void ViewController::storeOutputStates() {
         interaction::outputStatesText(cameraOutputModesState, cameraOutputFormatButtonStrings.size()));
     appDefaults.synchronize();
     refreshFrameskinFilmulatorExample();
+    refreshInsaturatorBypassButton();
+    refreshFilmulatorButtonState();
 }
 
 void ViewController::paintOutputButton(std::size_t i) {

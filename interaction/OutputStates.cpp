@@ -31,6 +31,12 @@ OutputStates singleOutput(std::size_t kinds, std::size_t i) {
     return states;
 }
 
+bool outputKindIsOn(const std::vector<std::string>& kinds, const OutputStates& states, std::string_view kind) {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == kind) return isOn(states, i);
+    return false;
+}
+
 std::optional<int> reorderNeighbour(int lens, int lensCount, bool up) {
     const int neighbour = up ? lens - 1 : lens + 1;
     if (lens < 0 || lens >= lensCount || neighbour < 0 || neighbour >= lensCount) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace interaction {
@@ -15,6 +16,8 @@ std::string outputStatesText(const OutputStates& states, std::size_t kinds);
 OutputStates toggledOutput(OutputStates states, std::size_t kinds, std::size_t i);
 // Output i alone on.
 OutputStates singleOutput(std::size_t kinds, std::size_t i);
+// Whether the output kind named `kind` (in the list of kinds, parallel to the states) is on.
+bool outputKindIsOn(const std::vector<std::string>& kinds, const OutputStates& states, std::string_view kind);
 
 // The lens a swipe exchanges orders with (up: the one above, down: below); none at the ends.
 std::optional<int> reorderNeighbour(int lens, int lensCount, bool up);

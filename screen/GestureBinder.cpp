@@ -15,7 +15,8 @@ namespace {
 std::shared_ptr<ui::GestureRecognizer> makeRecognizer(const GestureBinding& row, ui::GestureRecognizer::Action action) {
     switch (row.gesture) {
     case Gesture::Tap: return std::make_shared<ui::TapGestureRecognizer>(std::move(action), row.taps);
-    case Gesture::LongPress: return std::make_shared<ui::LongPressGestureRecognizer>(std::move(action));
+    case Gesture::LongPress:
+    case Gesture::LongPressEveryReport: return std::make_shared<ui::LongPressGestureRecognizer>(std::move(action));
     case Gesture::SwipeUp:
         return std::make_shared<ui::SwipeGestureRecognizer>(std::move(action), ui::SwipeDirection::Up);
     case Gesture::SwipeDown:
@@ -32,26 +33,36 @@ std::shared_ptr<ui::GestureRecognizer> makeRecognizer(const GestureBinding& row,
 // and when it ends, since its handler clears its once-per-press flag at the end.
 bool shouldAct(const GestureBinding& row, ui::GestureState state) {
     if (row.gesture == Gesture::LongPress) return state == ui::GestureState::Began || state == ui::GestureState::Ended;
+    if (row.gesture == Gesture::LongPressEveryReport)
+        return state == ui::GestureState::Began || state == ui::GestureState::Changed ||
+               state == ui::GestureState::Ended;
     return state == ui::kGestureRecognized;
 }
 
 }  // namespace
 
 void bindGestures(app::ViewController& controller, ui::View& view, const std::string& control) {
+    bindGestures(controller, view, control, gestureBindingsOf(control), &gestureHandler);
+}
+
+void bindGestures(app::ViewController& controller, ui::View& view, const std::string& control,
+                  const std::vector<GestureBinding>& rows, HandlerLookup lookup) {
     std::map<int, std::shared_ptr<ui::GestureRecognizer>> tapsByCount;
     std::vector<std::pair<std::shared_ptr<ui::GestureRecognizer>, int>> waits;
-    for (const GestureBinding& row : gestureBindingsOf(control)) {
-        const HandlerCall* handler = gestureHandler(row.handler);
+    for (const GestureBinding& row : rows) {
+        const HandlerCall* handler = lookup(row.handler);
         if (!handler) {
             fnd::log("no handler " + row.handler + " for " + control);
             continue;
         }
         app::ViewController* c = &controller;
-        if (row.gesture == Gesture::TouchUpInside || row.gesture == Gesture::AllEvents) {
+        if (row.gesture == Gesture::TouchUpInside || row.gesture == Gesture::AllEvents ||
+            row.gesture == Gesture::ValueChanged) {
             auto* button = dynamic_cast<ui::Control*>(&view);
             if (!button) continue;
             const ui::ControlEvents events = row.gesture == Gesture::TouchUpInside ? ui::ControlEvents::TouchUpInside
-                                                                                   : ui::ControlEvents::AllEvents;
+                                             : row.gesture == Gesture::AllEvents   ? ui::ControlEvents::AllEvents
+                                                                                   : ui::ControlEvents::ValueChanged;
             button->addTarget(events, [c, handler](ui::Control& sender, const ui::Event& event) {
                 (*handler)(*c, Sender{nullptr, &sender, &event});
             });

@@ -106,8 +106,10 @@ const char* gestureName(Gesture g) {
     switch (g) {
     case Gesture::TouchUpInside: return "TouchUpInside";
     case Gesture::AllEvents: return "AllEvents";
+    case Gesture::ValueChanged: return "ValueChanged";
     case Gesture::Tap: return "Tap";
     case Gesture::LongPress: return "LongPress";
+    case Gesture::LongPressEveryReport: return "LongPressEveryReport";
     case Gesture::SwipeUp: return "SwipeUp";
     case Gesture::SwipeDown: return "SwipeDown";
     case Gesture::SwipeLeft: return "SwipeLeft";

@@ -11,8 +11,10 @@ namespace screen {
 enum class Gesture {
     TouchUpInside,  // the button's own action
     AllEvents,      // every control event (the slider)
+    ValueChanged,   // the control's value-changed event (a page control)
     Tap,            // a tap recogniser of `taps` taps
     LongPress,
+    LongPressEveryReport,  // a long press whose handler hears every report: began, each move, ended
     SwipeUp,
     SwipeDown,
     SwipeLeft,

@@ -49,15 +49,16 @@ protected:
 
 TEST_F(PresetApplication, CallOrder) {
     app::ViewController& vc = withLenses(4);
-    vc.outputSwitchButtonsButton->setAlpha(0);  // both columns transparent: both digests refreshed
-    vc.inputSwitchButtonsButton->setAlpha(0);
+    // Both columns stored hidden: both are hidden and both digests refreshed.
+    defaults.setString("inputButtonsVisible_preset1", "hidden");
+    defaults.setString("outputButtonsVisible_preset1", "hidden");
     vc.loadAppPreferences();
     std::vector<std::string> calls;
     vc.serviceCallObserver = [&](std::string_view name) { calls.emplace_back(name); };
     loop.runFor(0.25);
     const std::vector<std::string> expected = {"refreshOutputButtonTitles",
-                                               "RevealInputs",
-                                               "RevealOutputs",
+                                               "HideInputs",
+                                               "HideOutputs",
                                                "updateViewfinderRatioGuides",
                                                "selectPreviewCamera",
                                                "refreshOutputDigest",

@@ -10,7 +10,9 @@
 #include "editor/CacheKey.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/TouchInjector.h"
+#include "platform/ui/TreeDescription.h"
 #include "platform/ui/Window.h"
+#include "screen/ScreenMetrics.h"
 #include "tests/capture/CaptureFixture.h"
 
 namespace editortest {
@@ -96,6 +98,71 @@ protected:
     }
 
     img::Image shown() { return controller().wholeScreenEditorViewButton->image(ui::ControlState::Normal); }
+
+    // The camera screen and the editor as start-up builds them on a device of
+    // that size, the bar laid out at its first page as the preset application
+    // leaves it, in a window that injected touches reach.
+    app::ViewController& buildScreenWithEditor(double W = 390, double H = 844, double f = 1) {
+        app::ViewController& c = controller();
+        c.screenSize = {W, H};
+        c.iPadFactor = f;
+        c.menusButtonSize = screen::menusButtonSizeFor(W, f);
+        c.buildCameraScreen();
+        c.setupInputOutputDisplayButtons();
+        c.setupLastPicturePreviewButton();
+        c.MoveEditorToolsToNumber(2);
+        window_ = std::make_unique<ui::Window>(ui::Rect(0, 0, W, H), &loop);
+        window_->setRootView(c.view);
+        touch_ = std::make_unique<ui::TouchInjector>(*window_);
+        return c;
+    }
+    ui::TouchInjector& touch() { return *touch_; }
+    nlohmann::json tree() { return ui::describeViewTree(*controller().view); }
+    ui::View& viewNamed(const std::string& name) {
+        ui::View* found = controller().view->findViewNamed(name);
+        if (!found) throw std::runtime_error("no view " + name);
+        return *found;
+    }
+    // A point of `view` that no other view covers (its centre when none is found).
+    ui::Point visiblePointOf(const ui::View& view) {
+        const ui::Rect r = view.convertRect(view.bounds(), nullptr);
+        for (double fy : {0.5, 0.25, 0.75, 0.1, 0.9})
+            for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+                const ui::Point p{r.x() + fx * r.width(), r.y() + fy * r.height()};
+                if (controller().view->hitTest(p).get() == &view) return p;
+            }
+        return ui::TouchInjector::centreOf(view);
+    }
+    // Taps the control of that field name where it shows and lets the gesture settle.
+    void tapNamed(const std::string& name) {
+        touch().tap(visiblePointOf(viewNamed(name)));
+        touch().settle();
+    }
+    void longPressNamed(const std::string& name) {
+        touch().longPress(viewNamed(name));
+        touch().settle();
+    }
+    void swipeNamed(const std::string& name, ui::SwipeDirection direction) {
+        touch().swipe(visiblePointOf(viewNamed(name)), direction);
+        touch().settle();
+    }
+    // Swipes the editor's tool bar from its gap beside the page shown, across the screen.
+    void swipeBar(ui::SwipeDirection direction) {
+        const ui::Button& bar = *controller().editorMenuAllSubBarButton;
+        const double S = controller().screenSize.width;
+        const double x = direction == ui::SwipeDirection::Left ? S - 15 : 15;
+        touch().swipe(bar.convertPoint({-bar.frame().x() + x, bar.frame().height() / 2}, nullptr), direction);
+        touch().settle();
+    }
+
+    ~EditorTest() override {
+        touch_.reset();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<ui::Window> window_;
+    std::unique_ptr<ui::TouchInjector> touch_;
 };
 
 }  // namespace editortest

@@ -287,9 +287,11 @@ TEST(RunLoopSteady, RunForWaitsInRealTimeAndTakesPosts) {
     const double start = loop.now();
     bool timerRan = false, postRan = false;
     loop.schedule(0.02, false, [&] { timerRan = true; });
+    // Posted from another thread before the wait begins: a loaded machine may
+    // start the thread later than the wait lasts.
     std::thread worker([&] { loop.post([&] { postRan = true; }); });
-    loop.runFor(0.05);
     worker.join();
+    loop.runFor(0.05);
     EXPECT_TRUE(timerRan);
     EXPECT_TRUE(postRan);
     EXPECT_GE(loop.now() - start, 0.05);

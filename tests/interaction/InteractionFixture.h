@@ -111,6 +111,9 @@ protected:
         c.cameraLensActivationOrder.resize(count);
         window_ = std::make_unique<ui::Window>(ui::Rect(0, 0, 390, 844), &loop);
         window_->setRootView(c.view);
+        // The touches no control takes reach the controller, as on the phone.
+        window_->setControllerTouchHandlers(
+            {[&c](const ui::Touch&, const ui::Event& event) { c.touchesBegan(event.touches, event); }, {}, {}, {}});
         touch_ = std::make_unique<ui::TouchInjector>(*window_);
         haptics->clear();
         return c;

@@ -130,7 +130,7 @@ void Program::start() {
 
 namespace {
 
-// Drawn in the window: neither the view nor any view around it hidden or transparent.
+// Drawn: neither the view nor any view around it hidden or transparent.
 bool isShown(const ui::View& view) {
     for (const ui::View* v = &view; v; v = v->superview())
         if (v->isHidden() || v->alpha() == 0) return false;
@@ -150,11 +150,13 @@ std::optional<ui::Point> Program::targetPoint(const std::string& name) {
         const ui::View* view = findControl(name);
         if (!view || !isShown(*view)) return std::nullopt;
         // A slider is taken by its thumb, wherever the value has put it.
-        if (const auto* slider = dynamic_cast<const ui::Slider*>(view)) {
-            const cg::Rect thumb = slider->thumbRect();
-            return slider->convertPoint({thumb.midX(), thumb.midY()}, nullptr);
-        }
-        return ui::TouchInjector::centreOf(*view);
+        const auto* slider = dynamic_cast<const ui::Slider*>(view);
+        const cg::Point point =
+            slider ? slider->convertPoint({slider->thumbRect().midX(), slider->thumbRect().midY()}, nullptr)
+                   : ui::TouchInjector::centreOf(*view);
+        // A control slid off the screen is out of a finger's reach.
+        if (!window().bounds().contains(point)) return std::nullopt;
+        return point;
     }
     const web::WebView& page = *controller().infoWindowWebView;
     if (page.isHidden() || page.alpha() == 0) return std::nullopt;

@@ -61,7 +61,8 @@ public:
     // The control of that field name on the screen, if any.
     ui::View* findControl(const std::string& name);
     // Where a finger goes for a script's NAME, in window points: a control's
-    // centre (a slider's thumb), or for "link:HREF" the first box of that link in sight on the shown info page.
+    // centre (a slider's thumb), or for "link:HREF" the first box of that link in sight on the shown info page;
+    // none for a control hidden, transparent or off the screen.
     std::optional<ui::Point> targetPoint(const std::string& name);
     // A preset link given on the command line, by the socket or by a script.
     bool openLink(const std::string& text);

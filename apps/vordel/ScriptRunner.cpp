@@ -30,7 +30,7 @@ std::optional<ScriptFailure> runScript(Program& program, const std::vector<Scrip
                 const std::string& name = *command.target.name;
                 if (name.starts_with("link:"))
                     return fail("the info page shows no link " + name.substr(5) + " in sight", 2);
-                return fail(program.findControl(name) ? name + " is not shown" : "no view is named " + name, 2);
+                return fail(program.findControl(name) ? name + " is not in sight" : "no view is named " + name, 2);
             }
             point = *named;
         }

@@ -116,8 +116,9 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
                                    "--script", std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
     ASSERT_EQ(run.status, 0) << run.output;
     // Every screenshot decodes, at the window's size at the screenshots' scale.
-    for (const char* shot : {"welcome.png", "info-filmulators.png", "settings-page.png", "camera.png",
-                             "second-lens.png", "after-link.png", "strength.png", "after-capture.png"}) {
+    for (const char* shot : {"welcome.png", "info-filmulators.png", "info-profiles.png", "settings-page.png",
+                             "camera.png", "second-lens.png", "after-link.png", "strength.png", "after-capture.png",
+                             "editor.png", "editor-strength.png"}) {
         const std::optional<img::Image> picture = decodeFile(folder.path() / "demo" / shot);
         ASSERT_TRUE(picture) << shot;
         EXPECT_EQ(picture->pixelWidth(), 780) << shot;
@@ -136,6 +137,16 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     for (const char* name : {"cameraTriggerButton", "cameraLensActivationButton[1]"})
         EXPECT_NE(tree.find(std::string("\"") + name + "\""), std::string::npos) << name;
     EXPECT_NE(run.output.find("items - [ir=dolce, irm=0.7, fr=KD T32, frm=0.7]"), std::string::npos) << run.output;
+    // The export from the editor: the link's recipe and film, the strength its variator set (the
+    // camera's variator had set 0.5), printed instead of opened.
+    const std::string exported = "open outside: http://www.vordel.app/pst?ir=dolce&irm=";
+    const std::size_t at = run.output.find(exported);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    const std::string strength = line.substr(exported.size(), line.find('&', exported.size()) - exported.size());
+    EXPECT_EQ(line, exported + strength + "&fr=KD%20T32&frm=" + strength);
+    EXPECT_NE(strength, "0.5");
+    EXPECT_NE(run.output.find("#frameskin_state#1#frameskin_state#"), std::string::npos) << "the frameskin on";
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Documents"));
     expectPhotosWithMetadata(folder.path() / "home/Library");
 }

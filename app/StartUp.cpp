@@ -100,12 +100,17 @@ void ViewController::viewDidLoad() {
         outputPresetFilmulatorCodes = outputPresetFilmulatorStateStrings;
     }
 
-    // The bottom picker waits just below the bottom edge until a picker slides it in.
+    createBottomCollectionView();
+}
+
+// The bottom picker waits just below the bottom edge until a picker slides it in.
+void ViewController::createBottomCollectionView() {
     const double f = iPadFactor;
+    const cg::Rect frame = view->frame();
     ui::FlowLayout layout;
     layout.minimumLineSpacing = 3 * f;
     layout.minimumInteritemSpacing = 3 * f;
-    layout.itemSize = {frame.size.width / 5, frame.size.width / 5};
+    layout.itemSize = {frame.size.width / 5, frame.size.height / 5};
     collectionView = std::make_shared<ui::CollectionView>(cg::Rect(), layout);
     // Both go just above the editor button once the editor has placed it.
     const bool editorPlaced = wholeScreenEditorViewButton && wholeScreenEditorViewButton->superview() == view.get();
@@ -134,6 +139,7 @@ void ViewController::viewDidLoad() {
     } else {
         view->insertSubviewBelow(wholeScreenMenuInterpositionButton, collectionView);
     }
+    connectFilterCollectionView();
 }
 
 }  // namespace app

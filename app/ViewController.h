@@ -383,6 +383,8 @@ public:
     // pending from an earlier call is not cancelled.
     void loadAppPreferences();
     void DoThingsOnceAppPreferencesAreLoaded();
+    // The bottom picker and the button behind it, below the screen until a picker slides them in.
+    void createBottomCollectionView();
 
     // Documents, cache and bundle files (the free functions, on this controller's folders).
     bool cachedFileExistsAndNotEmpty(std::string_view name, std::string_view folder) const {
@@ -663,10 +665,28 @@ public:
     bool lensColumnStoredHidden() const;
     void ApplicationWillResignActiveWithNotification(const fnd::Notification& notification);
     // Quick insaturator selection.
+    void applyInsaturatorPreset(int row);
     void storeAndApplyInsaturator(int row);
     void quickSelectInsaturator(int row);
     void switchSkinBorders(bool on);
     void SetFilterTo10();
+    // The bottom picker of insaturators, filmulators and frameskins.
+    void revealInsaturatorSelectorForEditorWithSender(ui::GestureRecognizer& sender);
+    void revealFilmulatorsSelectorForEditorWithSender(ui::GestureRecognizer& sender);
+    void revealFrameskinsSelectorForEditorWithSender(ui::GestureRecognizer& sender);
+    void showFilterCollectionView(const std::string& mode);
+    void HideFilterCollectionView();
+    // Registers the picker's cell and answers for it (the controller is its data source and delegate).
+    void connectFilterCollectionView();
+    int collectionViewNumberOfItemsInSection(ui::CollectionView& view, int section);
+    std::shared_ptr<ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                 const ui::IndexPath& path);
+    void collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& path);
+    // The picker's data source and delegate, forwarding to the three above.
+    std::shared_ptr<ui::CollectionViewDataSource> filterCollectionViewSource;
+    // Controller overrides: the home indicator hides itself; the root view turns clear once shown.
+    bool prefersHomeIndicatorAutoHidden() const;
+    void viewDidAppear(bool animated);
     // Effect switches: the buttons drawn from the state, the frameskin switch flipped and stored.
     void refreshInsaturatorBypassButton();
     void refreshFilmulatorButtonState();
@@ -765,11 +785,6 @@ public:
     std::shared_ptr<dev::ImagePickerControllerDelegate> imagePickerDelegate;
     // Renders that computed a picture rather than loading it from the cache.
     int editorRendersComputed = 0;
-
-    // ---- Called by start-up, the preset application and the lifecycle, built
-    // by other areas: each does nothing yet (app/PendingOperations.cpp) ----
-    void applyInsaturatorPreset(int row);
-    void HideFilterCollectionView();
 
     // ---- Info pages ----
     // Makes the controller the info web view's delegate, styles the view,

@@ -105,6 +105,18 @@ const HandlerCall* gestureHandler(const std::string& name) {
              if (s.recognizer) c.TriggerLongPressGestureWithSender(*s.recognizer);
          }},
         {"TriggerPhotoCapture", [](C& c, const Sender&) { c.TriggerPhotoCapture(); }},
+        {"revealFilmulatorsSelectorForEditorWithSender",
+         [](C& c, const Sender& s) {
+             if (s.recognizer) c.revealFilmulatorsSelectorForEditorWithSender(*s.recognizer);
+         }},
+        {"revealFrameskinsSelectorForEditorWithSender",
+         [](C& c, const Sender& s) {
+             if (s.recognizer) c.revealFrameskinsSelectorForEditorWithSender(*s.recognizer);
+         }},
+        {"revealInsaturatorSelectorForEditorWithSender",
+         [](C& c, const Sender& s) {
+             if (s.recognizer) c.revealInsaturatorSelectorForEditorWithSender(*s.recognizer);
+         }},
         {"updateVariatorMetaSliderContextWithSender",
          [](C& c, const Sender& s) {
              if (s.control && s.event) c.updateVariatorMetaSliderContextWithSender(*s.control, *s.event);

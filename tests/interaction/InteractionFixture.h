@@ -109,6 +109,7 @@ protected:
         c.loadAppPreferences();
         loop.runFor(0.3);
         c.cameraLensActivationOrder.resize(count);
+        c.createBottomCollectionView();
         window_ = std::make_unique<ui::Window>(ui::Rect(0, 0, 390, 844), &loop);
         window_->setRootView(c.view);
         // The touches no control takes reach the controller, as on the phone.

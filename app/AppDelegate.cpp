@@ -5,22 +5,6 @@
 
 namespace app {
 
-namespace {
-
-// The controller's preset import, while it is being built elsewhere: the
-// call is made as soon as the controller declares the operation.
-// PENDING: replace by the direct call once the import is in.
-template <class Controller>
-void forwardPresetItems(Controller& controller, const std::vector<fnd::QueryItem>& items) {
-    if constexpr (requires { controller.LoadPresetFromURLParametersWithPresetValues(items); }) {
-        controller.LoadPresetFromURLParametersWithPresetValues(items);
-    } else {
-        fnd::log("preset import is not built yet; the link's items are dropped");
-    }
-}
-
-}  // namespace
-
 void AppDelegate::setWindow(std::shared_ptr<ui::Window> window) {
     window_ = std::move(window);
     connectControllerTouches();
@@ -55,10 +39,9 @@ std::string describeQueryItems(const std::vector<fnd::QueryItem>& items) {
 bool AppDelegate::applicationOpenURL(const fnd::Url& url, const std::map<std::string, std::string>& options) {
     const auto source = options.find(kOpenURLSourceApplication);
     fnd::log("source application = " + (source != options.end() ? source->second : std::string("Unknown")));
-    // "vordel://pst?..." has an empty path, which the platform reports as a
-    // path all the same; only a link without query items is refused.
+    // "vordel://pst?..." carries its "pst" as the host, so either counts as the path.
     const std::vector<fnd::QueryItem> items = url.queryItems();
-    if (items.empty()) {
+    if ((url.percentEncodedPath().empty() && url.host().empty()) || items.empty()) {
         fnd::log("Invalid URL or path missing");
         return false;
     }
@@ -67,7 +50,7 @@ bool AppDelegate::applicationOpenURL(const fnd::Url& url, const std::map<std::st
         fnd::log("no controller takes the link");
         return false;
     }
-    forwardPresetItems(*rootViewController_, items);
+    rootViewController_->LoadPresetFromURLParametersWithPresetValues(items);
     return true;
 }
 

@@ -36,7 +36,8 @@ public:
     void applicationWillTerminate() {}
 
     // A preset link: its query items go to the controller. False (and one log
-    // line) for a link without query items or without a controller.
+    // line) for a link without a path or query items, or without a controller;
+    // nothing changes then.
     bool applicationOpenURL(const fnd::Url& url, const std::map<std::string, std::string>& options = {});
 
 private:

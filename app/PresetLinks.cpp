@@ -1,5 +1,3 @@
-#include "app/DebugText.h"
-#include "app/OpenedLink.h"
 #include "app/PresetLink.h"
 #include "app/SettingsKeys.h"
 #include "app/TableLookups.h"
@@ -23,15 +21,6 @@ std::string rowName(const NameTable& table, int row) {
 
 std::string strengthText(const std::optional<float>& value) {
     return value ? fnd::numberText(*value) : std::string("nil");
-}
-
-std::string itemsText(const std::vector<fnd::QueryItem>& items) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) text += ", ";
-        text += items[i].name + "=" + optionalDebugText(items[i].value);
-    }
-    return text + "]";
 }
 
 }  // namespace
@@ -95,21 +84,6 @@ void ViewController::LoadPresetFromURLParametersWithPresetValues(const std::vect
         appDefaults.setString(presetKey(keys::multiPhotoFilmulatorState, preset), "on");
     }
     refreshFilmulatorButtonState();
-}
-
-bool openPresetLink(ViewController& controller, const std::string& linkText,
-                    const std::optional<std::string>& sourceApplication) {
-    fnd::log("source application = " + sourceApplication.value_or("Unknown"));
-    const std::optional<fnd::Url> url = fnd::Url::parse(linkText);
-    const std::vector<fnd::QueryItem> items = url ? url->queryItems() : std::vector<fnd::QueryItem>();
-    // "vordel://pst?..." carries its "pst" as the host, so either counts as the path.
-    if (!url || (url->percentEncodedPath().empty() && url->host().empty()) || items.empty()) {
-        fnd::log("Invalid URL or path missing");
-        return false;
-    }
-    fnd::log("items - " + itemsText(items));
-    controller.LoadPresetFromURLParametersWithPresetValues(items);
-    return true;
 }
 
 }  // namespace app

@@ -10,15 +10,9 @@ constexpr double kMargin = 16;
 constexpr double kRowHeight = 56;
 constexpr double kStepWidth = 40;
 
-// PENDING: views carry names once the toolkit gives them one; until then the name is dropped.
-template <class View>
-void nameView(View& view, std::string name) {
-    if constexpr (requires { view.setName(std::move(name)); }) view.setName(std::move(name));
-}
-
 std::shared_ptr<ui::Button> makeButton(const std::string& name) {
     auto button = std::make_shared<ui::Button>();
-    nameView(*button, name);
+    button->setName(name);
     button->setBackgroundColor(cg::Color::white(0.2));
     button->layer().setCornerRadius(8);
     button->setTitleColor(cg::Color::white());
@@ -29,7 +23,7 @@ std::shared_ptr<ui::Button> makeButton(const std::string& name) {
 
 SettingsPageView::SettingsPageView(fnd::UserDefaults& defaults, SettingsPageDefinition definition)
     : defaults_(defaults), definition_(std::move(definition)) {
-    nameView(*this, "applicationSettingsPage");
+    setName("applicationSettingsPage");
     setBackgroundColor(cg::Color::white(0.08));
     setHidden(true);
     title_ = std::make_shared<ui::Label>();

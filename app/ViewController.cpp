@@ -13,33 +13,12 @@ std::shared_ptr<T> named(std::shared_ptr<T> view, const char* name) {
 }  // namespace
 
 ViewController::ViewController(const AppEnvironment& environment)
-    : appDefaults(environment.defaults), runLoop(environment.runLoop), documentsFolder(environment.documents),
-      bundleFolder(environment.bundle), randomSource(environment.random), services(environment.services) {
+    : VocabularyTables(vocabularyTables()), appDefaults(environment.defaults), runLoop(environment.runLoop),
+      documentsFolder(environment.documents), bundleFolder(environment.bundle), randomSource(environment.random),
+      services(environment.services) {
     // Handed-in devices become the platform's, so every layer below uses them.
     if (services.camera) av::setCaptureBackend(services.camera);
     if (services.haptics) dev::setFeedbackSink(services.haptics);
-    const VocabularyTables& tables = vocabularyTables();
-    insaturatorPresetNames = tables.insaturatorPresetNames;
-    outputPresetFilmulatorTypesMatrix = tables.outputPresetFilmulatorTypesMatrix;
-    cameraFrameskinMatrix = tables.cameraFrameskinMatrix;
-    cameraTimerModesMatrix = tables.cameraTimerModesMatrix;
-    cameraPresetNames = tables.cameraPresetNames;
-    cameraOutputFormatButtonStrings = tables.cameraOutputFormatButtonStrings;
-    cameraPresetInputRatioStrings = tables.cameraPresetInputRatioStrings;
-    cameraPresetInputRatios = tables.cameraPresetInputRatios;
-    outputPresetSubMenuChoices1 = tables.outputPresetSubMenuChoices1;
-    outputPresetFileTypeStrings = tables.outputPresetFileTypeStrings;
-    outputPresetBorderTypeStrings = tables.outputPresetBorderTypeStrings;
-    outputPresetFilmulatorStateStrings = tables.outputPresetFilmulatorStateStrings;
-    outputPresetFilmulatorCodes = tables.outputPresetFilmulatorCodes;
-    outputPresetSeparateOutputMinMaxAspectRatios = tables.outputPresetSeparateOutputMinMaxAspectRatios;
-    outputPresetMultiOutputMinMaxAspectRatios = tables.outputPresetMultiOutputMinMaxAspectRatios;
-    activeReferenceOverlayGuideModesNames = tables.activeReferenceOverlayGuideModesNames;
-    editorMenusOrder = tables.editorMenusOrder;
-    simulatorLensSeries = tables.simulatorLensSeries;
-    simulatorLensSeriesFileName = tables.simulatorLensSeriesFileName;
-    simulatorLensSeriesSide = tables.simulatorLensSeriesSide;
-    simulatorLensSeriesType = tables.simulatorLensSeriesType;
 
     createInertViews();
     // The editor starts closed.

@@ -76,7 +76,9 @@ struct AppEnvironment {
     DeviceServices services{};  // cameras, haptics, device, screen, location and motion
 };
 
-class ViewController : public dev::LocationManagerDelegate {
+// The vocabulary tables are fields of the controller like any other; the base
+// gives them their first values.
+class ViewController : public dev::LocationManagerDelegate, public VocabularyTables {
 public:
     // Gives every field its default; asks no platform service for anything.
     explicit ViewController(const AppEnvironment& environment);
@@ -223,30 +225,9 @@ public:
     bool setAllInputs = false;
     int longPressOutputButtonTapped = 0;
 
-    // ---- Vocabulary tables (rows in VocabularyTables.cpp) ----
-    NameTable insaturatorPresetNames;
-    NameTable outputPresetFilmulatorTypesMatrix;
-    NameTable cameraFrameskinMatrix;
-    std::vector<TimerMode> cameraTimerModesMatrix;
-    StringList cameraPresetNames;
-    StringList cameraOutputFormatButtonStrings;
-    StringList cameraPresetInputRatioStrings;
-    std::vector<double> cameraPresetInputRatios;
-    StringList outputPresetSubMenuChoices1;
-    StringList outputPresetFileTypeStrings;
-    StringList outputPresetBorderTypeStrings;
-    StringList outputPresetFilmulatorStateStrings;
-    StringList outputPresetFilmulatorCodes;  // start-up replaces it by the filmulator states
-    std::vector<AspectRatioRange> outputPresetSeparateOutputMinMaxAspectRatios;
-    std::vector<AspectRatioRange> outputPresetMultiOutputMinMaxAspectRatios;
+    // ---- Vocabulary tables: those of the base (rows in VocabularyTables.cpp), and the ratio texts ----
     StringList outputPresetSeparateOutputRatioStrings;  // empty until start-up fills it
     StringList outputPresetMultiOutputRatioStrings;     // empty until start-up fills it
-    StringList activeReferenceOverlayGuideModesNames;
-    std::vector<EditorPage> editorMenusOrder;
-    StringList simulatorLensSeries;
-    StringList simulatorLensSeriesFileName;
-    StringList simulatorLensSeriesSide;
-    StringList simulatorLensSeriesType;
 
     // ---- Editor state ----
     double currentPreLuminosityValue = 0.0;

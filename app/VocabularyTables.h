@@ -1,8 +1,8 @@
 #pragma once
 // The vocabulary of the application: recipe names, film codes, frameskins,
 // timer modes, presets, output kinds and the choices of the menus. The rows
-// live in one place (VocabularyTables.cpp); the controller copies them into
-// its fields when it is created.
+// live in one place (VocabularyTables.cpp); the controller holds them as its
+// fields (it derives from VocabularyTables) and is created with these values.
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/OpenedLink.h"
+#include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/device/Application.h"
@@ -37,6 +37,15 @@ struct World {
     }
 };
 
+// The link as the platform opens the program with it, through the delegate.
+bool openLink(app::ViewController& vc, const std::string& text) {
+    const std::optional<fnd::Url> url = fnd::Url::parse(text);
+    if (!url) return false;
+    app::AppDelegate delegate;
+    delegate.setRootViewController(&vc);
+    return delegate.applicationOpenURL(*url);
+}
+
 bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
 }  // namespace
@@ -51,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vc.cameraOutputModesState = {std::string(data[0] & 1 ? "on" : "off"), std::string(data[0] & 2 ? "on" : "off")};
     vc.lastShuffleInsaturatorName = data[0] & 4 ? "dolce" : "";
     const std::string link(reinterpret_cast<const char*>(data + 1), size - 1);
-    app::openPresetLink(vc, link, std::nullopt);
+    openLink(vc, link);
     FUZZ_CHECK(inside(vc.currentFilterPresetNumber, vc.insaturatorPresetNames.size()));
     FUZZ_CHECK(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
 
@@ -61,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vc.ExportPresetToURL();
     world.loop.runFor(0);
     FUZZ_CHECK(!world.opened.empty());
-    FUZZ_CHECK(app::openPresetLink(vc, world.opened, std::nullopt));
+    FUZZ_CHECK(openLink(vc, world.opened));
     const bool shuffled = vc.insaturatorPresetNames[row][0] == "shuffle" && !vc.lastShuffleInsaturatorName.empty();
     if (!shuffled) FUZZ_CHECK(vc.currentFilterPresetNumber == row);
     FUZZ_CHECK(vc.currentFilmulatorIndex == film);

@@ -3,6 +3,7 @@
 // screen's width W and height H, the idiom factor f (2 on a tablet) and the
 // round-button size m.
 
+#include "app/PickerGeometry.h"
 #include "platform/graphics/Geometry.h"
 
 namespace screen {
@@ -16,8 +17,8 @@ struct Metrics {
     double triggerSide() const { return W / 3; }  // s
 };
 
-// m = W / ((f + 1) x 4 x 0.5): W/4 on a phone, W/6 on a tablet.
-inline double menusButtonSizeFor(double width, double f) { return width / ((f + 1) * 4 * 0.5); }
+// The round-button size m, the one rule start-up also sizes the pickers with.
+using app::menusButtonSizeFor;
 
 inline Metrics metricsFor(Size screen, double f) {
     return {screen.width, screen.height, f, menusButtonSizeFor(screen.width, f)};

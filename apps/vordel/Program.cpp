@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "apps/vordel/ControllerBridge.h"
 #include "platform/camera/CaptureBackend.h"
 #include "platform/camera/VirtualRig.h"
 #include "platform/device/Application.h"
@@ -15,12 +14,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 
+#include "platform/ui/Slider.h"
 #include "platform/ui/TouchInjector.h"
-#include "platform/web/WebView.h"
-#if __has_include("platform/ui/TreeDescription.h")
 #include "platform/ui/TreeDescription.h"
-#define VORDEL_HAS_TREE_DESCRIPTION 1
-#endif
+#include "platform/web/WebView.h"
 
 namespace vordel {
 
@@ -40,6 +37,7 @@ ProgramSetup setupOfOptions(const ProgramOptions& options) {
     setup.screen = options.size.value_or(options.tablet ? PixelSize{1024, 1366} : PixelSize{390, 844});
     setup.screenScale = options.tablet ? 2.0 : 3.0;
     setup.sensor = options.sensor;
+    if (options.location) setup.location = dev::parseCoordinate(*options.location);
     setup.headless = options.headless;
     return setup;
 }
@@ -70,8 +68,9 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
     dev::Screen::main().setSize(cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
     dev::Screen::main().setScale(setup_.screenScale);
-    // A desktop: location services on without a position, the phone held still and upright.
+    // A desktop: location services on, at the position given if any; the phone held still and upright.
     dev::LocationSimulation::shared().reset();
+    dev::LocationSimulation::shared().setPosition(setup_.location);
     dev::MotionSimulation::shared().reset();
 
     // A desktop has no camera the program can drive yet: the virtual rig
@@ -112,15 +111,15 @@ void Program::start() {
     delegate_.applicationDidFinishLaunchingWithOptions();
     const cg::Rect bounds(cg::Point{}, cg::Size{double(setup_.screen.width), double(setup_.screen.height)});
     auto window = std::make_shared<ui::Window>(bounds, loop_.get());
-    std::shared_ptr<ui::View> root = bridge::controllerView(*controller_);
+    std::shared_ptr<ui::View> root = controller_->view;
     if (!root) root = std::make_shared<ui::View>(bounds);
     root->setFrame(bounds);
     window->setRootView(root);
     delegate_.setWindow(std::move(window));
     delegate_.setRootViewController(controller_.get());
-    bridge::runStartUp(*controller_, setup_.tablet);
+    controller_->viewDidLoad();
     // A main view made by the start-up itself takes the window over.
-    if (std::shared_ptr<ui::View> made = bridge::controllerView(*controller_); made && made != root) {
+    if (std::shared_ptr<ui::View> made = controller_->view; made && made != root) {
         made->setFrame(bounds);
         delegate_.window()->setRootView(made);
         root = made;
@@ -129,25 +128,46 @@ void Program::start() {
     root->addSubview(controller_->applicationSettingsPageView());
 }
 
+namespace {
+
+// Drawn: neither the view nor any view around it hidden or transparent.
+bool isShown(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() == 0) return false;
+    return true;
+}
+
+}  // namespace
+
 ui::View* Program::findControl(const std::string& name) {
     const std::shared_ptr<ui::View>& root = window().rootView();
-    return root ? bridge::findViewNamed(*root, name) : nullptr;
+    return root ? root->findViewNamed(name) : nullptr;
 }
 
 std::optional<ui::Point> Program::targetPoint(const std::string& name) {
     constexpr std::string_view linkPrefix = "link:";
     if (!name.starts_with(linkPrefix)) {
         const ui::View* view = findControl(name);
-        if (!view) return std::nullopt;
-        return ui::TouchInjector::centreOf(*view);
+        if (!view || !isShown(*view)) return std::nullopt;
+        // A slider is taken by its thumb, wherever the value has put it.
+        const auto* slider = dynamic_cast<const ui::Slider*>(view);
+        const cg::Point point =
+            slider ? slider->convertPoint({slider->thumbRect().midX(), slider->thumbRect().midY()}, nullptr)
+                   : ui::TouchInjector::centreOf(*view);
+        // A control slid off the screen is out of a finger's reach.
+        if (!window().bounds().contains(point)) return std::nullopt;
+        return point;
     }
     const web::WebView& page = *controller().infoWindowWebView;
     if (page.isHidden() || page.alpha() == 0) return std::nullopt;
     const std::string href = name.substr(linkPrefix.size());
+    // The first box of the link in sight: a finger cannot reach one scrolled away.
     for (const web::LinkBox& link : page.linkBoxes()) {
-        if (link.href != href || link.rects.empty()) continue;
-        const cg::Rect& box = link.rects.front();
-        return page.convertPoint({box.x() + box.width() / 2, box.y() + box.height() / 2}, nullptr);
+        if (link.href != href) continue;
+        for (const cg::Rect& box : link.rects) {
+            const cg::Point centre{box.x() + box.width() / 2, box.y() + box.height() / 2};
+            if (page.bounds().contains(centre)) return page.convertPoint(centre, nullptr);
+        }
     }
     return std::nullopt;
 }
@@ -188,15 +208,7 @@ bool Program::writeScreenshot(const fs::path& path) {
 nlohmann::json Program::describeScreen() {
     const std::shared_ptr<ui::View>& root = window().rootView();
     if (!root) return nlohmann::json::object();
-#ifdef VORDEL_HAS_TREE_DESCRIPTION
     return ui::describeViewTree(*root);
-#else
-    // PENDING: the toolkit's tree description replaces this outline.
-    const cg::Rect frame = root->frame();
-    return {{"class", "View"},
-            {"frame", {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height}},
-            {"children", nlohmann::json::array()}};
-#endif
 }
 
 nlohmann::json Program::describeSettings() const {

@@ -14,6 +14,7 @@
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "apps/vordel/ProgramOptions.h"
+#include "platform/device/Location.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -30,7 +31,8 @@ struct ProgramSetup {
     PixelSize screen;  // points
     double screenScale = 3.0;
     std::optional<PixelSize> sensor;
-    bool headless = false;  // the virtual clock; links opened outside are printed, not opened
+    std::optional<dev::Coordinate> location;  // the position location services report
+    bool headless = false;                    // the virtual clock; links opened outside are printed, not opened
 };
 
 // The setup of the options: the default home and bundle, the idiom's screen.
@@ -59,7 +61,8 @@ public:
     // The control of that field name on the screen, if any.
     ui::View* findControl(const std::string& name);
     // Where a finger goes for a script's NAME, in window points: a control's
-    // centre, or for "link:HREF" the first box of that link on the shown info page.
+    // centre (a slider's thumb), or for "link:HREF" the first box of that link in sight on the shown info page;
+    // none for a control hidden, transparent or off the screen.
     std::optional<ui::Point> targetPoint(const std::string& name);
     // A preset link given on the command line, by the socket or by a script.
     bool openLink(const std::string& text);

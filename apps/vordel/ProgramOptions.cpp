@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "platform/device/Location.h"
 #include "platform/foundation/Url.h"
 
 namespace vordel {
@@ -97,6 +98,11 @@ std::variant<ProgramOptions, OptionsError> parseProgramOptions(const std::vector
                 text ? parsePixelSize(*text, screen ? kLargestScreenSide : kLargestSensorSide) : std::nullopt;
             if (!size) return fail(argument + " needs WIDTHxHEIGHT, such as " + (screen ? "390x844" : "4032x3024"));
             (screen ? options.size : options.sensor) = *size;
+        } else if (argument == "--location") {
+            const std::optional<std::string> text = value();
+            if (!text || !dev::parseCoordinate(*text))
+                return fail("--location needs LATITUDE,LONGITUDE in degrees, such as 48.85,2.35");
+            options.location = *text;
         } else if (argument == "--frames") {
             const std::optional<std::string> text = value();
             const std::optional<int> count = text ? parseWholeNumber(*text, 1000000) : std::nullopt;
@@ -129,6 +135,8 @@ Options:
   --lang CODE     the language, such as en or fr
   --size WxH      the screen in points (default 390x844, tablet 1024x1366)
   --sensor WxH    the virtual camera's sensor in pixels (default 4032x3024)
+  --location LAT,LON  where the computer stands, for the photos' GPS data
+                  (default: no position)
   --headless      run without a display, on a virtual clock
   --script FILE   the commands a headless run plays, one a line
   --help          this text
@@ -141,6 +149,7 @@ as cameraTriggerButton or cameraLensActivationButton[0], or "lens N", or
 link:HREF for a link of the info page shown):
   tap X Y | tap NAME            doubletap NAME|X Y    tripletap NAME|X Y
   longpress NAME|X Y SECONDS    swipe up|down|left|right NAME|X Y
+  drag NAME|X Y DX DY           (a finger moved by DX DY points; on a slider, from its thumb)
   wait SECONDS                  rotate portrait|landscape-left|landscape-right|upside-down
   resign                        activate
   link URL                      screenshot FILE.png

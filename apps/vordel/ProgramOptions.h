@@ -22,8 +22,9 @@ struct ProgramOptions {
     bool noCamera = false;
     bool tablet = false;
     std::optional<std::string> language;
-    std::optional<PixelSize> size;    // the screen in points; default by the idiom
-    std::optional<PixelSize> sensor;  // the virtual rig's sensor in pixels
+    std::optional<PixelSize> size;        // the screen in points; default by the idiom
+    std::optional<PixelSize> sensor;      // the virtual rig's sensor in pixels
+    std::optional<std::string> location;  // "latitude,longitude": where the desktop stands; none by default
     bool headless = false;
     std::optional<std::filesystem::path> script;
     std::optional<std::string> link;  // a preset link to open

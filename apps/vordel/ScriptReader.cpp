@@ -165,6 +165,18 @@ ScriptReading readScript(std::string_view text) {
             if (!target) return bad(reader.error);
             command.word = w[1];
             command.target = *target;
+        } else if (verb == "drag") {
+            command.action = ScriptAction::Drag;
+            if (w.size() < 4) return bad("expected NAME DX DY or X Y DX DY");
+            std::optional<ScriptTarget> target = reader.target(1, w.size() - 2);
+            if (!target) return bad(reader.error);
+            const std::optional<double> dx = parseNumber(w[w.size() - 2]);
+            const std::optional<double> dy = parseNumber(w.back());
+            if (!dx || !dy || std::fabs(*dx) > kFarthestPoint || std::fabs(*dy) > kFarthestPoint)
+                return bad("not a distance: " + w[w.size() - 2] + " " + w.back());
+            command.target = *target;
+            command.dx = *dx;
+            command.dy = *dy;
         } else if (verb == "wait") {
             if (auto error = needs(2, "SECONDS")) return *error;
             std::optional<double> seconds = reader.seconds(w[1]);

@@ -27,6 +27,7 @@ enum class ScriptAction {
     TripleTap,
     LongPress,
     Swipe,
+    Drag,
     Wait,
     Rotate,
     Resign,
@@ -43,6 +44,8 @@ struct ScriptCommand {
     ScriptTarget target;  // the touches
     double seconds = 0;   // wait, longpress
     std::string word;     // swipe direction, orientation, link address or file
+    double dx = 0;        // drag: how far the finger moves, in points
+    double dy = 0;
     bool operator==(const ScriptCommand&) const = default;
 };
 

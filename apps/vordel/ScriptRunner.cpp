@@ -28,9 +28,9 @@ std::optional<ScriptFailure> runScript(Program& program, const std::vector<Scrip
             const std::optional<ui::Point> named = program.targetPoint(*command.target.name);
             if (!named) {
                 const std::string& name = *command.target.name;
-                return fail(name.starts_with("link:") ? "the info page shows no link " + name.substr(5)
-                                                      : "no view is named " + name,
-                            2);
+                if (name.starts_with("link:"))
+                    return fail("the info page shows no link " + name.substr(5) + " in sight", 2);
+                return fail(program.findControl(name) ? name + " is not in sight" : "no view is named " + name, 2);
             }
             point = *named;
         }
@@ -41,6 +41,7 @@ std::optional<ScriptFailure> runScript(Program& program, const std::vector<Scrip
         case ScriptAction::TripleTap: touches.tap(point, 3); break;
         case ScriptAction::LongPress: touches.longPress(point, command.seconds); break;
         case ScriptAction::Swipe: touches.swipe(point, *directionNamed(command.word)); break;
+        case ScriptAction::Drag: touches.drag(point, {point.x + command.dx, point.y + command.dy}); break;
         case ScriptAction::Wait: touches.wait(command.seconds); break;
         case ScriptAction::Rotate: program.rotate(command.word); break;
         case ScriptAction::Resign: program.resignActive(); break;

@@ -30,6 +30,7 @@ vordel::ProgramSetup setupIn(const fs::path& home, bool headless) {
     setup.bundle = VORDEL_BUNDLE_DIR;
     setup.screen = {390, 844};
     setup.headless = headless;
+    setup.location = dev::Coordinate{48.85, 2.35};  // as scripts/run plays the demo
     return setup;
 }
 

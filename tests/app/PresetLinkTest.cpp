@@ -1,7 +1,7 @@
 // Preset links out (the text and its opening) and in (the query items).
 
 #include "AppFixture.h"
-#include "app/OpenedLink.h"
+#include "app/AppDelegate.h"
 #include "app/PresetLink.h"
 #include "app/TableLookups.h"
 #include "platform/device/Application.h"
@@ -46,6 +46,18 @@ TEST(PresetLinkItems, FirstValueOfEachNameAndFiniteStrengths) {
         EXPECT_FALSE(app::readPresetLinkItems(Items{{"irm", bad}}).insaturatorStrength) << bad;
     EXPECT_EQ(app::readPresetLinkItems(Items{{"irm", "7.5"}}).insaturatorStrength, 7.5f);
     EXPECT_FALSE(app::readPresetLinkItems(Items{{"irm", std::nullopt}}).insaturatorStrength);
+}
+
+// A link as the platform opens the program with it: through the delegate,
+// whose root controller is `vc`. Text that is no URL never reaches the delegate.
+bool openLink(app::ViewController& vc, const std::string& text, std::optional<std::string> source) {
+    const std::optional<fnd::Url> url = fnd::Url::parse(text);
+    if (!url) return false;
+    app::AppDelegate delegate;
+    delegate.setRootViewController(&vc);
+    std::map<std::string, std::string> options;
+    if (source) options[app::kOpenURLSourceApplication] = *source;
+    return delegate.applicationOpenURL(*url, options);
 }
 
 class PresetLinkTest : public AppTest {
@@ -131,7 +143,7 @@ TEST_F(PresetLinkTest, ImportTable) {
         app::ViewController vc(app::AppEnvironment{defaults, loop, documents(), bundle()});
         vc.cameraOutputModesState = {std::string(c.multi), std::string(c.separate)};
         vc.variatorSlider->setValue(vc.variatorSliderValue);
-        ASSERT_TRUE(app::openPresetLink(vc, c.link, "test")) << c.link;
+        ASSERT_TRUE(openLink(vc, c.link, "test")) << c.link;
         EXPECT_EQ(vc.insaturatorPresetNames[vc.currentFilterPresetNumber][0], c.ir) << c.link;
         EXPECT_EQ(vc.inputSaturatorBypass, c.bypass) << c.link;
         EXPECT_EQ(vc.variatorSliderValue, c.strength) << c.link;
@@ -152,9 +164,10 @@ TEST_F(PresetLinkTest, ImportTable) {
 
 TEST_F(PresetLinkTest, LinksThatAreNotTaken) {
     app::ViewController& vc = controller();
-    for (const char* link : {"", "not a url", "vordel://pst", "http://www.vordel.app/pst", "vordel:?ir=dolce"}) {
+    for (const char* link : {"", "not a url"}) EXPECT_FALSE(openLink(vc, link, std::nullopt)) << link;
+    for (const char* link : {"vordel://pst", "http://www.vordel.app/pst", "vordel:?ir=dolce"}) {
         fnd::LogCapture log;
-        EXPECT_FALSE(app::openPresetLink(vc, link, std::nullopt)) << link;
+        EXPECT_FALSE(openLink(vc, link, std::nullopt)) << link;
         EXPECT_TRUE(log.contains("Invalid URL or path missing")) << link;
         EXPECT_TRUE(log.contains("source application = Unknown"));
     }

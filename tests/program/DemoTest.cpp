@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "app/SettingsKeys.h"
 #include "platform/foundation/Paths.h"
 #include "platform/image/Image.h"
+#include "platform/image/Metadata.h"
+#include "platform/photos/PhotoLibrary.h"
 
 namespace vordel {
 namespace {
@@ -64,12 +68,57 @@ std::optional<img::Image> decodeFile(const std::filesystem::path& path) {
     return img::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
+// What the demo leaves in the photo library: the index (read by the
+// library itself from its SQLite store) and the saved files, each in an
+// album and decoding at its recorded size. The three separate photos and the
+// multi-photo carry EXIF, TIFF and GPS metadata; the editor's cached copy,
+// added from its file, carries none.
+void expectPhotosWithMetadata(const std::filesystem::path& libraryFolder) {
+    const photos::PhotoLibrary library(libraryFolder);
+    ASSERT_TRUE(library.isAvailable());
+    std::map<std::string, std::string> albumOf;
+    for (const photos::AssetCollection& album :
+         library.fetchAssetCollections(photos::AssetCollectionType::Album, photos::AssetCollectionSubtype::Any, {}))
+        for (const photos::Asset& asset : library.assetsInCollection(album))
+            albumOf[asset.localIdentifier] = album.localizedTitle;
+    std::map<std::string, int> withMetadata;  // by album
+    for (const photos::Asset& asset : library.assets()) {
+        SCOPED_TRACE(asset.file.string());
+        ASSERT_TRUE(albumOf.count(asset.localIdentifier));
+        const std::optional<std::string> bytes = fnd::readFile(asset.file);
+        ASSERT_TRUE(bytes);
+        const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+        const std::optional<img::Image> picture = img::decode(data);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixelWidth(), asset.pixelWidth);
+        EXPECT_EQ(picture->pixelHeight(), asset.pixelHeight);
+        ASSERT_EQ(asset.format, "jpg");
+        std::optional<img::PhotoPropertiesReadBack> properties = img::readPhotoProperties(data);
+        ASSERT_TRUE(properties);
+        if (properties->tags["Exif.Image.Make"] != "Vordel") continue;
+        ++withMetadata[albumOf[asset.localIdentifier]];
+        EXPECT_EQ(properties->tags["Exif.Image.Model"], "1.7.9");
+        EXPECT_EQ(properties->properties.tiff.software, "[\"dolce\", \"monochamber\"]") << "the link's recipe";
+        EXPECT_EQ(properties->properties.exif.userComment, "Taken with Vordel photo app version 1.7.9.");
+        ASSERT_TRUE(properties->hasGpsBlock());
+        ASSERT_TRUE(properties->properties.gps);
+        EXPECT_NEAR(properties->properties.gps->latitude, 48.85, 1e-6);
+        EXPECT_NEAR(properties->properties.gps->longitude, 2.35, 1e-6);
+    }
+    EXPECT_EQ(withMetadata["Vordel separate"], 3);
+    EXPECT_EQ(withMetadata["Vordel multiphotos"], 1);
+}
+
 TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     TemporaryFolder folder;
-    const ProgramRun run = runProgram(folder.path(), {"--headless", "--home", "home", "--sensor", "64x48", "--script",
-                                                      std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
+    const ProgramRun run =
+        runProgram(folder.path(), {"--headless", "--home", "home", "--sensor", "64x48", "--location", "48.85,2.35",
+                                   "--script", std::string(VORDEL_SOURCE_DIR) + "/scripts/demo.vscript"});
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* shot : {"camera.png", "second-lens.png", "after-link.png", "back.png"}) {
+    // Every screenshot decodes, at the window's size at the screenshots' scale.
+    for (const char* shot : {"welcome.png", "info-filmulators.png", "info-profiles.png", "settings-page.png",
+                             "camera.png", "second-lens.png", "after-link.png", "strength.png", "after-capture.png",
+                             "editor.png", "editor-strength.png"}) {
         const std::optional<img::Image> picture = decodeFile(folder.path() / "demo" / shot);
         ASSERT_TRUE(picture) << shot;
         EXPECT_EQ(picture->pixelWidth(), 780) << shot;
@@ -77,6 +126,9 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     }
     const nlohmann::json settings = nlohmann::json::parse(fnd::readFile(folder.path() / "demo/settings.json").value());
     EXPECT_EQ(settings.value("currentPreset", ""), "preset1");
+    EXPECT_EQ(settings.value(app::keys::saveGPSCoordinates, false), true) << "set on the settings page";
+    for (const char* key : {"separatePhotoFilmulatorName_preset1", "multiPhotoFilmulatorName_preset1"})
+        EXPECT_EQ(settings.value(key, ""), "KD T32") << key << ": set by the link";
     // What the run left in the store is what the settings command wrote.
     EXPECT_EQ(nlohmann::json::parse(fnd::readFile(folder.path() / "home/settings.json").value()), settings);
     // The tree of the camera screen, with its controls by name.
@@ -85,8 +137,18 @@ TEST(Demo, RunsHeadlessAndWritesWhatItSays) {
     for (const char* name : {"cameraTriggerButton", "cameraLensActivationButton[1]"})
         EXPECT_NE(tree.find(std::string("\"") + name + "\""), std::string::npos) << name;
     EXPECT_NE(run.output.find("items - [ir=dolce, irm=0.7, fr=KD T32, frm=0.7]"), std::string::npos) << run.output;
+    // The export from the editor: the link's recipe and film, the strength its variator set (the
+    // camera's variator had set 0.5), printed instead of opened.
+    const std::string exported = "open outside: http://www.vordel.app/pst?ir=dolce&irm=";
+    const std::size_t at = run.output.find(exported);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    const std::string strength = line.substr(exported.size(), line.find('&', exported.size()) - exported.size());
+    EXPECT_EQ(line, exported + strength + "&fr=KD%20T32&frm=" + strength);
+    EXPECT_NE(strength, "0.5");
+    EXPECT_NE(run.output.find("#frameskin_state#1#frameskin_state#"), std::string::npos) << "the frameskin on";
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Documents"));
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "home/Library"));
+    expectPhotosWithMetadata(folder.path() / "home/Library");
 }
 
 TEST(Demo, ABadLineStopsTheRunWithItsNumber) {

@@ -25,13 +25,14 @@ TEST(ProgramOptions, GoodArguments) {
     everything.language = "fr";
     everything.size = PixelSize{390, 844};
     everything.sensor = PixelSize{64, 48};
+    everything.location = "-33.5,151.25";
     everything.headless = true;
     everything.script = "demo.vscript";
     everything.link = "vordel://pst?ir=dolce&irm=0.5";
-    EXPECT_EQ(
-        parsed({"--home", "/tmp/h", "--bundle", "b", "--no-camera", "--tablet", "--lang", "fr", "--size", "390x844",
-                "--sensor=64x48", "--headless", "--script", "demo.vscript", "vordel://pst?ir=dolce&irm=0.5"}),
-        everything);
+    EXPECT_EQ(parsed({"--home", "/tmp/h", "--bundle", "b", "--no-camera", "--tablet", "--lang", "fr", "--size",
+                      "390x844", "--sensor=64x48", "--location", "-33.5,151.25", "--headless", "--script",
+                      "demo.vscript", "vordel://pst?ir=dolce&irm=0.5"}),
+              everything);
 
     EXPECT_TRUE(parsed({"--help"}).help);
     EXPECT_TRUE(parsed({"-h"}).help);
@@ -58,6 +59,9 @@ TEST(ProgramOptions, BadArgumentsSayWhy) {
         {{"--size", "99999x844"}, "--size needs WIDTHxHEIGHT, such as 390x844"},
         {{"--sensor", "64X48"}, "--sensor needs WIDTHxHEIGHT, such as 4032x3024"},
         {{"--sensor"}, "--sensor needs WIDTHxHEIGHT, such as 4032x3024"},
+        {{"--location", "91,0"}, "--location needs LATITUDE,LONGITUDE in degrees, such as 48.85,2.35"},
+        {{"--location", "48.85"}, "--location needs LATITUDE,LONGITUDE in degrees, such as 48.85,2.35"},
+        {{"--location"}, "--location needs LATITUDE,LONGITUDE in degrees, such as 48.85,2.35"},
         {{"--lang", "f"}, "--lang needs a language code such as en or fr"},
         {{"--lang", "../x"}, "--lang needs a language code such as en or fr"},
         {{"--frames", "0"}, "--frames needs a number of frames"},
@@ -77,7 +81,7 @@ TEST(ProgramOptions, BadArgumentsSayWhy) {
 TEST(ProgramOptions, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--home", "--bundle", "--no-camera", "--tablet", "--lang", "--size", "--sensor",
-                               "--headless", "--script", "--help", "screenshot", "current directory"})
+                               "--location", "--headless", "--script", "--help", "screenshot", "current directory"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -70,6 +70,30 @@ TEST_F(ProgramTest, ScriptStopsAtANameThatNamesNoViewAndAtAnUnwritableFile) {
     EXPECT_EQ(failure->exitStatus, 1);
 }
 
+TEST_F(ProgramTest, AFingerGoesOnlyWhereItCanReach) {
+    Program program(testSetup(home.path()));
+    program.start();
+    app::ViewController& c = program.controller();
+    // A slider is taken by its thumb.
+    c.variatorSlider->setValue(0);
+    const std::optional<ui::Point> low = program.targetPoint("variatorSlider");
+    c.variatorSlider->setValue(1);
+    const std::optional<ui::Point> high = program.targetPoint("variatorSlider");
+    ASSERT_TRUE(low && high);
+    EXPECT_GT(low->y, high->y + 20) << "upright, its minimum at the bottom";
+
+    // Hidden (the settings page while closed), transparent (the closed
+    // editor), or slid above the screen (the last picture's strip): no finger reaches it.
+    for (const char* name :
+         {"applicationSettingsPageDoneButton", "wholeScreenEditorViewButton", "lastPictureTakenPreviewButton"}) {
+        ASSERT_TRUE(program.findControl(name)) << name;
+        EXPECT_FALSE(program.targetPoint(name)) << name;
+        const std::optional<ScriptFailure> failure = runScript(program, script(std::string("tap ") + name));
+        ASSERT_TRUE(failure) << name;
+        EXPECT_EQ(failure->error.message, std::string(name) + " is not in sight");
+    }
+}
+
 TEST_F(ProgramTest, TouchesAndTurnsReachTheWindow) {
     Program program(testSetup(home.path()));
     program.start();

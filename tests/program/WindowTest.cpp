@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ProgramFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/TouchInjector.h"
 
 namespace vordel {
 namespace {
@@ -72,6 +74,40 @@ TEST(WindowShell, DrawsFramesAndTurnsTheMouseIntoOneFinger) {
     EXPECT_EQ(seen[0], (std::pair<char, ui::Point>{'b', {100, 200}}));
     EXPECT_EQ(seen[1], (std::pair<char, ui::Point>{'m', {120, 210}}));
     EXPECT_EQ(seen[2], (std::pair<char, ui::Point>{'e', {120, 210}}));
+}
+
+TEST(WindowShell, AMouseDoubleClickOnALensSwitchesItIntoTheSequence) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TemporaryFolder home;
+    markVersionSeen(home.path());
+    Program program(testSetup(home.path(), /*headless=*/false));
+    program.start();
+    const ui::View* lens = program.findControl("cameraLensActivationButton[2]");
+    ASSERT_TRUE(lens);
+    const ui::Point centre = ui::TouchInjector::centreOf(*lens);
+    const int x = int(std::lround(centre.x)), y = int(std::lround(centre.y));
+    auto& states = program.controller().cameraCaptureState;
+    auto active = [&] { return states.size() > 2 && states[2] == "active"; };
+    ASSERT_FALSE(active());
+
+    // Through the real event queue and the screen's own recognisers, on the
+    // real clock: the double tap resolves once a third tap can no longer come.
+    WindowRun run;
+    run.frames = 600;
+    int pushedFor = -1;
+    run.beforeTurn = [&](int turn) {
+        if (turn == pushedFor) return;
+        pushedFor = turn;
+        if (turn == 1 || turn == 3) pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        if (turn == 2 || turn == 4) pushMouse(SDL_MOUSEBUTTONUP, x, y);
+        if (turn > 4 && active()) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    ASSERT_EQ(runWindow(program, run), 0);
+    EXPECT_TRUE(active());
 }
 
 TEST(WindowShell, KeysTurnTheDeviceAndSendTheApplicationAway) {

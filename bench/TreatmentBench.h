@@ -1,11 +1,17 @@
 #pragma once
-// What the treatment benchmarks share: the 12-megapixel picture they treat and
-// the process's memory figures.
+// What the treatment benchmarks share: the 12-megapixel picture they treat,
+// the process's memory and CPU figures, and calls run in a fresh process.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +58,41 @@ inline double statusMB(const char* field) {
         status.ignore(1 << 12, '\n');
     }
     return 0;
+}
+
+// CPU time of every thread of this process.
+inline double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs this program again with `arguments` and gives what it printed, or
+// nothing when it could not start or did not end well.
+inline std::optional<std::string> outputOfFreshProcess(std::vector<std::string> arguments) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string self = "/proc/self/exe";
+    std::vector<char*> argv = {self.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string printed;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return printed;
 }
 
 }  // namespace bench

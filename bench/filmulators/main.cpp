@@ -14,9 +14,6 @@
 //   bench_filmulators [--bundle DIR] --one CODE  that first call in this process
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <chrono>
@@ -49,12 +46,6 @@ std::filesystem::path bundleFolder = VORDEL_BUNDLE_DIR;
 
 double peakMemoryMB() { return bench::statusMB("VmHWM:"); }
 
-double processCPUSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
 void runFilm(benchmark::State& state, std::string code, bool cached) {
     const img::Image& picture = benchPicture();
     fnd::ScriptedRandomSource firstFile;  // dry: every draw gives file 1
@@ -73,11 +64,11 @@ void runFilm(benchmark::State& state, std::string code, bool cached) {
     for (auto _ : state) {
         if (!cached) textures.clear();
         resetPeakMemory();
-        const double cpu0 = processCPUSeconds();
+        const double cpu0 = bench::processCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         call();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        cpu += processCPUSeconds() - cpu0;
+        cpu += bench::processCpuSeconds() - cpu0;
         peak = std::max(peak, peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
@@ -95,11 +86,11 @@ int runOne(const std::string& code) {
                                         firstFile, textures);
     fnd::LogCapture silence;
     resetPeakMemory();
-    const double cpu0 = processCPUSeconds();
+    const double cpu0 = bench::processCpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     img::Image out = engine.filmulate(picture, code, 0.5f);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu = processCPUSeconds() - cpu0;
+    const double cpu = bench::processCpuSeconds() - cpu0;
     benchmark::DoNotOptimize(out);
     std::printf("%s\t%.1f\t%.1f\t%.0f\n", code.c_str(), wall * 1e3, cpu * 1e3, peakMemoryMB());
     return out.hasBitmap() ? 0 : 1;
@@ -112,29 +103,10 @@ int runFresh() {
     std::vector<double> times;
     for (const treatments::films::Film& film : treatments::filmulatorFilms()) {
         const std::string code(film.code);
-        int out[2];
-        if (pipe(out) != 0) return 1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string self = "/proc/self/exe", bundleFlag = "--bundle", bundle = bundleFolder.string(), one = "--one";
-        std::vector<char*> argv = {
-            self.data(), bundleFlag.data(), bundle.data(), one.data(), const_cast<char*>(code.c_str()), nullptr};
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char buffer[512];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            line.append(buffer, static_cast<std::size_t>(n));
-        close(out[0]);
-        if (spawned != 0) return 1;
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) line = code + "\tfailed\n";
-        else if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+        std::optional<std::string> printed =
+            bench::outputOfFreshProcess({"--bundle", bundleFolder.string(), "--one", code});
+        const std::string line = printed.value_or(code + "\tfailed\n");
+        if (const std::size_t tab = line.find('\t'); printed && tab != std::string::npos)
             times.push_back(std::atof(line.c_str() + tab + 1));
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);

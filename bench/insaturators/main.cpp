@@ -19,9 +19,6 @@
 // the next recipe's mark; a fresh process per call gives the call's own peak.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -43,8 +40,6 @@
 #include "platform/image/Image.h"
 #include "treatments/InsaturatorEngine.h"
 
-extern char** environ;
-
 namespace {
 
 using bench::benchPicture, bench::resetPeakMemory, bench::statusMB;
@@ -56,13 +51,6 @@ bool stepFailed(const std::vector<std::string>& lines) {
     return false;
 }
 
-// CPU time of every thread of this process.
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void runRecipe(benchmark::State& state, std::string name, float m) {
     const img::Image& picture = benchPicture();
     fnd::SystemRandomSource random(1);
@@ -72,11 +60,11 @@ void runRecipe(benchmark::State& state, std::string name, float m) {
     for (auto _ : state) {
         fnd::LogCapture silence;  // keep the recipes' console lines out of the table
         resetPeakMemory();
-        const double cpu0 = processCpuSeconds();
+        const double cpu0 = bench::processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         img::Image out = engine.apply(name, picture, m);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processCpuSeconds() - cpu0;
+        cpu += bench::processCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(out);
         peak = std::max(peak, statusMB("VmHWM:"));
         failed |= stepFailed(silence.lines());
@@ -97,11 +85,11 @@ int runOne(const std::string& name, float m) {
     const double before = statusMB("VmRSS:");
     resetPeakMemory();
     fnd::LogCapture silence;
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = bench::processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     img::Image out = engine.apply(name, picture, m);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double cores = (processCpuSeconds() - cpu0) * 1000 / ms;
+    const double cores = (bench::processCpuSeconds() - cpu0) * 1000 / ms;
     const double peak = statusMB("VmHWM:");
     const bool ok = !stepFailed(silence.lines()) && out.hasBitmap();
     out = img::Image();
@@ -167,28 +155,8 @@ int runPeaks() {
     double highest = 0;
     std::string highestName;
     for (const auto& [name, m] : calls) {
-        int out[2];
-        if (pipe(out) != 0) return 1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string self = "/proc/self/exe", one = "--one";
-        std::vector<char*> argv = {self.data(), one.data(), const_cast<char*>(name.c_str()),
-                                   const_cast<char*>(m.c_str()), nullptr};
-        pid_t child = 0;
-        int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char buffer[512];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            line.append(buffer, static_cast<std::size_t>(n));
-        close(out[0]);
-        if (spawned != 0) return 1;
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) line = name + "\t" + m + "\tcrashed\n";
+        const std::string line =
+            bench::outputOfFreshProcess({"--one", name, m}).value_or(name + "\t" + m + "\tcrashed\n");
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
         // The peak is the fifth column.

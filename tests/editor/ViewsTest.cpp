@@ -9,15 +9,14 @@
 #include "editor/EditorGestureBindings.h"
 #include "platform/device/Device.h"
 #include "platform/device/ShareSheet.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/screen/RecognizerKinds.h"
 
 namespace editortest {
 namespace {
 
 using screen::Gesture;
+using screentest::recognizersOf;
 using ui::SwipeDirection;
 
 const nlohmann::json* findNamed(const nlohmann::json& entry, const std::string& name) {
@@ -137,26 +136,6 @@ TEST_F(EditorTest, PagesHoldTheirButtonsInSlotOrderAndTheStripLiesAboveEverythin
     EXPECT_EQ(c.currentPictureInsaturatorButton->image(ui::ControlState::Selected).hasBitmap(), true);
     EXPECT_EQ(c.currentPictureVariatorSlider->thumbImage(ui::ControlState::Normal).size().width, 60);
     EXPECT_EQ(c.currentPictureVariatorSlider->thumbImage(ui::ControlState::Highlighted).size().width, 40);
-}
-
-// The recognisers a control carries, as (gesture, taps) in the order added.
-std::vector<std::pair<Gesture, int>> recognizersOf(const ui::View& view) {
-    std::vector<std::pair<Gesture, int>> kinds;
-    for (const auto& r : view.gestureRecognizers()) {
-        if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(r.get()))
-            kinds.emplace_back(Gesture::Tap, tap->numberOfTapsRequired());
-        else if (dynamic_cast<const ui::LongPressGestureRecognizer*>(r.get()))
-            kinds.emplace_back(Gesture::LongPress, 0);
-        else if (auto* swipe = dynamic_cast<const ui::SwipeGestureRecognizer*>(r.get())) {
-            switch (swipe->direction()) {
-            case SwipeDirection::Up: kinds.emplace_back(Gesture::SwipeUp, 0); break;
-            case SwipeDirection::Down: kinds.emplace_back(Gesture::SwipeDown, 0); break;
-            case SwipeDirection::Left: kinds.emplace_back(Gesture::SwipeLeft, 0); break;
-            case SwipeDirection::Right: kinds.emplace_back(Gesture::SwipeRight, 0); break;
-            }
-        }
-    }
-    return kinds;
 }
 
 TEST_F(EditorTest, EveryEditorControlCarriesItsTablesRecognisers) {

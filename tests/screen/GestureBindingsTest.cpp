@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ScreenFixture.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
 #include "screen/GestureBindings.h"
 #include "screen/GestureHandlers.h"
+#include "tests/screen/RecognizerKinds.h"
 
 namespace screentest {
 namespace {
@@ -116,26 +114,6 @@ TEST(GestureBindings, TableMatchesTheControlsGestureMap) {
     for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(describe(table[i]), describe(expected[i])) << "row " << i;
     for (const GestureBinding& row : table) EXPECT_NE(screen::gestureHandler(row.handler), nullptr) << row.handler;
     EXPECT_EQ(screen::gestureHandler("NoSuchHandler"), nullptr);
-}
-
-// The recognisers a control carries, as (gesture, taps) in the order added.
-std::vector<std::pair<Gesture, int>> recognizersOf(const ui::View& view) {
-    std::vector<std::pair<Gesture, int>> kinds;
-    for (const auto& r : view.gestureRecognizers()) {
-        if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(r.get()))
-            kinds.emplace_back(Gesture::Tap, tap->numberOfTapsRequired());
-        else if (dynamic_cast<const ui::LongPressGestureRecognizer*>(r.get()))
-            kinds.emplace_back(Gesture::LongPress, 0);
-        else if (auto* swipe = dynamic_cast<const ui::SwipeGestureRecognizer*>(r.get())) {
-            switch (swipe->direction()) {
-            case ui::SwipeDirection::Up: kinds.emplace_back(Gesture::SwipeUp, 0); break;
-            case ui::SwipeDirection::Down: kinds.emplace_back(Gesture::SwipeDown, 0); break;
-            case ui::SwipeDirection::Left: kinds.emplace_back(Gesture::SwipeLeft, 0); break;
-            case ui::SwipeDirection::Right: kinds.emplace_back(Gesture::SwipeRight, 0); break;
-            }
-        }
-    }
-    return kinds;
 }
 
 TEST_F(ScreenTest, BuiltControlsCarryTheTablesRecognisers) {

@@ -7,44 +7,22 @@
 # sRGB-encoded values as our canvas does. Our own figures come from
 # bench_coreimage; run both pinned to the same cores (taskset -c 0-7).
 set -euo pipefail
-IM=${IM:-/usr/bin/convert-im6.q16}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-# The distribution's resource policy caps the pixel cache at 256 MiB, which
-# would send these pictures to disk; our runs hold them in memory, so does this one.
-cat > "$dir/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="disk" value="8GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH="$dir"
+source "$(dirname "$0")/../ImageMagick.sh"
 "$IM" -size 4032x3024 gradient:red-blue -attenuate 0.3 +noise Gaussian "$dir/a.mpc"
 "$IM" -size 4032x3024 gradient:yellow-green -attenuate 0.3 +noise Gaussian "$dir/b.mpc"
 "$IM" "$dir/a.mpc" -alpha set -channel A -evaluate set 60% +channel "$dir/a60.mpc"
 "$IM" "$dir/b.mpc" -alpha set -channel A -evaluate set 60% +channel "$dir/b60.mpc"
 
-best() {  # best wall time of three runs, in ms
-    local best=999999999
-    for _ in 1 2 3; do
-        local t0 t1
-        t0=$(date +%s%N)
-        "$IM" -limit thread 8 "$@" null:
-        t1=$(date +%s%N)
-        local ms=$(( (t1 - t0) / 1000000 ))
-        (( ms < best )) && best=$ms
-    done
-    echo "$best"
+bestIM() {  # best of three, from the pictures to nowhere
+    best "$IM" -limit thread 8 "$@" null:
 }
 
-read=$(best "$dir/a.mpc")
+read=$(bestIM "$dir/a.mpc")
 echo "read alone: ${read} ms"
 run() {
     local name=$1; shift
     local ms
-    ms=$(best "$@")
+    ms=$(bestIM "$@")
     echo "$name: $(( ms - read )) ms"
 }
 run "colour controls (1.8, 0.5, 1.4)" "$dir/a.mpc" -colorspace RGB -modulate 100,180 -evaluate add 50% \

@@ -6,37 +6,14 @@
 # on decoded pictures). Best of three wall times each. Run it pinned:
 #   taskset -c 0-7 bench/filmulators/compare_imagemagick_film.sh [BUILD_DIR]
 set -euo pipefail
-IM=${IM:-/usr/bin/convert-im6.q16}
 build=${1:-build}
 chain="$build/bench/filmulators/film_chain"
 texture="$build/bundle/filmulators/kaddo/kaddo_color_100_exp14y.jpg"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cat > "$dir/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="area" value="1GP"/>
-  <policy domain="resource" name="disk" value="8GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH="$dir"
+source "$(dirname "$0")/../ImageMagick.sh"
 "$IM" -size 4032x3024 gradient:red-blue -attenuate 0.3 +noise Gaussian -quality 95 "$dir/picture.jpg"
 "$IM" "$dir/picture.jpg" "$dir/picture.mpc"
 "$IM" "$texture" "$dir/texture.mpc"
 
-best() {  # best wall time of three runs of the command, in ms
-    local best=999999999
-    for _ in 1 2 3; do
-        local t0 t1 ms
-        t0=$(date +%s%N)
-        "$@" > /dev/null
-        t1=$(date +%s%N)
-        ms=$(( (t1 - t0) / 1000000 ))
-        (( ms < best )) && best=$ms
-    done
-    echo "$best"
-}
 # The same steps: overlay of the stretched texture, colour matrix, blur
 # soft-lit back, vignette; in linear light as ours works.
 imChain() {  # picture texture output

@@ -101,6 +101,7 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
 
 Program::~Program() {
     dev::Application::shared().reset();
+    delegate_.setRootViewController(nullptr);  // the window keeps no handler into the controller
     controller_.reset();
     defaults_->synchronize();
     photos::PhotoLibrary::setShared(nullptr);  // finishes the queued writes

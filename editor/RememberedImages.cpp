@@ -22,18 +22,32 @@ std::optional<std::filesystem::path> ViewController::cacheFilePath(const std::st
     return folderPath ? fnd::safeJoin(*folderPath, name) : std::nullopt;
 }
 
+namespace {
+
+// The picture of the file as it was decoded before, when the file has not changed since.
+std::optional<img::Image> knownPicture(editor::PictureMemo& memo, const std::optional<std::filesystem::path>& file,
+                                       const std::optional<editor::FileStamp>& stamp, const std::string& name) {
+    if (!file || !stamp || stamp->size == 0) return std::nullopt;
+    std::optional<img::Image> known = memo.decoded(*file, *stamp);
+    if (known) fnd::log("picture in memory " + name);
+    return known;
+}
+
+// Kept only when the file did not change while it was read.
+void keepIfUnchanged(editor::PictureMemo& memo, const std::optional<std::filesystem::path>& file,
+                     const std::optional<editor::FileStamp>& before, const img::Image& picture) {
+    if (before && picture.bitmap() != app::placeholderImage().bitmap() && editor::fileStamp(*file) == before)
+        memo.keepDecoded(*file, *before, picture);
+}
+
+}  // namespace
+
 img::Image ViewController::loadRememberedImage(const std::string& name, const std::string& folder) {
     const std::optional<std::filesystem::path> file = cacheFilePath(name, folder);
     const std::optional<editor::FileStamp> before = file ? editor::fileStamp(*file) : std::nullopt;
-    if (before && before->size != 0)
-        if (std::optional<img::Image> known = pictureMemo().decoded(*file, *before)) {
-            fnd::log("picture in memory " + name);
-            return *known;
-        }
+    if (std::optional<img::Image> known = knownPicture(pictureMemo(), file, before, name)) return *known;
     img::Image picture = loadCachedImage(name, folder);
-    // Kept only when the file did not change while it was read.
-    if (before && picture.bitmap() != placeholderImage().bitmap() && editor::fileStamp(*file) == before)
-        pictureMemo().keepDecoded(*file, *before, picture);
+    keepIfUnchanged(pictureMemo(), file, before, picture);
     return picture;
 }
 
@@ -46,22 +60,14 @@ std::vector<img::Image> ViewController::loadRememberedImages(const std::vector<s
     for (std::size_t i = 0; i < names.size(); ++i) {
         files[i] = cacheFilePath(names[i], folder);
         stamps[i] = files[i] ? editor::fileStamp(*files[i]) : std::nullopt;
-        std::optional<img::Image> known =
-            stamps[i] && stamps[i]->size != 0 ? pictureMemo().decoded(*files[i], *stamps[i]) : std::nullopt;
-        if (known) {
-            fnd::log("picture in memory " + names[i]);
+        if (std::optional<img::Image> known = knownPicture(pictureMemo(), files[i], stamps[i], names[i]))
             pictures[i] = *known;
-        } else {
-            unknown.push_back(i);
-        }
+        else unknown.push_back(i);
     }
     // Each decoding runs on one thread: the photos are decoded side by side.
     img::inParallel(static_cast<int>(unknown.size()),
                     [&](int k, int) { pictures[unknown[k]] = loadCachedImage(names[unknown[k]], folder); });
-    for (std::size_t i : unknown)
-        if (stamps[i] && pictures[i].bitmap() != placeholderImage().bitmap() &&
-            editor::fileStamp(*files[i]) == stamps[i])
-            pictureMemo().keepDecoded(*files[i], *stamps[i], pictures[i]);
+    for (std::size_t i : unknown) keepIfUnchanged(pictureMemo(), files[i], stamps[i], pictures[i]);
     return pictures;
 }
 

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -58,7 +59,7 @@ std::optional<img::Image> stretchedInBands(const img::Image& texture, int width,
                                                           height / 2.0);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
     const int sourceStride = source.width * 4, stride = width * 4;
-    bool failed = false;
+    std::atomic<bool> failed = false;  // set by any band
     // Straight RGBA bytes in both: every channel is sampled alike, and an
     // opaque picture is its own premultiplied form.
     cg::inRowBands(0, height, width, [&](int first, int end) {

@@ -54,16 +54,31 @@ TEST_F(CaptureTest, FlashAndTorchPerLens) {
         longPressFlashButton(c, loop);
         EXPECT_TRUE(c.torchToggleState) << "toggled once per press, with or without a torch";
         EXPECT_EQ(rig->controls(k.id).torchMode, k.hasTorch ? av::TorchMode::On : av::TorchMode::Off);
+        const ui::Button& button = *c.flashToggleButton;
+        if (k.hasTorch) {
+            EXPECT_EQ(button.layer().borderColor(), ui::Color::white());
+        }
 
         c.ToggleFlash();
         EXPECT_TRUE(c.flashToggleState);
         EXPECT_EQ(rig->controls(k.id).flashMode, k.hasFlash ? av::FlashMode::On : av::FlashMode::Off);
         EXPECT_EQ(rig->controls(k.id).torchMode, av::TorchMode::Off) << "flash switches the torch off";
         EXPECT_EQ(c.torchToggleState, !k.hasFlash) << "the state follows only where the flash is";
+        if (k.hasFlash) {
+            EXPECT_EQ(button.backgroundColor(), ui::Color::white());
+            EXPECT_EQ(button.layer().borderColor(), ui::Color::black()) << "the torch shown off";
+        }
 
         c.ToggleFlash();
         EXPECT_FALSE(c.flashToggleState);
         EXPECT_EQ(rig->controls(k.id).flashMode, av::FlashMode::Off);
+        if (k.hasFlash) {
+            EXPECT_EQ(button.backgroundColor(), ui::Color::darkGray());
+        }
+        for (const std::string& line : log.lines()) {
+            EXPECT_EQ(line.find("not supported"), std::string::npos) << "only supported modes are set: " << line;
+            EXPECT_EQ(line.find("without a configuration lock"), std::string::npos) << "set under the lock: " << line;
+        }
         expectLocksReleased(*rig, k.id);
         TearDownController();
     }
@@ -142,8 +157,10 @@ TEST_F(CaptureTest, FocusPointsAndTheirResetPerLens) {
         EXPECT_EQ(c.cameraFocusPoint[k.lens], (cg::Point{0.32, 0.58}));
         c.setFocusPoint(true, 0.32, 0.58);  // forced: applied, never a repeat
         EXPECT_EQ(c.cameraFocusPoint[k.lens], (cg::Point{0.32, 0.58}));
-        for (const std::string& line : log.lines())
+        for (const std::string& line : log.lines()) {
             EXPECT_EQ(line.find("not supported"), std::string::npos) << "only supported modes are asked: " << line;
+            EXPECT_EQ(line.find("without a configuration lock"), std::string::npos) << "set under the lock: " << line;
+        }
         expectLocksReleased(*rig, k.id);
         TearDownController();
     }

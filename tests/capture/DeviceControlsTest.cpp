@@ -87,12 +87,17 @@ TEST_F(CaptureTest, FlashAndTorchPerLens) {
 TEST_F(CaptureTest, TheFlashOfEveryShotFollowsTheDevice) {
     app::ViewController& c = startWithCamera({kWide, kFront});
     c.flashToggleState = true;
+    c.torchToggleState = true;  // both on: the switch applies the torch, then the flash that puts it out
     c.CaptureMultiPhoto();
     runUntilIdle();
     const auto shots = rig->calls(Kind::Capture);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0].request.flashMode, av::FlashMode::On) << "the wide lens has a flash";
     EXPECT_EQ(shots[1].request.flashMode, av::FlashMode::Off) << "the front lens has none";
+    EXPECT_FALSE(c.torchToggleState) << "shot with the flash; the torch stays off";
+    EXPECT_TRUE(c.flashToggleState);
+    EXPECT_EQ(rig->controls("rig-back-wide").torchMode, av::TorchMode::Off);
+    EXPECT_EQ(rig->controls("rig-back-ultrawide").torchMode, av::TorchMode::Off) << "the preview lens of before";
 }
 
 TEST_F(CaptureTest, AFailedLockChangesNothingAndHoldsNoLock) {

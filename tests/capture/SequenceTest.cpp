@@ -133,14 +133,19 @@ TEST_F(CaptureTest, ModeHShootsAtOnceThenStopsTheLevel) {
 TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
     app::ViewController& c = startWithCamera({0, 1, 2});
     c.cameraLensActivationOrder = {2, 0, 1, 3};
+    const double start = loop.now();
     c.CaptureMultiPhoto();
     EXPECT_THAT(c.captureSequenceCameraNumbers, ElementsAre(1, 2, 0));
     EXPECT_TRUE(c.capturingPhotoProcessActivityIndicator->isAnimating()) << "spins while the sequence runs";
     EXPECT_EQ(c.currentPreviewCameraNumber, 1) << "the session switched to lens 1";
-    loop.runFor(0.49);
-    EXPECT_TRUE(rig->calls(Kind::Capture).empty()) << "0.5 s to prepare";
-    loop.runFor(0.02);
-    EXPECT_EQ(rig->calls(Kind::Capture).size(), 1u);
+    // Each lens prepares 0.5 s after the photo before it came in (the rig answers 0.05 s after a shot).
+    for (const double shot : {0.5, 1.05, 1.6}) {
+        const std::size_t before = rig->calls(Kind::Capture).size();
+        loop.runUntil(start + shot - 0.01);
+        EXPECT_EQ(rig->calls(Kind::Capture).size(), before) << "0.5 s to prepare, shot at " << shot;
+        loop.runUntil(start + shot + 0.01);
+        EXPECT_EQ(rig->calls(Kind::Capture).size(), before + 1) << "shot at " << shot;
+    }
     runUntilIdle();
     EXPECT_THAT(devicesOf(Kind::Capture), ElementsAre("rig-back-wide", "rig-front-wide", "rig-back-ultrawide"));
     EXPECT_THAT(c.capturedImageOriginCameraNumber, ::testing::IsEmpty()) << "emptied at the end";
@@ -149,7 +154,7 @@ TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
                 ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing",
                             "separate photo", "separate photo", "separate photo", "capture done"));
     // Three shots at 0.5 s waits and the rig's 0.05 s latency.
-    EXPECT_NEAR(loop.now(), 1.65, 0.06);
+    EXPECT_NEAR(loop.now() - start, 1.65, 0.06);
 }
 
 TEST_F(CaptureTest, EachPhotoKeepsItsDateAndTheLastKnownLocation) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace cg {
 namespace {
@@ -61,10 +62,10 @@ void CanvasCompositor::paintOverInBands(cairo_surface_t* source, int imageX, int
 bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
     cairo_t* const cr = context_.cairo();
     cairo_surface_t* const target = context_.cairoSurface();
-    // Below this many pixels a normal layer goes to cairo in one piece.
-    constexpr double kBandedNormal = 1 << 18;
     if (image.orientation() != img::Orientation::Up) return false;
-    if (mode == BlendMode::normal && double(image.pixelWidth()) * image.pixelHeight() < kBandedNormal) return false;
+    if (mode == BlendMode::normal &&
+        double(image.pixelWidth()) * image.pixelHeight() < double(img::policy::kPixelsForBandedNormalPaint))
+        return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
@@ -119,7 +120,6 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
 bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
     cairo_t* const cr = context_.cairo();
     cairo_surface_t* const target = context_.cairoSurface();
-    constexpr long kLargestKept = 1L << 20;  // pixels of a kept layer: cells, not whole canvases
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     ResampledLayer& last = lastLayer_;
@@ -132,7 +132,8 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
     const double bx = m.xx * (rect.x() + rect.width()) + m.x0, by = m.yy * (rect.y() + rect.height()) + m.y0;
     const double left = std::floor(std::min(ax, bx)), top = std::floor(std::min(ay, by));
     const double right = std::ceil(std::max(ax, bx)), bottom = std::ceil(std::max(ay, by));
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !((right - left) * (bottom - top) <= kLargestKept)) {
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
+        !((right - left) * (bottom - top) <= img::policy::kLargestKeptLayerPixels)) {
         last.bitmap.reset();  // nor is a large picture held on to
         forget();
         return false;

@@ -42,4 +42,16 @@ inline constexpr int kTilesForParallelWork = 64;
 // would spend most of its time on.
 inline constexpr long kPixelsPerCodingBand = 1L << 20;
 
+// A normal-mode layer of a canvas at least this large is painted by cairo in
+// bands of rows shared over the workers, each band through its own context; a
+// smaller one in one piece, where the bands' set-up would cost more than it
+// saves. Both give the same bytes.
+inline constexpr long kPixelsForBandedNormalPaint = 1L << 18;
+
+// A canvas keeps the samples of the last stretched layer it drew (a cell drawn
+// again in the same place reuses them) only up to this many pixels: grid
+// cells, not whole canvases, whose copy would cost as much memory as the
+// canvas itself for a draw seldom repeated.
+inline constexpr long kLargestKeptLayerPixels = 1L << 20;
+
 }  // namespace img::policy

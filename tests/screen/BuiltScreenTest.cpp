@@ -347,6 +347,42 @@ TEST_F(ScreenTest, DwarfedAndNormalLayoutsOfTheBuiltColumn) {
     EXPECT_TRUE(sameRect(c.inputSwitchButtonsButton->frame(), {0, 844 - 310.5, 97.5, 310.5}));
 }
 
+TEST_F(ScreenTest, TabletDwarfedAndNormalLayoutsWithTheirTitleFonts) {
+    app::ViewController& c = built(kTablet);
+    const ui::Rect column = c.inputSwitchButtonsButton->frame();
+    c.inputSwitchButtonsButton->setFrame(ui::Rect(column.x(), column.y(), column.width() / 1.5, column.height() / 1.5));
+    c.layoutDwarfedLensButtons(1.5);
+    EXPECT_TRUE(sameRect(c.cameraLensActivationButton[1]->frame(), {0, 92, 128 / 1.5, 128 / 1.5}));
+    const ui::AttributedString dwarfed = *c.cameraLensActivationButton[1]->currentAttributedTitle();
+    EXPECT_EQ(dwarfed.string(), "w\n1.33");
+    ASSERT_TRUE(dwarfed.fontAt(0));
+    EXPECT_TRUE(dwarfed.fontAt(0)->isBold());
+    EXPECT_DOUBLE_EQ(dwarfed.fontAt(0)->size(), 128 / 1.5 / 6);
+    EXPECT_TRUE(
+        sameRect(c.inputSwitchButtonsButton->frame(), {-128 / 4.5, 1024 - 292 / 1.5 - 10, 128 / 1.5, 292 / 1.5}));
+    c.layoutNormalLensButtons(140 * 2);
+    EXPECT_TRUE(sameRect(c.cameraLensActivationButton[1]->frame(), {0, 140, 128, 128}));
+    const ui::AttributedString normal = *c.cameraLensActivationButton[1]->currentAttributedTitle();
+    // The second simulated lens is the front wide one.
+    EXPECT_EQ(normal.string(), "1.33\nfront wide");
+    EXPECT_DOUBLE_EQ(normal.fontAt(0)->size(), 18);
+    EXPECT_DOUBLE_EQ(normal.fontAt(5)->size(), 25.5);
+    EXPECT_TRUE(sameRect(c.inputSwitchButtonsButton->frame(), {0, 744, 128, 280}));
+    EXPECT_TRUE(sameRect(c.inputButtonsDisplayButton->frame(), {48, 692, 32, 32}));
+}
+
+TEST_F(ScreenTest, ThePresetApplicationLoadsTheActivationOrdersIntoTheBadges) {
+    app::ViewController& c = built(kPhone);
+    defaults().setInteger("cameraLensActivationOrder0_preset1", 2);
+    defaults().setInteger("cameraLensActivationOrder1_preset1", 0);
+    defaults().setInteger("cameraLensActivationOrder2_preset1", 1);
+    c.DoThingsOnceAppPreferencesAreLoaded();
+    const nlohmann::json t = tree();
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[0]")->at("text"), "3");
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[1]")->at("text"), "1");
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[2]")->at("text"), "2");
+}
+
 TEST_F(ScreenTest, OrientationTurnsTheOpenEditorTheSameWayOnBothSides) {
     app::ViewController& c = built(kPhone);
     c.wholeScreenEditorViewButton->setAlpha(1);

@@ -6,6 +6,7 @@
 #include "ScreenFixture.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Window.h"
 
 namespace screentest {
@@ -302,6 +303,71 @@ TEST_F(ScreenTest, AnOutputOnWithoutAnActiveLensDrawsNothing) {
     EXPECT_TRUE(
         static_cast<const ui::ShapeLayer&>(*c.outputDigestButton->layer().sublayers()[0]).path().elements().empty());
     EXPECT_TRUE(log.contains("outputs are on but no lens is active: the output digest draws nothing"));
+}
+
+const ui::ShapeLayer& shapeAt(const ui::View& view, std::size_t i) {
+    return static_cast<const ui::ShapeLayer&>(*view.layer().sublayers().at(i));
+}
+
+TEST_F(ScreenTest, InputDigestConesAreColouredByCaptureAndPreviewState) {
+    app::ViewController& c = built(kPhone);
+    // Lens 0 active and the preview lens, lens 1 inactive and the preview lens, lens 2 inactive.
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraPreviewState = {"active", "active", "inactive"};
+    c.refreshInputDigest();
+    ASSERT_EQ(c.inputDigestButton->layer().sublayers().size(), 3u);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 0).strokeColor(), c.inputDigestStrokeSelectedColor);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 0).fillColor(), c.inputDigestFillColor.withAlpha(0.6));
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 1).strokeColor(), c.inputDigestStrokeSelectedColor);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 1).fillColor(), ui::Color::clear());
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 2).strokeColor(), ui::Color::white().withAlpha(0.5));
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 2).fillColor(), ui::Color::clear());
+    // Only inactive lenses: every cone is drawn, the text is empty.
+    c.cameraCaptureState = {"inactive", "inactive", "inactive"};
+    c.refreshInputDigest();
+    EXPECT_EQ(c.inputDigestButton->layer().sublayers().size(), 3u);
+    EXPECT_EQ(c.inputDigestTextView->text(), "");
+    EXPECT_EQ(c.inputDigestButton->alpha(), 1);
+}
+
+TEST_F(ScreenTest, OutputDigestWithNoOutputOnAndFlatOnATable) {
+    app::ViewController& c = built(kPhone);
+    c.cameraOutputModesState = {"off", "off"};
+    c.refreshOutputDigest();
+    EXPECT_TRUE(c.outputDigestButton->layer().sublayers().empty());
+    EXPECT_EQ(c.outputDigestTextView->text(), "");
+    EXPECT_EQ(c.outputDigestButton->alpha(), 1);
+    EXPECT_EQ(c.outputDigestTextView->alpha(), 1);
+    // Face up draws as portrait, with one console line.
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraOutputModesState = {"off", "on"};
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+    c.refreshOutputDigest();
+    const ui::Rect portrait = shapeAt(*c.outputDigestButton, 0).path().boundingBox();
+    fnd::LogCapture log;
+    dev::Device::current().setOrientation(dev::DeviceOrientation::FaceUp);
+    c.refreshOutputDigest();
+    EXPECT_EQ(shapeAt(*c.outputDigestButton, 0).path().boundingBox(), portrait);
+    EXPECT_TRUE(log.contains("no orientation"));
+    dev::Device::current().setOrientation(dev::DeviceOrientation::LandscapeLeft);
+    c.refreshOutputDigest();
+    EXPECT_NE(shapeAt(*c.outputDigestButton, 0).path().boundingBox(), portrait);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+}
+
+TEST_F(ScreenTest, AnOrientationChangeRedrawsTheOutputDigestOnlyWhileTheOutputsAreHidden) {
+    app::ViewController& c = built(kPhone);
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraOutputModesState = {"on", "off"};
+    dev::Device::current().setOrientation(dev::DeviceOrientation::LandscapeRight);
+    c.DeviceChangedOrientation();
+    EXPECT_TRUE(c.outputDigestButton->layer().sublayers().empty()) << "the output column is shown";
+    EXPECT_EQ(c.outputDigestButton->alpha(), 0);
+    c.outputSwitchButtonsButton->setAlpha(0);
+    c.DeviceChangedOrientation();
+    EXPECT_EQ(c.outputDigestButton->layer().sublayers().size(), 1u);
+    EXPECT_EQ(c.outputDigestButton->alpha(), 1);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
 }
 
 TEST_F(ScreenTest, OutputTitlesShowTheStoredSettingsOrTheirDefaults) {

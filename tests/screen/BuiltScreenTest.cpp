@@ -5,6 +5,7 @@
 
 #include "ScreenFixture.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Window.h"
@@ -383,6 +384,21 @@ TEST_F(ScreenTest, OutputTitlesShowTheStoredSettingsOrTheirDefaults) {
     EXPECT_EQ(title.fontAt(0)->size(), 11);
     EXPECT_EQ(title.fontAt(8)->size(), 17);
     EXPECT_EQ(title.fontAt(14)->size(), 11);
+}
+
+TEST_F(ScreenTest, OutputTitleFontRangesFollowTheLocalisedTexts) {
+    app::ViewController& c = built(kPhone);
+    fnd::Localization::shared().load(VORDEL_BUNDLE_DIR, "fr");
+    c.refreshOutputButtonTitles();
+    const ui::AttributedString title = *c.cameraOutputFormatButton[1]->currentAttributedTitle();
+    // The kind is "s\u00e9par\u00e9es" (8 characters, 10 bytes), the border "peau".
+    EXPECT_EQ(title.string(), "= jpg max\ns\u00e9par\u00e9es\npeau - no");
+    EXPECT_EQ(title.fontAt(10)->size(), 17);
+    EXPECT_EQ(title.fontAt(17)->size(), 17);
+    EXPECT_EQ(title.fontAt(19)->size(), 11);
+    EXPECT_EQ(title.fontAt(title.length() - 1)->size(), 11);
+    // Back to the tables' keys for the other tests.
+    fnd::Localization::shared().load(home() / "no-bundle", std::nullopt);
 }
 
 TEST_F(ScreenTest, SubmenuOutputColumnGrowsAndShrinksWithItsList) {

@@ -1,6 +1,6 @@
 // What the capture road changes on the camera screen: the lens buttons'
 // colours, the flash button, the trigger's border, the countdown and the
-// timer button, the sequence indicator, the preset page and the focus circle.
+// timer button, the capturing indicator, the preset page and the focus circle.
 
 #include "app/ViewController.h"
 #include "capture/LensTable.h"
@@ -46,13 +46,14 @@ void ViewController::setTimerButtonTitle(const std::string& title) { cameraTimer
 
 void ViewController::placeTimerButtonOnTrigger() {
     cameraTimerButton->setFrame(screen::timerButtonFrame(screen::metricsOf(*this), cameraTriggerButton->frame()));
+    // Back to its resting look: the raised mode label painted it blue and white.
+    cameraTimerButton->setBackgroundColor(ui::Color::black().withAlpha(0.2));
+    cameraTimerButton->setTitleColor(ui::Color::white().withAlpha(0.4));
 }
 
-void ViewController::startCaptureActivityIndicator() {
-    cameraSequenceCaptureProcessActivityIndicator->startAnimating();
-}
+void ViewController::startCaptureActivityIndicator() { capturingPhotoProcessActivityIndicator->startAnimating(); }
 
-void ViewController::stopCaptureActivityIndicator() { cameraSequenceCaptureProcessActivityIndicator->stopAnimating(); }
+void ViewController::stopCaptureActivityIndicator() { capturingPhotoProcessActivityIndicator->stopAnimating(); }
 
 void ViewController::setPresetPageControlPage(int page) { presetPageControl->setCurrentPage(page); }
 

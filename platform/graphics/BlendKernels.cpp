@@ -185,6 +185,123 @@ const ByteFractions& byteFractions() {
     return fractions;
 }
 
+// ---- Four pixels at once, one in each lane: the scalar paths' operations in
+// the same order (no contraction into fused multiply-adds on this target),
+// so the same bytes.
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+using Uint4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline Float4 minOf4(Float4 a, Float4 b) { return b < a ? b : a; }  // std::min
+inline Float4 maxOf4(Float4 a, Float4 b) { return a < b ? b : a; }  // std::max
+inline Float4 clampUnit4(Float4 v) {                                // std::clamp(v, 0, 1)
+    const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    return v < zero ? zero : (one < v ? one : v);
+}
+inline Float4 sqrt4(Float4 v) {
+    for (int k = 0; k < 4; ++k) v[k] = std::sqrt(v[k]);
+    return v;
+}
+inline Float4 byteOf4(Uint4 p, int shift) { return __builtin_convertvector((p >> shift) & 0xffu, Float4); }
+
+// What TranslucentSource and the translucent paths work out of four source
+// pixels drawn at alpha t over four canvas pixels.
+struct TranslucentLanes {
+    Float4 sourceAlpha, canvasAlpha, resultAlpha;
+    Float4 straight[3], premultiplied[3], canvasStraight[3], canvasUnit[3];
+
+    TranslucentLanes(const std::uint32_t* raw, const std::uint32_t* canvas, float t) {
+        Uint4 s, d;
+        std::memcpy(&s, raw, sizeof s);
+        std::memcpy(&d, canvas, sizeof d);
+        const Float4 a = byteOf4(s, 24), da = byteOf4(d, 24), one = {1, 1, 1, 1};
+        const Float4 inverseA = 1.0f / a, inverseDa = 1.0f / da;  // lanes of clear pixels are not used
+        sourceAlpha = a / 255.0f * t;
+        canvasAlpha = da / 255.0f;
+        resultAlpha = sourceAlpha + canvasAlpha - sourceAlpha * canvasAlpha;
+        for (int c = 0; c < 3; ++c) {
+            const Float4 v = byteOf4(s, 16 - 8 * c), dv = byteOf4(d, 16 - 8 * c);
+            straight[c] = minOf4(one, v * inverseA);
+            premultiplied[c] = v / 255.0f * t;
+            canvasStraight[c] = minOf4(one, dv * inverseDa);
+            canvasUnit[c] = dv / 255.0f;
+        }
+    }
+
+    // The W3C general form of B's results (already within 0...1), each
+    // component rounded once.
+    Uint4 mixed(const Float4* b) const {
+        auto level = [&](int c) {
+            const Float4 v = premultiplied[c] * (1 - canvasAlpha) + canvasUnit[c] * (1 - sourceAlpha) +
+                             sourceAlpha * canvasAlpha * b[c];
+            const Float4 zero = {0, 0, 0, 0};
+            const Float4 clamped = v < zero ? zero : (resultAlpha < v ? resultAlpha : v);
+            return (Uint4) __builtin_convertvector(clamped * 255.0f + 0.5f, Int4);
+        };
+        const Uint4 alpha = (Uint4) __builtin_convertvector(resultAlpha * 255.0f + 0.5f, Int4);
+        return (alpha << 24) | (level(0) << 16) | (level(1) << 8) | level(2);
+    }
+};
+
+inline Float4 hardLight4(Float4 cb, Float4 cs) {
+    return cs <= 0.5f ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1);
+}
+
+// separable() of four pairs.
+Float4 separable4(BlendMode mode, Float4 cb, Float4 cs) {
+    const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    switch (mode) {
+    case BlendMode::multiply: return cb * cs;
+    case BlendMode::screen: return cb + cs - cb * cs;
+    case BlendMode::overlay: return hardLight4(cs, cb);
+    case BlendMode::darken: return minOf4(cb, cs);
+    case BlendMode::lighten: return maxOf4(cb, cs);
+    case BlendMode::colorDodge: return cb == 0 ? zero : cs >= 1 ? one : minOf4(one, cb / (1 - cs));
+    case BlendMode::colorBurn: return cb >= 1 ? one : cs <= 0 ? zero : 1 - minOf4(one, (1 - cb) / cs);
+    case BlendMode::hardLight: return hardLight4(cb, cs);
+    case BlendMode::softLight: {
+        const Float4 d = cb <= 0.25f ? ((16 * cb - 12) * cb + 4) * cb : sqrt4(cb);
+        return cs <= 0.5f ? cb - (1 - 2 * cs) * cb * (1 - cb) : cb + (2 * cs - 1) * (d - cb);
+    }
+    case BlendMode::difference: return cb - cs < zero ? cs - cb : cb - cs;
+    case BlendMode::exclusion: return cb + cs - 2 * cb * cs;
+    default: return cs;
+    }
+}
+
+// The translucent case of a pixel (neither both opaque, nor a source that
+// scales to nothing, nor a clear canvas): the one the lanes compute.
+inline bool translucentCase(std::uint32_t raw, std::uint32_t d, std::uint32_t alpha) {
+    if ((raw >> 24) == 255 && (d >> 24) == 255) return false;
+    return scaled(raw, alpha) != 0 && (d >> 24) != 0;
+}
+
+// Runs of four pixels with a translucent one among them: the lanes' results
+// for the translucent ones, `pixel` (the scalar path) for the rest.
+template <class Lanes, class Pixel>
+void inRunsOfFour(const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque, std::uint32_t alpha,
+                  const Lanes& lanes, const Pixel& pixel) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) == 0) continue;  // clear: the canvas stays
+        std::uint32_t canvas[4];
+        bool translucent[4], any = false;
+        for (int k = 0; k < 4; ++k) {
+            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
+            translucent[k] = translucentCase(src[i + k], canvas[k], alpha);
+            any = any || translucent[k];
+        }
+        if (!any) {
+            for (std::size_t k = i; k < i + 4; ++k) dst[k] = pixel(src[k], dst[k]);
+            continue;
+        }
+        const Uint4 out = lanes(src + i, canvas);
+        for (int k = 0; k < 4; ++k) dst[i + k] = translucent[k] ? out[k] : pixel(src[i + k], dst[i + k]);
+    }
+    for (; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
+}
+
 // A premultiplied component of 0...ra as a byte, rounded once.
 inline std::uint32_t levelOf(float v, float ra) { return std::uint32_t(std::clamp(v, 0.0f, ra) * 255 + 0.5f); }
 
@@ -194,9 +311,9 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
     const float t = unit[alpha];
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t raw = src[i];
-        const std::uint32_t d = opaque ? dst[i] | 0xff000000u : dst[i];
+    // The new value of one canvas pixel (`was` as the canvas holds it).
+    auto pixel = [&](std::uint32_t raw, std::uint32_t was) -> std::uint32_t {
+        const std::uint32_t d = opaque ? was | 0xff000000u : was;
         // Channels spelled out: constant shifts keep the loop short.
         if ((raw >> 24) == 255 && (d >> 24) == 255) {
             // Opaque onto opaque, as photographs are: the mode's result of the
@@ -205,16 +322,12 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
                 const std::uint32_t b = table[((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff)];
                 return (alpha == 255 ? b : towards((d >> shift) & 0xff, b, alpha)) << shift;
             };
-            dst[i] = 0xff000000u | blended(16) | blended(8) | blended(0);
-            continue;
+            return 0xff000000u | blended(16) | blended(8) | blended(0);
         }
         const std::uint32_t s = scaled(raw, alpha);
-        if (s == 0) continue;
+        if (s == 0) return was;
         const std::uint32_t da = d >> 24;
-        if (da == 0) {
-            dst[i] = s;
-            continue;
-        }
+        if (da == 0) return s;
         // Translucent: the W3C form in floating point from the bytes as they
         // are, rounded once (straight bytes would lose most near the limits
         // of the dodge and burn).
@@ -228,56 +341,57 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
                            ra)
                    << shift;
         };
-        dst[i] = (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
-    }
+        return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
+    };
+    auto lanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+        const TranslucentLanes l(raw, canvas, t);
+        Float4 b[3];
+        for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
+        return l.mixed(b);
+    };
+    inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
 }
 
-// The opaque-onto-opaque path of the colour and luminosity modes for four
-// pixels at once, one in each lane: the operations of setLum, clipColor and
-// the mix below in the same order, so the same bytes.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
-using Uint4 = std::uint32_t __attribute__((vector_size(16)));
-
-inline Float4 minOf4(Float4 a, Float4 b) { return b < a ? b : a; }  // std::min
-inline Float4 maxOf4(Float4 a, Float4 b) { return a < b ? b : a; }  // std::max
-inline Float4 clampUnit4(Float4 v) {                                // std::clamp(v, 0, 1)
+// setLum(x, target) of four colours, corrected as clipColor does.
+void setLum4(Float4* x, Float4 target) {
+    auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
+    const Float4 shift = target - lum(x);
+    for (int c = 0; c < 3; ++c) x[c] += shift;
+    const Float4 l = lum(x), n = minOf4(x[0], minOf4(x[1], x[2])), m = maxOf4(x[0], maxOf4(x[1], x[2]));
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    return v < zero ? zero : (one < v ? one : v);
+    const auto below = n < zero;
+    const Float4 kBelow = l / (l - n);
+    for (int c = 0; c < 3; ++c) x[c] = below ? l + (x[c] - l) * kBelow : x[c];
+    const auto above = m > one;
+    const Float4 kAbove = (one - l) / (m - l);
+    for (int c = 0; c < 3; ++c) x[c] = above ? l + (x[c] - l) * kAbove : x[c];
 }
 
+// color: setLum(cs, lum(cb)); luminosity: setLum(cb, lum(cs)).
+void colorOrLuminosity4(bool luminosity, const Float4* cs, const Float4* cb, Float4* out) {
+    auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
+    for (int c = 0; c < 3; ++c) out[c] = luminosity ? cb[c] : cs[c];
+    setLum4(out, luminosity ? lum(cs) : lum(cb));
+}
+
+// The opaque-onto-opaque path of the colour and luminosity modes.
 void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const std::uint32_t* canvas,
                               std::uint32_t* dst, float t) {
     constexpr float kToUnit = 1.0f / 255;
     Uint4 s, d;
     std::memcpy(&s, src, sizeof s);
     std::memcpy(&d, canvas, sizeof d);
-    auto channel = [&](Uint4 p, int shift) { return __builtin_convertvector((p >> shift) & 0xffu, Float4) * kToUnit; };
-    const Float4 sr = channel(s, 16), sg = channel(s, 8), sb = channel(s, 0);
-    const Float4 br = channel(d, 16), bg = channel(d, 8), bb = channel(d, 0);
-    auto lum = [](Float4 r, Float4 g, Float4 b) { return 0.3f * r + 0.59f * g + 0.11f * b; };
-    // color: setLum(cs, lum(cb)); luminosity: setLum(cb, lum(cs)).
-    Float4 x0 = luminosity ? br : sr, x1 = luminosity ? bg : sg, x2 = luminosity ? bb : sb;
-    const Float4 target = luminosity ? lum(sr, sg, sb) : lum(br, bg, bb);
-    const Float4 shift = target - lum(x0, x1, x2);
-    x0 += shift, x1 += shift, x2 += shift;
-    const Float4 l = lum(x0, x1, x2), n = minOf4(x0, minOf4(x1, x2)), m = maxOf4(x0, maxOf4(x1, x2));
-    const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    const auto below = n < zero;
-    const Float4 kBelow = l / (l - n);
-    x0 = below ? l + (x0 - l) * kBelow : x0;
-    x1 = below ? l + (x1 - l) * kBelow : x1;
-    x2 = below ? l + (x2 - l) * kBelow : x2;
-    const auto above = m > one;
-    const Float4 kAbove = (one - l) / (m - l);
-    x0 = above ? l + (x0 - l) * kAbove : x0;
-    x1 = above ? l + (x1 - l) * kAbove : x1;
-    x2 = above ? l + (x2 - l) * kAbove : x2;
-    auto level = [&](Float4 b, Float4 c) {
-        const Float4 mixed = c + t * (clampUnit4(b) - c);
+    Float4 cs[3], cb[3], x[3];
+    for (int c = 0; c < 3; ++c) {
+        cs[c] = byteOf4(s, 16 - 8 * c) * kToUnit;
+        cb[c] = byteOf4(d, 16 - 8 * c) * kToUnit;
+    }
+    colorOrLuminosity4(luminosity, cs, cb, x);
+    auto level = [&](int c) {
+        const Float4 mixed = cb[c] + t * (clampUnit4(x[c]) - cb[c]);
         return (Uint4) __builtin_convertvector(clampUnit4(mixed) * 255.0f + 0.5f, Int4);
     };
-    const Uint4 out = 0xff000000u | (level(x0, br) << 16) | (level(x1, bg) << 8) | level(x2, bb);
+    const Uint4 out = 0xff000000u | (level(0) << 16) | (level(1) << 8) | level(2);
     std::memcpy(dst, &out, sizeof out);
 }
 
@@ -286,24 +400,8 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
     constexpr float kToUnit = 1.0f / 255;
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
-    const bool fourAtOnce = mode == BlendMode::color || mode == BlendMode::luminosity;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (fourAtOnce && i + 4 <= count) {
-            std::uint32_t canvas[4];
-            bool allOpaque = true;
-            for (int k = 0; k < 4; ++k) {
-                canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
-                allOpaque = allOpaque && (src[i + k] >> 24) == 255 && (canvas[k] >> 24) == 255;
-            }
-            if (allOpaque) {
-                opaqueColorOrLuminosity4(mode == BlendMode::luminosity, src + i, canvas, dst + i,
-                                         float(alpha) * kToUnit);
-                i += 3;
-                continue;
-            }
-        }
-        const std::uint32_t raw = src[i];
-        const std::uint32_t d = opaque ? dst[i] | 0xff000000u : dst[i];
+    auto pixel = [&](std::uint32_t raw, std::uint32_t was) -> std::uint32_t {
+        const std::uint32_t d = opaque ? was | 0xff000000u : was;
         if ((raw >> 24) == 255 && (d >> 24) == 255) {
             // Opaque onto opaque: the mode's result of the colours as they are,
             // mixed with the canvas by the alpha.
@@ -317,16 +415,12 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
                 const float mixed = cb.c[c] + t * (std::clamp(b.c[c], 0.0f, 1.0f) - cb.c[c]);
                 return std::uint32_t(std::clamp(mixed, 0.0f, 1.0f) * 255 + 0.5f);
             };
-            dst[i] = 0xff000000u | (level(0) << 16) | (level(1) << 8) | level(2);
-            continue;
+            return 0xff000000u | (level(0) << 16) | (level(1) << 8) | level(2);
         }
         const std::uint32_t s = scaled(raw, alpha);
-        if (s == 0) continue;
+        if (s == 0) return was;
         const std::uint32_t da = d >> 24;
-        if (da == 0) {
-            dst[i] = s;
-            continue;
-        }
+        if (da == 0) return s;
         // The source's colour as the bitmap holds it, not rounded again after the alpha.
         const TranslucentSource source(raw, unit[alpha], unit, inverse);
         const float toStraightD = inverse[da];
@@ -342,8 +436,35 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
                            ra)
                    << shift;
         };
-        dst[i] = (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
+        return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
+    };
+    if (mode != BlendMode::color && mode != BlendMode::luminosity) {
+        // Hue and saturation sort each colour's components: one pixel at a time.
+        for (std::size_t i = 0; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
+        return;
     }
+    const bool luminosity = mode == BlendMode::luminosity;
+    const float t = unit[alpha];
+    std::size_t i = 0;
+    // Opaque runs first, as photographs are; then translucent ones.
+    auto translucentLanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+        const TranslucentLanes l(raw, canvas, t);
+        Float4 b[3];
+        colorOrLuminosity4(luminosity, l.straight, l.canvasStraight, b);
+        for (Float4& v : b) v = clampUnit4(v);
+        return l.mixed(b);
+    };
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t canvas[4];
+        bool allOpaque = true;
+        for (int k = 0; k < 4; ++k) {
+            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
+            allOpaque = allOpaque && (src[i + k] >> 24) == 255 && (canvas[k] >> 24) == 255;
+        }
+        if (allOpaque) opaqueColorOrLuminosity4(luminosity, src + i, canvas, dst + i, float(alpha) * kToUnit);
+        else inRunsOfFour(src + i, dst + i, 4, opaque, alpha, translucentLanes, pixel);
+    }
+    for (; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
 }
 
 // R = max(0, 1 - ((1 - D) + (1 - S))) on opaque colours. Premultiplied, each

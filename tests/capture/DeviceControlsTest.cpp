@@ -54,16 +54,31 @@ TEST_F(CaptureTest, FlashAndTorchPerLens) {
         longPressFlashButton(c, loop);
         EXPECT_TRUE(c.torchToggleState) << "toggled once per press, with or without a torch";
         EXPECT_EQ(rig->controls(k.id).torchMode, k.hasTorch ? av::TorchMode::On : av::TorchMode::Off);
+        const ui::Button& button = *c.flashToggleButton;
+        if (k.hasTorch) {
+            EXPECT_EQ(button.layer().borderColor(), ui::Color::white());
+        }
 
         c.ToggleFlash();
         EXPECT_TRUE(c.flashToggleState);
         EXPECT_EQ(rig->controls(k.id).flashMode, k.hasFlash ? av::FlashMode::On : av::FlashMode::Off);
         EXPECT_EQ(rig->controls(k.id).torchMode, av::TorchMode::Off) << "flash switches the torch off";
         EXPECT_EQ(c.torchToggleState, !k.hasFlash) << "the state follows only where the flash is";
+        if (k.hasFlash) {
+            EXPECT_EQ(button.backgroundColor(), ui::Color::white());
+            EXPECT_EQ(button.layer().borderColor(), ui::Color::black()) << "the torch shown off";
+        }
 
         c.ToggleFlash();
         EXPECT_FALSE(c.flashToggleState);
         EXPECT_EQ(rig->controls(k.id).flashMode, av::FlashMode::Off);
+        if (k.hasFlash) {
+            EXPECT_EQ(button.backgroundColor(), ui::Color::darkGray());
+        }
+        for (const std::string& line : log.lines()) {
+            EXPECT_EQ(line.find("not supported"), std::string::npos) << "only supported modes are set: " << line;
+            EXPECT_EQ(line.find("without a configuration lock"), std::string::npos) << "set under the lock: " << line;
+        }
         expectLocksReleased(*rig, k.id);
         TearDownController();
     }
@@ -72,12 +87,17 @@ TEST_F(CaptureTest, FlashAndTorchPerLens) {
 TEST_F(CaptureTest, TheFlashOfEveryShotFollowsTheDevice) {
     app::ViewController& c = startWithCamera({kWide, kFront});
     c.flashToggleState = true;
+    c.torchToggleState = true;  // both on: the switch applies the torch, then the flash that puts it out
     c.CaptureMultiPhoto();
     runUntilIdle();
     const auto shots = rig->calls(Kind::Capture);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0].request.flashMode, av::FlashMode::On) << "the wide lens has a flash";
     EXPECT_EQ(shots[1].request.flashMode, av::FlashMode::Off) << "the front lens has none";
+    EXPECT_FALSE(c.torchToggleState) << "shot with the flash; the torch stays off";
+    EXPECT_TRUE(c.flashToggleState);
+    EXPECT_EQ(rig->controls("rig-back-wide").torchMode, av::TorchMode::Off);
+    EXPECT_EQ(rig->controls("rig-back-ultrawide").torchMode, av::TorchMode::Off) << "the preview lens of before";
 }
 
 TEST_F(CaptureTest, AFailedLockChangesNothingAndHoldsNoLock) {
@@ -142,8 +162,10 @@ TEST_F(CaptureTest, FocusPointsAndTheirResetPerLens) {
         EXPECT_EQ(c.cameraFocusPoint[k.lens], (cg::Point{0.32, 0.58}));
         c.setFocusPoint(true, 0.32, 0.58);  // forced: applied, never a repeat
         EXPECT_EQ(c.cameraFocusPoint[k.lens], (cg::Point{0.32, 0.58}));
-        for (const std::string& line : log.lines())
+        for (const std::string& line : log.lines()) {
             EXPECT_EQ(line.find("not supported"), std::string::npos) << "only supported modes are asked: " << line;
+            EXPECT_EQ(line.find("without a configuration lock"), std::string::npos) << "set under the lock: " << line;
+        }
         expectLocksReleased(*rig, k.id);
         TearDownController();
     }

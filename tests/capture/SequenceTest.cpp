@@ -1,6 +1,8 @@
 // Timer modes, the checks, the lenses shot one by one and the ordered end of
 // a sequence, on the virtual rig and the virtual clock.
 
+#include <algorithm>
+
 #include "tests/capture/CaptureFixture.h"
 
 namespace capturetest {
@@ -27,24 +29,40 @@ TEST_F(CaptureTest, SelfTimerModesCountDownAndServeOneSequence) {
         SCOPED_TRACE(k.seconds);
         app::ViewController& c = startWithCamera();
         c.currentCameraTimerModeIndex = k.mode;
-        c.howManyDelayedGatedTriggersLeft = 1;  // as a swipe up leaves it
+        c.howManyDelayedGatedTriggersLeft = 1;                           // as a swipe up leaves it
+        c.cameraTimerButton->setTitle(std::to_string(k.seconds) + "s");  // as the swipe up shows the mode
+        c.cameraTriggerButton->layer().setBorderColor(cg::Color::red());
+        const ui::TextView& overlay = *c.cameraTimerDisplayOverlayTextView;
         const double start = loop.now();
         c.TriggerPhotoCapture();
         EXPECT_TRUE(log.contains("hopla " + std::to_string(k.seconds)));
         std::vector<int> shown{c.triggerCountdownSecondsLeft};
+        std::vector<std::string> texts{overlay.text()};
+        std::vector<double> alphas{overlay.alpha()};
         for (int tick = 1; tick <= k.seconds; ++tick) {
             loop.runUntil(start + tick - 0.01);
             EXPECT_FALSE(c.multiPhotoTakingStarted) << "not before " << k.seconds << " s";
             loop.runUntil(start + tick);
             shown.push_back(c.triggerCountdownSecondsLeft);
+            texts.push_back(overlay.text());
+            alphas.push_back(overlay.alpha());
         }
         std::vector<int> expected;
-        for (int s = k.seconds; s >= 0; --s) expected.push_back(s);
+        std::vector<std::string> expectedTexts;
+        for (int s = k.seconds; s >= 0; --s) expected.push_back(s), expectedTexts.push_back(std::to_string(s));
+        std::vector<double> expectedAlphas(k.seconds, 0.5);
+        expectedAlphas.push_back(0.0);  // gone at 0
         EXPECT_THAT(shown, ElementsAreArray(expected));
+        EXPECT_THAT(texts, ElementsAreArray(expectedTexts));
+        EXPECT_THAT(alphas, ElementsAreArray(expectedAlphas));
         EXPECT_FALSE(c.triggerCountdownTimer.isValid()) << "stopped at 0";
         EXPECT_TRUE(c.multiPhotoTakingStarted) << "the sequence starts at " << k.seconds << " s";
         runUntilIdle();
         EXPECT_EQ(c.currentCameraTimerModeIndex, 0) << "the mode served one sequence";
+        EXPECT_EQ(c.howManyDelayedGatedTriggersLeft, 0);
+        EXPECT_EQ(c.cameraTimerButton->currentTitle(), "\u2303") << "the timer button back on the trigger";
+        EXPECT_EQ(c.cameraTriggerButton->layer().borderColor(), cg::Color::black());
+        EXPECT_TRUE(log.contains("moving back"));
         EXPECT_EQ(rig->calls(Kind::Capture).size(), 1u);
         TearDownController();
     }
@@ -52,13 +70,38 @@ TEST_F(CaptureTest, SelfTimerModesCountDownAndServeOneSequence) {
 
 TEST_F(CaptureTest, ModeZeroStartsOnTheNextTurnAndStays) {
     app::ViewController& c = startWithCamera();
+    c.cameraTimerButton->setTitle("0");
     c.TriggerPhotoCapture();
     EXPECT_FALSE(c.multiPhotoTakingStarted);
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->text(), "0");
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->alpha(), 0.0) << "no countdown shown";
     loop.runPending();
     EXPECT_TRUE(c.multiPhotoTakingStarted);
     runUntilIdle();
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->alpha(), 0.0);
     EXPECT_EQ(c.currentCameraTimerModeIndex, 0);
     EXPECT_EQ(c.howManyDelayedGatedTriggersLeft, -1) << "keeps falling, never resets";
+    EXPECT_EQ(c.cameraTimerButton->currentTitle(), "0") << "no move back for mode 0";
+    EXPECT_FALSE(log.contains("moving back"));
+}
+
+TEST_F(CaptureTest, ASecondTriggerRestartsTheCountdown) {
+    app::ViewController& c = startWithCamera();
+    c.currentCameraTimerModeIndex = 3;  // "3s"
+    c.howManyDelayedGatedTriggersLeft = 1;
+    c.TriggerPhotoCapture();
+    loop.runUntil(1.5);
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->text(), "2");
+    c.TriggerPhotoCapture();
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->text(), "3");
+    loop.runUntil(4.49);
+    EXPECT_FALSE(c.multiPhotoTakingStarted) << "the first self-timer was cancelled";
+    EXPECT_EQ(c.cameraTimerDisplayOverlayTextView->text(), "1");
+    loop.runUntil(4.5);
+    EXPECT_TRUE(c.multiPhotoTakingStarted);
+    runUntilIdle();
+    EXPECT_EQ(rig->calls(Kind::Capture).size(), 1u) << "one sequence";
+    EXPECT_FALSE(log.contains("sorry capturing already some sequence"));
 }
 
 TEST_F(CaptureTest, ModeHShootsAtOnceThenStopsTheLevel) {
@@ -68,11 +111,18 @@ TEST_F(CaptureTest, ModeHShootsAtOnceThenStopsTheLevel) {
     c.motionTimer = loop.schedule(0.1, true, [&c] { c.ManageMotionPosition(); });
     c.currentCameraTimerModeIndex = 1;
     c.howManyDelayedGatedTriggersLeft = 1;
+    c.cameraTimerButton->setTitle("H");
+    c.cameraTriggerButton->layer().setBorderColor(cg::Color::red());  // shown level
+    c.horizontalGyroAlerted = true;
     c.TriggerPhotoCapture();
     EXPECT_TRUE(c.multiPhotoTakingStarted) << "without a timer";
+    EXPECT_FALSE(c.triggerTimer.isValid());
     EXPECT_TRUE(log.contains("gyro triggered -> go for it"));
     runUntilIdle();
     EXPECT_EQ(c.currentCameraTimerModeIndex, 0);
+    EXPECT_EQ(c.cameraTimerButton->currentTitle(), "\u2303");
+    EXPECT_EQ(c.cameraTriggerButton->layer().borderColor(), cg::Color::black());
+    EXPECT_TRUE(c.horizontalGyroAlerted) << "painted black without changing the flag";
     EXPECT_FALSE(c.motionManager.isDeviceMotionActive());
     EXPECT_FALSE(c.motionManager.isGyroActive());
     EXPECT_FALSE(c.motionTimer.isValid());
@@ -83,21 +133,28 @@ TEST_F(CaptureTest, ModeHShootsAtOnceThenStopsTheLevel) {
 TEST_F(CaptureTest, ActivationOrderShootsLensOneTwoZeroWithTheirWaits) {
     app::ViewController& c = startWithCamera({0, 1, 2});
     c.cameraLensActivationOrder = {2, 0, 1, 3};
+    const double start = loop.now();
     c.CaptureMultiPhoto();
     EXPECT_THAT(c.captureSequenceCameraNumbers, ElementsAre(1, 2, 0));
+    EXPECT_TRUE(c.capturingPhotoProcessActivityIndicator->isAnimating()) << "spins while the sequence runs";
     EXPECT_EQ(c.currentPreviewCameraNumber, 1) << "the session switched to lens 1";
-    loop.runFor(0.49);
-    EXPECT_TRUE(rig->calls(Kind::Capture).empty()) << "0.5 s to prepare";
-    loop.runFor(0.02);
-    EXPECT_EQ(rig->calls(Kind::Capture).size(), 1u);
+    // Each lens prepares 0.5 s after the photo before it came in (the rig answers 0.05 s after a shot).
+    for (const double shot : {0.5, 1.05, 1.6}) {
+        const std::size_t before = rig->calls(Kind::Capture).size();
+        loop.runUntil(start + shot - 0.01);
+        EXPECT_EQ(rig->calls(Kind::Capture).size(), before) << "0.5 s to prepare, shot at " << shot;
+        loop.runUntil(start + shot + 0.01);
+        EXPECT_EQ(rig->calls(Kind::Capture).size(), before + 1) << "shot at " << shot;
+    }
     runUntilIdle();
     EXPECT_THAT(devicesOf(Kind::Capture), ElementsAre("rig-back-wide", "rig-front-wide", "rig-back-ultrawide"));
     EXPECT_THAT(c.capturedImageOriginCameraNumber, ::testing::IsEmpty()) << "emptied at the end";
+    EXPECT_FALSE(c.capturingPhotoProcessActivityIndicator->isAnimating());
     EXPECT_THAT(alerts(log),
                 ElementsAre("capturing...", "capturing...3", "capturing...2", "capturing...1", "processing",
                             "separate photo", "separate photo", "separate photo", "capture done"));
     // Three shots at 0.5 s waits and the rig's 0.05 s latency.
-    EXPECT_NEAR(loop.now(), 1.65, 0.06);
+    EXPECT_NEAR(loop.now() - start, 1.65, 0.06);
 }
 
 TEST_F(CaptureTest, EachPhotoKeepsItsDateAndTheLastKnownLocation) {
@@ -117,6 +174,23 @@ TEST_F(CaptureTest, EachPhotoKeepsItsDateAndTheLastKnownLocation) {
     EXPECT_THAT(c.captureSequenceCameraNumbers, ElementsAre(kTele));
     EXPECT_EQ(c.capturedImageSequence[0].orientation(), img::Orientation::Right) << "kept as received";
     EXPECT_EQ(c.capturedImage.orientation(), img::Orientation::Up) << "the last photo, upright";
+}
+
+TEST_F(CaptureTest, TheSeriesTextIsTakenAtTheFirstPhoto) {
+    app::ViewController& c = startWithCamera({kWide, kFront});
+    c.variatorSliderValue = 0.7f;
+    c.CaptureMultiPhoto();
+    loop.runFor(0.6);  // the first photo is in
+    ASSERT_EQ(c.capturedImageSequence.size(), 1u);
+    c.variatorSliderValue = 0.2f;
+    runUntilIdle();
+    const fs::path folder = documents() / *defaults.stringForKey(app::keys::lastPictureTakenFileFolderName);
+    for (const char* name :
+         {"original_filtering_choices_separate.txt.txt", "original_filtering_choices_multi.txt.txt"}) {
+        const std::string series = fnd::readFile(folder / name).value_or("");
+        EXPECT_THAT(series, ::testing::HasSubstr("#variator#0.7#variator#")) << name;
+        EXPECT_THAT(series, ::testing::HasSubstr("#camera_side#back#camera_side#")) << "the first photo's lens";
+    }
 }
 
 TEST_F(CaptureTest, AFirstLensAlreadyInTheSessionStillWaits) {
@@ -195,6 +269,8 @@ TEST_F(CaptureTest, NoActiveLensEndsTheCaptureAtOnce) {
         c.CaptureMultiPhoto();
         EXPECT_TRUE(log.contains("no activated capture camera"));
         EXPECT_FALSE(c.multiPhotoTakingStarted) << "a later capture can start";
+        EXPECT_FALSE(c.capturingPhotoProcessActivityIndicator->isAnimating());
+        EXPECT_FALSE(c.singleCaptureFlag);
         loop.runFor(1);
         EXPECT_TRUE(rig->calls(Kind::Capture).empty());
         c.cameraCaptureState[kTele] = "active";
@@ -275,6 +351,29 @@ TEST_F(CaptureTest, AShotWithoutAPhotoOutputIsAFailedShot) {
     EXPECT_TRUE(log.contains("shot of lens 0 failed: no photo output to take the picture"));
     EXPECT_FALSE(c.multiPhotoTakingStarted);
     EXPECT_TRUE(c.photoOutput) << "the return to the preview lens attaches it again";
+}
+
+TEST_F(CaptureTest, ARawFolderThatCannotBeWrittenLosesOnlyTheRawFiles) {
+    app::ViewController& c = startWithCamera({kUltraWide, kWide});
+    c.cameraOutputModesState = {std::string("off"), std::string("off")};
+    defaults.setString(app::keys::lastPictureTakenFileFolderName, "image_cache/raw_captures/earlier");
+    fs::create_directories(documents() / "image_cache");
+    fnd::writeFileAtomically(documents() / "image_cache/raw_captures", "a file where the folders go");
+    c.CaptureMultiPhoto();
+    loop.runFor(0.6);
+    EXPECT_EQ(c.capturedImageSequence.size(), 1u) << "the photo stays in the arrays";
+    runUntilIdle();
+    const auto& lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("could not create image_cache/raw_captures/261219-102030", 0) == 0;
+    })) << "the folder failure is logged";
+    EXPECT_EQ(log.count("couldn't save image"), 2u);
+    EXPECT_EQ(log.count("could save image"), 0u);
+    EXPECT_EQ(defaults.stringForKey(app::keys::lastPictureTakenFileFolderName), "image_cache/raw_captures/earlier")
+        << "the key keeps its value";
+    EXPECT_THAT(devicesOf(Kind::Capture), ElementsAre("rig-back-ultrawide", "rig-back-wide")) << "the sequence went on";
+    EXPECT_TRUE(log.contains("will save multi photo 2 which could be a single one.."));
+    EXPECT_FALSE(c.multiPhotoTakingStarted);
 }
 
 TEST_F(CaptureTest, ALateCallbackIsNeverChargedToTheNextLens) {

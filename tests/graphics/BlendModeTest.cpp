@@ -315,8 +315,9 @@ TEST(BlendModes, BlendedImagesKeepOrientationClipAndPlacement) {
 }
 
 // A row blends each pixel as it would alone, whatever runs of pixels the
-// kernel takes at once: opaque runs broken by translucent and clear pixels,
-// colours that push the luminosity correction past black and white.
+// kernel takes at once: opaque and translucent runs broken by each other and
+// by clear pixels, colours that push the luminosity correction past black
+// and white, translucent canvases.
 TEST(BlendModes, RowsBlendEachPixelAsAlone) {
     std::uint32_t seed = 77;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -332,7 +333,10 @@ TEST(BlendModes, RowsBlendEachPixelAsAlone) {
         src[i] = i % 11 == 0 ? 0xffffffffu : i % 13 == 0 ? 0xff000000u : premultiplied(a);
         canvas[i] = premultiplied(kind == 6 ? next() >> 24 : 255);
     }
-    for (BlendMode mode : {BlendMode::color, BlendMode::luminosity, BlendMode::hue, BlendMode::saturation})
+    for (BlendMode mode : {BlendMode::color, BlendMode::luminosity, BlendMode::hue, BlendMode::saturation,
+                           BlendMode::multiply, BlendMode::screen, BlendMode::overlay, BlendMode::darken,
+                           BlendMode::lighten, BlendMode::colorDodge, BlendMode::colorBurn, BlendMode::hardLight,
+                           BlendMode::softLight, BlendMode::difference, BlendMode::exclusion, BlendMode::plusDarker})
         for (bool opaque : {false, true})
             for (std::uint32_t alpha : {255u, 200u, 1u}) {
                 std::vector<std::uint32_t> row = canvas, alone = canvas;

@@ -38,13 +38,17 @@ TEST_F(ScreenTest, CaptureRoadPaintsTheBuiltControls) {
     EXPECT_EQ(findNamed(t, "cameraTimerDisplayOverlayTextView")->at("alpha"), 0.5);
     EXPECT_EQ(findNamed(t, "cameraTimerButton")->at("text"), "3s");
     c.cameraTimerButton->setFrame(ui::Rect(0, 0, 10, 10));
+    c.cameraTimerButton->setBackgroundColor(ui::Color::blue().withAlpha(0.2));  // as a raised mode label leaves it
+    c.cameraTimerButton->setTitleColor(ui::Color::white());
     c.placeTimerButtonOnTrigger();
     EXPECT_TRUE(sameRect(c.cameraTimerButton->frame(), {162.5, 652.5, 65, 77}));
+    EXPECT_EQ(c.cameraTimerButton->backgroundColor(), ui::Color::black().withAlpha(0.2));
+    EXPECT_EQ(c.cameraTimerButton->currentTitleColor(), ui::Color::white().withAlpha(0.4));
 
     c.startCaptureActivityIndicator();
-    EXPECT_FALSE(c.cameraSequenceCaptureProcessActivityIndicator->isHidden());
+    EXPECT_FALSE(c.capturingPhotoProcessActivityIndicator->isHidden());
     c.stopCaptureActivityIndicator();
-    EXPECT_TRUE(c.cameraSequenceCaptureProcessActivityIndicator->isHidden());
+    EXPECT_TRUE(c.capturingPhotoProcessActivityIndicator->isHidden());
     c.setPresetPageControlPage(2);
     EXPECT_EQ(c.presetPageControl->currentPage(), 2);
 

@@ -104,6 +104,10 @@ void ViewController::discoverCameras() {
                  std::to_string(static_cast<int>(device->position())));
         const std::optional<std::string> type = capture::lensTypeOfDevice(rawType);
         if (!type) continue;
+        if (allCameras.size() == static_cast<std::size_t>(capture::kMaximumLenses)) {
+            fnd::log("more than " + std::to_string(capture::kMaximumLenses) + " lenses: the others are left out");
+            break;
+        }
         allCameras.push_back(device);
         cameraCaptureState.emplace_back("inactive");
         cameraPreviewState.emplace_back("inactive");

@@ -17,6 +17,10 @@ namespace capture {
 // The focus point of a lens that has none.
 inline constexpr cg::Point kNoFocusPoint{-10, -10};
 
+// Lens buttons carry their lens number as tag and tag 9 is the input
+// triangle's, so the table keeps the first nine lenses a rig reports.
+inline constexpr int kMaximumLenses = 9;
+
 // The device types asked of discovery, in this order.
 const std::vector<av::DeviceType>& lensDiscoveryTypes();
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/ViewController.h"
+#include "capture/LensTable.h"
 #include "platform/camera/PreviewLayer.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
@@ -50,8 +51,6 @@ void ViewController::buildCameraScreen() {
     setupTimerButton();
     layoutPresetPageControl();
 
-    // The lens table never holds more than nine lenses, whatever the rig reports.
-    constexpr int kMaximumLenses = 9;
     if (thereIsNoCamera) {
         cameraNumberForRealOrSimulator = iPadFactor == 2.0 ? 2 : 3;
         if (simulatorLensSeriesFileName.size() > 1)
@@ -62,7 +61,8 @@ void ViewController::buildCameraScreen() {
         simulatorFalsePreviewFrontWideImage->setBackgroundColor(ui::Color::clear());
         view->insertSubview(simulatorFalsePreviewFrontWideImage, 0);
     } else {
-        cameraNumberForRealOrSimulator = std::min(static_cast<int>(cameraType.size()), kMaximumLenses);
+        // The lens table never holds more than nine lenses, whatever the rig reports.
+        cameraNumberForRealOrSimulator = std::min(static_cast<int>(cameraType.size()), capture::kMaximumLenses);
     }
 
     buildInputLensButtons();

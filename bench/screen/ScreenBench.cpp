@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "app/ViewController.h"
@@ -163,7 +164,14 @@ const char* const kParts[] = {"cameraViewfinderSkinImage",
                               "cameraTriggerButton",
                               "cameraFilterButton",
                               "variatorSlider",
-                              "inputButtonsDisplayButton"};
+                              "inputButtonsDisplayButton",
+                              "flashToggleButton",
+                              "insaturatorButton",
+                              "filmulatorButton",
+                              "frameskinButton",
+                              "inputSubmenuButtonsButton",
+                              "outputSubmenuButtonsView"};
+constexpr int kPartCount = static_cast<int>(std::size(kParts));
 
 void BM_FullFrameWithout(benchmark::State& state) {
     BuiltPhone& p = phone();
@@ -183,7 +191,7 @@ void BM_FullFrameWithout(benchmark::State& state) {
         renderer.renderFrame(*tree, 0, 2.0);
     }
 }
-BENCHMARK(BM_FullFrameWithout)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrameWithout)->DenseRange(0, kPartCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 
 #include "ScreenFixture.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Window.h"
 
 namespace screentest {
@@ -304,6 +306,71 @@ TEST_F(ScreenTest, AnOutputOnWithoutAnActiveLensDrawsNothing) {
     EXPECT_TRUE(log.contains("outputs are on but no lens is active: the output digest draws nothing"));
 }
 
+const ui::ShapeLayer& shapeAt(const ui::View& view, std::size_t i) {
+    return static_cast<const ui::ShapeLayer&>(*view.layer().sublayers().at(i));
+}
+
+TEST_F(ScreenTest, InputDigestConesAreColouredByCaptureAndPreviewState) {
+    app::ViewController& c = built(kPhone);
+    // Lens 0 active and the preview lens, lens 1 inactive and the preview lens, lens 2 inactive.
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraPreviewState = {"active", "active", "inactive"};
+    c.refreshInputDigest();
+    ASSERT_EQ(c.inputDigestButton->layer().sublayers().size(), 3u);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 0).strokeColor(), c.inputDigestStrokeSelectedColor);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 0).fillColor(), c.inputDigestFillColor.withAlpha(0.6));
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 1).strokeColor(), c.inputDigestStrokeSelectedColor);
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 1).fillColor(), ui::Color::clear());
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 2).strokeColor(), ui::Color::white().withAlpha(0.5));
+    EXPECT_EQ(shapeAt(*c.inputDigestButton, 2).fillColor(), ui::Color::clear());
+    // Only inactive lenses: every cone is drawn, the text is empty.
+    c.cameraCaptureState = {"inactive", "inactive", "inactive"};
+    c.refreshInputDigest();
+    EXPECT_EQ(c.inputDigestButton->layer().sublayers().size(), 3u);
+    EXPECT_EQ(c.inputDigestTextView->text(), "");
+    EXPECT_EQ(c.inputDigestButton->alpha(), 1);
+}
+
+TEST_F(ScreenTest, OutputDigestWithNoOutputOnAndFlatOnATable) {
+    app::ViewController& c = built(kPhone);
+    c.cameraOutputModesState = {"off", "off"};
+    c.refreshOutputDigest();
+    EXPECT_TRUE(c.outputDigestButton->layer().sublayers().empty());
+    EXPECT_EQ(c.outputDigestTextView->text(), "");
+    EXPECT_EQ(c.outputDigestButton->alpha(), 1);
+    EXPECT_EQ(c.outputDigestTextView->alpha(), 1);
+    // Face up draws as portrait, with one console line.
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraOutputModesState = {"off", "on"};
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+    c.refreshOutputDigest();
+    const ui::Rect portrait = shapeAt(*c.outputDigestButton, 0).path().boundingBox();
+    fnd::LogCapture log;
+    dev::Device::current().setOrientation(dev::DeviceOrientation::FaceUp);
+    c.refreshOutputDigest();
+    EXPECT_EQ(shapeAt(*c.outputDigestButton, 0).path().boundingBox(), portrait);
+    EXPECT_TRUE(log.contains("no orientation"));
+    dev::Device::current().setOrientation(dev::DeviceOrientation::LandscapeLeft);
+    c.refreshOutputDigest();
+    EXPECT_NE(shapeAt(*c.outputDigestButton, 0).path().boundingBox(), portrait);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+}
+
+TEST_F(ScreenTest, AnOrientationChangeRedrawsTheOutputDigestOnlyWhileTheOutputsAreHidden) {
+    app::ViewController& c = built(kPhone);
+    c.cameraCaptureState = {"active", "inactive", "inactive"};
+    c.cameraOutputModesState = {"on", "off"};
+    dev::Device::current().setOrientation(dev::DeviceOrientation::LandscapeRight);
+    c.DeviceChangedOrientation();
+    EXPECT_TRUE(c.outputDigestButton->layer().sublayers().empty()) << "the output column is shown";
+    EXPECT_EQ(c.outputDigestButton->alpha(), 0);
+    c.outputSwitchButtonsButton->setAlpha(0);
+    c.DeviceChangedOrientation();
+    EXPECT_EQ(c.outputDigestButton->layer().sublayers().size(), 1u);
+    EXPECT_EQ(c.outputDigestButton->alpha(), 1);
+    dev::Device::current().setOrientation(dev::DeviceOrientation::Portrait);
+}
+
 TEST_F(ScreenTest, OutputTitlesShowTheStoredSettingsOrTheirDefaults) {
     app::ViewController& c = built(kPhone);
     EXPECT_EQ(c.cameraOutputFormatButton[0]->currentAttributedTitle()->string(), "= jpg max\nmulti\nskin - no");
@@ -317,6 +384,21 @@ TEST_F(ScreenTest, OutputTitlesShowTheStoredSettingsOrTheirDefaults) {
     EXPECT_EQ(title.fontAt(0)->size(), 11);
     EXPECT_EQ(title.fontAt(8)->size(), 17);
     EXPECT_EQ(title.fontAt(14)->size(), 11);
+}
+
+TEST_F(ScreenTest, OutputTitleFontRangesFollowTheLocalisedTexts) {
+    app::ViewController& c = built(kPhone);
+    fnd::Localization::shared().load(VORDEL_BUNDLE_DIR, "fr");
+    c.refreshOutputButtonTitles();
+    const ui::AttributedString title = *c.cameraOutputFormatButton[1]->currentAttributedTitle();
+    // The kind is "s\u00e9par\u00e9es" (8 characters, 10 bytes), the border "peau".
+    EXPECT_EQ(title.string(), "= jpg max\ns\u00e9par\u00e9es\npeau - no");
+    EXPECT_EQ(title.fontAt(10)->size(), 17);
+    EXPECT_EQ(title.fontAt(17)->size(), 17);
+    EXPECT_EQ(title.fontAt(19)->size(), 11);
+    EXPECT_EQ(title.fontAt(title.length() - 1)->size(), 11);
+    // Back to the tables' keys for the other tests.
+    fnd::Localization::shared().load(home() / "no-bundle", std::nullopt);
 }
 
 TEST_F(ScreenTest, SubmenuOutputColumnGrowsAndShrinksWithItsList) {
@@ -345,6 +427,42 @@ TEST_F(ScreenTest, DwarfedAndNormalLayoutsOfTheBuiltColumn) {
     EXPECT_TRUE(sameRect(c.cameraLensActivationButton[2]->frame(), {0, 207, 97.5, 97.5}));
     EXPECT_EQ(c.cameraLensActivationButton[2]->currentAttributedTitle()->string(), "1.33\nback wide");
     EXPECT_TRUE(sameRect(c.inputSwitchButtonsButton->frame(), {0, 844 - 310.5, 97.5, 310.5}));
+}
+
+TEST_F(ScreenTest, TabletDwarfedAndNormalLayoutsWithTheirTitleFonts) {
+    app::ViewController& c = built(kTablet);
+    const ui::Rect column = c.inputSwitchButtonsButton->frame();
+    c.inputSwitchButtonsButton->setFrame(ui::Rect(column.x(), column.y(), column.width() / 1.5, column.height() / 1.5));
+    c.layoutDwarfedLensButtons(1.5);
+    EXPECT_TRUE(sameRect(c.cameraLensActivationButton[1]->frame(), {0, 92, 128 / 1.5, 128 / 1.5}));
+    const ui::AttributedString dwarfed = *c.cameraLensActivationButton[1]->currentAttributedTitle();
+    EXPECT_EQ(dwarfed.string(), "w\n1.33");
+    ASSERT_TRUE(dwarfed.fontAt(0));
+    EXPECT_TRUE(dwarfed.fontAt(0)->isBold());
+    EXPECT_DOUBLE_EQ(dwarfed.fontAt(0)->size(), 128 / 1.5 / 6);
+    EXPECT_TRUE(
+        sameRect(c.inputSwitchButtonsButton->frame(), {-128 / 4.5, 1024 - 292 / 1.5 - 10, 128 / 1.5, 292 / 1.5}));
+    c.layoutNormalLensButtons(140 * 2);
+    EXPECT_TRUE(sameRect(c.cameraLensActivationButton[1]->frame(), {0, 140, 128, 128}));
+    const ui::AttributedString normal = *c.cameraLensActivationButton[1]->currentAttributedTitle();
+    // The second simulated lens is the front wide one.
+    EXPECT_EQ(normal.string(), "1.33\nfront wide");
+    EXPECT_DOUBLE_EQ(normal.fontAt(0)->size(), 18);
+    EXPECT_DOUBLE_EQ(normal.fontAt(5)->size(), 25.5);
+    EXPECT_TRUE(sameRect(c.inputSwitchButtonsButton->frame(), {0, 744, 128, 280}));
+    EXPECT_TRUE(sameRect(c.inputButtonsDisplayButton->frame(), {48, 692, 32, 32}));
+}
+
+TEST_F(ScreenTest, ThePresetApplicationLoadsTheActivationOrdersIntoTheBadges) {
+    app::ViewController& c = built(kPhone);
+    defaults().setInteger("cameraLensActivationOrder0_preset1", 2);
+    defaults().setInteger("cameraLensActivationOrder1_preset1", 0);
+    defaults().setInteger("cameraLensActivationOrder2_preset1", 1);
+    c.DoThingsOnceAppPreferencesAreLoaded();
+    const nlohmann::json t = tree();
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[0]")->at("text"), "3");
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[1]")->at("text"), "1");
+    EXPECT_EQ(findNamed(t, "inputSwitchButtonOrderNumberTextView[2]")->at("text"), "2");
 }
 
 TEST_F(ScreenTest, OrientationTurnsTheOpenEditorTheSameWayOnBothSides) {

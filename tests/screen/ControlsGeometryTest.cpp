@@ -96,6 +96,7 @@ TEST(ScreenPieces, StandWhereTheLayoutPutsThem) {
         {"page control", kTabletMetrics, {128, 1024 - 256 / 3.4 - 10, 512, 256 / 3.0}},
         {"app info", kTabletMetrics, {336, 72, 96, 96}},
         {"alert", kTabletMetrics, {0, 472, 768, 66}},
+        {"heading", kTabletMetrics, {192, 130, 384, 30}},
         {"panel preview image", kTabletMetrics, {320, 896, 128, 128}},
         {"input column 3", kTabletMetrics, {0, 1024 - 432, 128, 432}},
         {"lens 2", kTabletMetrics, {0, 292, 128, 128}},

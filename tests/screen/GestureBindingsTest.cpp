@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ScreenFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/Window.h"
+#include "screen/GestureBinder.h"
 #include "screen/GestureBindings.h"
 #include "screen/GestureHandlers.h"
 #include "tests/screen/RecognizerKinds.h"
@@ -145,6 +151,61 @@ TEST_F(ScreenTest, BuiltControlsCarryTheTablesRecognisers) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(recognizersOf(*view), expected);
         ASSERT_NE(findNamed(t, field), nullptr);
+    }
+}
+
+// Handlers that only note their names, so a control bound by the table shows
+// which of its recognisers acted.
+std::vector<std::string>& heard() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+const screen::HandlerCall* recordingHandler(const std::string& name) {
+    static std::map<std::string, screen::HandlerCall> calls;
+    auto [entry, made] = calls.try_emplace(name);
+    if (made) entry->second = [name](app::ViewController&, const screen::Sender&) { heard().push_back(name); };
+    return &entry->second;
+}
+
+// A tap count reaches only its own handler where the table makes it wait for
+// the next count to fail; without waits every count acts.
+TEST_F(ScreenTest, BoundTapRecognisersWaitAsTheTableSays) {
+    app::ViewController& c = controller(kPhone);
+    struct Case {
+        const char* control;
+        int taps;
+        std::vector<std::string> handlers;
+    };
+    const Case cases[] = {
+        {"cameraLensActivationButton[]", 1, {"HandleSingleTapWithSender"}},
+        {"cameraLensActivationButton[]", 2, {"HandleDoubleTapWithSender"}},
+        {"cameraLensActivationButton[]", 3, {"HandleTripleTapWithSender"}},
+        {"inputSubmenuButton[]", 2, {"HandleDoubleTapWithSender"}},
+        {"cameraTriggerButton", 1, {"TriggerPhotoCapture"}},
+        {"cameraTriggerButton", 2, {"TriggerButtonDoubleTap"}},
+        {"cameraTriggerButton", 3, {"TriggerButtonTripleTap"}},
+        {"cameraFilterButton", 1, {"SetFilterTo1"}},
+        {"cameraFilterButton", 4, {"SetFilterTo4"}},
+        {"cameraFilterButton", 6, {"SetFilterTo6"}},
+        {"outputSubmenuButton[]", 2, {"HandleSingleTapWithSender", "HandleDoubleTapWithSender"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.control) + " x" + std::to_string(k.taps));
+        ui::Window window(ui::Rect(0, 0, 390, 844), &loop());
+        auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 390, 844));
+        auto control = std::make_shared<ui::Button>(ui::Rect(100, 100, 120, 120));
+        root->addSubview(control);
+        window.setRootView(root);
+        screen::bindGestures(c, *control, k.control, screen::gestureBindingsOf(k.control), &recordingHandler);
+        heard().clear();
+        ui::TouchInjector touch(window);
+        touch.tap(*control, k.taps);
+        touch.settle();
+        std::vector<std::string> taps;
+        for (const std::string& name : heard())
+            if (name.find("Swipe") == std::string::npos && name.find("Long") == std::string::npos) taps.push_back(name);
+        EXPECT_EQ(taps, k.handlers);
     }
 }
 

@@ -153,6 +153,51 @@ TEST(DigestGeometry, TrianglesAndButtonsStandOverTheirColumns) {
     EXPECT_TRUE(sameRect(screen::outputDigestTextFrame(kTabletMetrics, 72), {384, 72, 384, 128}));
 }
 
+TEST(DigestGeometry, ButtonsForOneTwoAndThreeLenses) {
+    // The triangle is m/4 high; the input digest's top lies 1.5 m / (n + 1) + that above the bottom.
+    struct Case {
+        const char* name;
+        Metrics g;
+        int lenses;
+        Rect input;
+    };
+    const Case cases[] = {
+        {"phone, one lens", kPhoneMetrics, 1, {0, 746.5, 97.5, 97.5}},
+        {"phone, two lenses", kPhoneMetrics, 2, {0, 770.875, 97.5, 97.5}},
+        {"phone, three lenses", kPhoneMetrics, 3, {0, 783.0625, 97.5, 97.5}},
+        {"tablet, one lens", kTabletMetrics, 1, {0, 896, 128, 128}},
+        {"tablet, two lenses", kTabletMetrics, 2, {0, 928, 128, 128}},
+        {"tablet, three lenses", kTabletMetrics, 3, {0, 944, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sameRect(screen::inputDigestButtonFrame(c.g, c.lenses, c.g.m / 4), c.input));
+    }
+    EXPECT_TRUE(sameRect(screen::outputDigestButtonFrame(kTabletMetrics, 32), {640, 800, 128, 128}));
+    // Tablet, two simulated lenses: the columns (0, 732, 128, 292) and (640, 732, 128, 292).
+    EXPECT_TRUE(sameRect(screen::columnTriangleFrame(kTabletMetrics, {0, 732, 128, 292}), {48, 688, 32, 32}));
+    EXPECT_TRUE(sameRect(screen::columnTriangleFrame(kTabletMetrics, {640, 732, 128, 292}), {688, 688, 32, 32}));
+}
+
+TEST(DigestGeometry, ConesOfOneAndTwoLensesOnTheTablet) {
+    using P = screen::Point;
+    // m = 128. One lens: u = 64, its slot from 32 to 96, centre 64.
+    const std::vector<P> one = screen::inputDigestCone(128, 1, 0, "back", "wide");
+    const std::vector<P> oneExpected = {{32, 12.8}, {57.6, 51.2}, {70.4, 51.2}, {96, 12.8}};
+    // Two lenses: u = 128/3; lens 1's slot from 64, centre 64 + u/2.
+    const double u = 128.0 / 3;
+    const std::vector<P> two = screen::inputDigestCone(128, 2, 1, "front", "tele");
+    const std::vector<P> twoExpected = {
+        {64 + u / 5, u}, {64 + u / 2 - u / 10, u / 5}, {64 + u / 2 + u / 10, u / 5}, {64 + 0.8 * u, u}};
+    for (const auto& [cone, expected] : {std::pair{one, oneExpected}, std::pair{two, twoExpected}}) {
+        ASSERT_EQ(cone.size(), expected.size());
+        for (std::size_t i = 0; i < cone.size(); ++i) {
+            EXPECT_NEAR(cone[i].x, expected[i].x, 1e-9);
+            EXPECT_NEAR(cone[i].y, expected[i].y, 1e-9);
+        }
+    }
+}
+
 TEST(DigestGeometry, ConesOpenByTheirSideAndNarrowByTheirType) {
     // m = 100 and three lenses: u = 25; lens 1's slot from 37.5 to 62.5, centre 50.
     using P = screen::Point;
@@ -231,6 +276,54 @@ TEST(DigestGeometry, OutputRectanglesForOneTwoAndThreeLenses) {
     }
 }
 
+TEST(DigestGeometry, OutputRectanglesOnTheTablet) {
+    // A button 128 wide and f = 2: lines 2 wide, separate gaps 6.
+    using screen::DigestOutput;
+    struct Case {
+        const char* name;
+        std::vector<DigestOutput> on;
+        bool landscape;
+        std::vector<Rect> rects;
+    };
+    const double third = 1.0 / 3;
+    const Case cases[] = {
+        {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 6, 91.5, 122}}},
+        {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 36.5, 122, 91.5}}},
+        {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -1, 96, 129}}},
+        {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 31.25, 128, 96.75}}},
+        {"two lenses of ratio 2, portrait",
+         {{"multi", {2, 2}}, {"separate", {2, 2}}},
+         false,
+         {{0, 62, 31, 66}, {30, 62, 31, 66}, {64, 76, 26, 52}, {96, 76, 26, 52}}},
+        {"two lenses of ratio 2, landscape",
+         {{"multi", {2, 2}}, {"separate", {2, 2}}},
+         true,
+         {{0, 111.5, 31, 16.5}, {30, 111.5, 31, 16.5}, {64, 115, 26, 13}, {96, 115, 26, 13}}},
+        {"three lenses of 1.5, portrait",
+         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+         false,
+         {{0, 94.5, 58 * third, 33.5},
+          {55 * third, 94.5, 58 * third, 33.5},
+          {110 * third, 94.5, 58 * third, 33.5},
+          {64, 105, 46 * third, 23},
+          {64 + 64 * third, 105, 46 * third, 23},
+          {64 + 128 * third, 105, 46 * third, 23}}},
+        {"three lenses of 1.5, landscape",
+         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+         true,
+         {{0, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+          {55 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+          {110 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+          {64, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
+          {64 + 64 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
+          {64 + 128 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRects(screen::outputDigestRectangles(128, 2, c.on, c.landscape), c.rects);
+    }
+}
+
 TEST(RatioGuide, RectangleAndMaskBands) {
     // 390 x 844 and a 4000 x 3000 format: I = 520 from yP = 162.
     const screen::PreviewBand band = *screen::previewBand(kPhoneMetrics, {4000, 3000});
@@ -261,10 +354,20 @@ TEST(RatioGuide, RectangleAndMaskBands) {
     const screen::RatioGuide first = screen::initialRatioGuide(kPhoneMetrics, 520, 4.0 / 3, 1);
     EXPECT_TRUE(sameRect(first.rectangle, {0, 227, 390, 390}));
     expectRects(first.maskBands, {{0, 0, 390, 227}, {0, 617, 390, 227}});
-    const screen::RatioGuide tablet =
-        screen::bandRatioGuide(kTabletMetrics, *screen::previewBand(kTabletMetrics, {4000, 3000}), 4.0 / 3, 2);
-    EXPECT_TRUE(sameRect(tablet.rectangle, {128, 0, 512, 1024}));
-    expectRects(tablet.maskBands, {{0, 0, 128, 1024}, {640, 0, 128, 1024}});
+    // The tablet with a 4000 x 3000 format: I = 1024 from yP = 0.
+    const screen::PreviewBand tabletBand = *screen::previewBand(kTabletMetrics, {4000, 3000});
+    const Case tabletCases[] = {
+        {"tablet, square", 4.0 / 3, 1, {0, 128, 768, 768}, false, {{0, 0, 768, 128}, {0, 896, 768, 128}}},
+        {"tablet, ratio 2", 4.0 / 3, 2, {128, 0, 512, 1024}, false, {{0, 0, 128, 1024}, {640, 0, 128, 1024}}},
+        {"tablet, native", 4.0 / 3, 4.0 / 3, {0, 0, 768, 1024}, true, {}},
+    };
+    for (const Case& c : tabletCases) {
+        SCOPED_TRACE(c.name);
+        const screen::RatioGuide guide = screen::bandRatioGuide(kTabletMetrics, tabletBand, c.oR, c.cR);
+        EXPECT_TRUE(sameRect(guide.rectangle, c.rectangle));
+        EXPECT_EQ(guide.hidden, c.hidden);
+        expectRects(guide.maskBands, c.bands);
+    }
     EXPECT_FALSE(screen::previewBand(kPhoneMetrics, {0, 0}));
 }
 
@@ -283,6 +386,22 @@ TEST(TeleGuides, FieldOfASquareTeleCentredDownInsideTheInfiniteField) {
     const screen::TeleGuides tall = screen::teleGuidesFor(kPhoneMetrics, band, 4.0 / 3, 2);
     EXPECT_TRUE(sameRect(tall.infiniteRatio, {V + (gw - gh / 2) / 2, J + 162, gh / 2, gh}));
     EXPECT_TRUE(sameRect(tall.currentFocus, {V, Jc + 162, gh / 2, gh}));
+}
+
+TEST(TeleGuides, OnTheTablet) {
+    // 768 x 1024 and a 4000 x 3000 format: the preview fills the screen (yP = 0).
+    const screen::PreviewBand band{1024, 0};
+    const double V = 768 / 4.3, J = 1024 / 4.4, Jc = 1024 / 3.3, gw = 768 - 2 * V, gh = 1024 - 2 * J;
+    const screen::TeleGuides built = screen::teleGuidesAsBuilt(kTabletMetrics, band);
+    EXPECT_TRUE(sameRect(built.infinite, {V, J, gw, gh}));
+    EXPECT_TRUE(sameRect(built.infiniteRatio, {V + 10, J, gw, gh}));
+    EXPECT_TRUE(sameRect(built.currentFocus, {V + 10, Jc, gw, gh}));
+    const screen::TeleGuides square = screen::teleGuidesFor(kTabletMetrics, band, 4.0 / 3, 1);
+    EXPECT_TRUE(sameRect(square.infiniteRatio, {V, J + (gh - gw) / 2, gw, gw}));
+    EXPECT_TRUE(sameRect(square.currentFocus, {V, Jc, gw, gw}));
+    const screen::TeleGuides tall = screen::teleGuidesFor(kTabletMetrics, band, 4.0 / 3, 2);
+    EXPECT_TRUE(sameRect(tall.infiniteRatio, {V + (gw - gh / 2) / 2, J, gh / 2, gh}));
+    EXPECT_TRUE(sameRect(tall.currentFocus, {V, Jc, gh / 2, gh}));
 }
 
 TEST(ReferenceGuide, SegmentsOfEachMode) {
@@ -320,6 +439,21 @@ TEST(DwarfedColumn, DwarfedAndNormalLayouts) {
     EXPECT_EQ(screen::dwarfedLensTitle("ultrawide", 1.0), "uw\n1.0");
     EXPECT_EQ(screen::dwarfedLensTitle("tele", 2.0), "t\n2.0");
     EXPECT_EQ(screen::dwarfedLensTitle("macro", 2.0), "");
+    // The tablet (m = 128, f = 2), two lenses: normal buttons 140 apart, the column 280 long.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("tablet " + std::to_string(i));
+        EXPECT_TRUE(
+            sameRect(screen::normalLensButtonFrame(kTabletMetrics, Rect(0, 500, 85, 85), i), {0, 140.0 * i, 128, 128}));
+        EXPECT_TRUE(sameRect(screen::dwarfedLensButtonFrame(Rect(0, 12 + 140.0 * i, 128, 128), 1.5, i),
+                             {0, 92.0 * i, 128 / 1.5, 128 / 1.5}));
+    }
+    const Rect tabletColumn = screen::normalColumnFrame(kTabletMetrics, 280);
+    EXPECT_TRUE(sameRect(tabletColumn, {0, 744, 128, 280}));
+    EXPECT_TRUE(sameRect(screen::triangleAboveColumn(kTabletMetrics, tabletColumn, {32, 32}), {48, 692, 32, 32}));
+    const Rect tabletDwarfed = screen::dwarfedColumnFrame(kTabletMetrics, Rect(0, 744, 128 / 1.5, 280 / 1.5));
+    EXPECT_TRUE(sameRect(tabletDwarfed, {-128 / 4.5, 1024 - 280 / 1.5 - 10, 128 / 1.5, 280 / 1.5}));
+    EXPECT_TRUE(sameRect(screen::triangleAboveColumn(kTabletMetrics, tabletDwarfed, {32, 32}),
+                         {-128 / 4.5 + 64 / 1.5 - 16, 1024 - 280 / 1.5 - 10 - 52, 32, 32}));
     std::size_t ratioLength = 0;
     EXPECT_EQ(screen::normalLensTitle(1.5, "back", "tele", &ratioLength), "1.5\nback tele");
     EXPECT_EQ(ratioLength, 3u);

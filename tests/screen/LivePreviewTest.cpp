@@ -6,6 +6,7 @@
 #include "ScreenFixture.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/VirtualRig.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Render.h"
 
 namespace screentest {
@@ -16,8 +17,9 @@ protected:
     ~LivePreviewTest() override { av::setCaptureBackend(nullptr); }
 
     // The standard rig over the bundle's stills: discovered, the preview lens attached, the session running.
-    app::ViewController& withRig() {
-        rig_ = std::make_shared<av::VirtualRig>(av::RigConfiguration::standard(VORDEL_BUNDLE_DIR));
+    app::ViewController& withRig(
+        av::RigConfiguration configuration = av::RigConfiguration::standard(VORDEL_BUNDLE_DIR)) {
+        rig_ = std::make_shared<av::VirtualRig>(std::move(configuration));
         app::DeviceServices services;
         services.camera = rig_;
         setServices(services);
@@ -63,6 +65,31 @@ TEST_F(LivePreviewTest, TheViewfinderFollowsTheFormatAndShowsTheRigsFrames) {
             source += q.r + q.g + q.b;
         }
     EXPECT_NEAR(drawn / n, source / n, 12.0);
+}
+
+TEST_F(LivePreviewTest, ARigOfTwelveLensesGivesATableOfNineAndNineButtons) {
+    av::RigConfiguration twelve = av::RigConfiguration::standard(VORDEL_BUNDLE_DIR);
+    const std::vector<av::RigLens> four = twelve.lenses;
+    twelve.lenses.clear();
+    for (int copy = 0; copy < 3; ++copy)
+        for (av::RigLens lens : four) {
+            lens.uniqueID += "-" + std::to_string(copy);
+            twelve.lenses.push_back(lens);
+        }
+    fnd::LogCapture log;
+    app::ViewController& c = withRig(twelve);
+    EXPECT_EQ(c.allCameras.size(), 9u);
+    for (std::size_t size : {c.cameraType.size(), c.cameraSide.size(), c.cameraCaptureState.size(),
+                             c.cameraPreviewState.size(), c.cameraFocusPoint.size()})
+        EXPECT_EQ(size, 9u);
+    EXPECT_TRUE(log.contains("more than 9 lenses: the others are left out"));
+    built(kPhone);
+    EXPECT_EQ(c.cameraNumberForRealOrSimulator, 9);
+    ASSERT_EQ(c.cameraLensActivationButton.size(), 9u);
+    // Lens tags stop at 8, below the input triangle's 9.
+    EXPECT_EQ(c.cameraLensActivationButton.back()->tag(), 8);
+    EXPECT_EQ(c.inputButtonsDisplayButton->tag(), 9);
+    EXPECT_EQ(c.inputSwitchButtonOrderNumberTextView.size(), 9u);
 }
 
 }  // namespace

@@ -271,6 +271,12 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
                 if (auto hash = expected.find('#'); hash != std::string::npos) expected.replace(hash, 1, suffix + "<");
                 EXPECT_THAT(view().html(), testing::HasSubstr(expected)) << row.href << " " << language;
                 const bool requested = row.href == "user_manual" || row.href.ends_with("about");
+                // Every page branch names French; the two requested pages name English too.
+                if (language == std::string("fr")) {
+                    EXPECT_TRUE(log.contains("Français")) << row.href;
+                } else if (requested) {
+                    EXPECT_TRUE(log.contains("English by default.")) << row.href;
+                }
                 if (!requested && row.shown.starts_with("page ")) {
                     // A text load shows its markers expanded, its notes in the device's language.
                     EXPECT_THAT(view().html(), testing::Not(testing::HasSubstr("<inApp_include:"))) << row.href;

@@ -122,9 +122,12 @@ TEST_F(InfoWindowTest, RevealFadesInAndShowsTheWelcomePageExpandedEachTime) {
     EXPECT_THAT(view().html(), testing::HasSubstr("astuce"));
     EXPECT_EQ(view().pageURL()->absoluteString(),
               fnd::Url::fileUrl(fs::absolute(bundle() / "html").string()).absoluteString() + "/");
+    controller().loadInfoPageAsText("html/04_vicas");
+    loop.runPending();
     controller().RevealInfoWebView();
     loop.runPending();
     EXPECT_EQ(view().alpha(), 1);
+    EXPECT_THAT(view().html(), testing::HasSubstr("page 00_welcome_fr")) << "every reveal loads the welcome page";
     EXPECT_EQ(log.count("revealing info web view"), 2u);
 
     controller().HideInfoWebView();

@@ -56,6 +56,7 @@ bool ViewController::webViewShouldStartLoadWithRequest(web::WebView&, const web:
         break;
     case infopages::LinkAction::preferencesPage: {
         // Read at the root, no French file, named markers only.
+        if (french) fnd::log("Français");
         const auto file = infopages::pageFileUrl(bundleFolder, infopages::kPreferencesPage);
         const auto text = file ? app::readUtf8File(file->path()) : std::nullopt;
         const std::string page = text ? *text : std::string(infopages::kUnreadablePreferencesText);

@@ -27,14 +27,18 @@ protected:
                           "<p>page " + name + "</p><p><inApp_include:tip:></p>" + links());
             }
         }
-        writeFile(bundle() / "preferences.html", "<p>prefs</p><swift_include:profile_1_settings:>" + links());
+        writeFile(bundle() / "preferences.html",
+                  "<p>prefs</p><swift_include:profile_1_settings:><inApp_include:tip:>" + links());
         writeFile(bundle() / "localization" / "en.strings", "note tip=tip\n");
         writeFile(bundle() / "localization" / "fr.strings", "note tip=astuce\n");
         dev::Application::shared().setUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
             return true;
         });
-        dev::Application::shared().setSettingsPageHandler([this] { ++settingsShown; });
+        dev::Application::shared().setSettingsPageHandler([this] {
+            ++settingsShown;
+            alphaWhenSettingsOpened = view().alpha();
+        });
         controller().screenSize = {390, 844};
     }
     ~InfoWindowTest() override {
@@ -63,8 +67,9 @@ protected:
                                          "camera_bag"};
         for (auto skin : infopages::kSelectableSkins) list.push_back("selectskin." + std::string(skin));
         for (const char* other :
-             {"https://example.org/vordel/", "javascript:alert(1)", "file:///etc/passwd",
-              "app-settings:", "100_user_manual.html#chapter2", "selectskin.vordel", "About", "http://exa%20mple.org/"})
+             {"https://example.org/vordel/", "http://example.org/camera", "javascript:alert(1)", "file:///etc/passwd",
+              "app-settings:", "100_user_manual.html#chapter2", "selectskin.vordel", "About", "http://exa%20mple.org/",
+              "https://example.org/pages/about"})
             list.push_back(other);
         return list;
     }
@@ -75,6 +80,7 @@ protected:
     fnd::LogCapture log;
     std::vector<std::string> opened;
     int settingsShown = 0;
+    double alphaWhenSettingsOpened = -1;
 };
 
 TEST_F(InfoWindowTest, CreationStylesTheViewAndLoadsTheWelcomePageRawAndHidden) {
@@ -116,9 +122,12 @@ TEST_F(InfoWindowTest, RevealFadesInAndShowsTheWelcomePageExpandedEachTime) {
     EXPECT_THAT(view().html(), testing::HasSubstr("astuce"));
     EXPECT_EQ(view().pageURL()->absoluteString(),
               fnd::Url::fileUrl(fs::absolute(bundle() / "html").string()).absoluteString() + "/");
+    controller().loadInfoPageAsText("html/04_vicas");
+    loop.runPending();
     controller().RevealInfoWebView();
     loop.runPending();
     EXPECT_EQ(view().alpha(), 1);
+    EXPECT_THAT(view().html(), testing::HasSubstr("page 00_welcome_fr")) << "every reveal loads the welcome page";
     EXPECT_EQ(log.count("revealing info web view"), 2u);
 
     controller().HideInfoWebView();
@@ -191,7 +200,9 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
         // The skin application hides the window, and the branch hides it again.
         {"remove%20skin", 2, 0, false, "vordel", ""},
         {"welcome", 0, 0, false, "", "page 00_welcome#"},
-        {"set%20profiles", 0, 0, false, "", "<p>prefs</p><img src='vordel_x180px.png' width='180px'>"},
+        // Only its named markers are expanded.
+        {"set%20profiles", 0, 0, false, "",
+         "<p>prefs</p><img src='vordel_x180px.png' width='180px'><inApp_include:tip:>"},
         {"user_manual", 0, 0, false, "", "page 100_user_manual#/p><p><inApp_include:tip:>"},
         {"insaturators", 0, 0, false, "", "page 01_insaturators#"},
         {"filmulators", 0, 0, false, "", "page 02_filmulators#"},
@@ -202,11 +213,15 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
     };
     for (auto skin : infopages::kSelectableSkins)
         table.push_back({"selectskin." + std::string(skin), 1, 0, false, std::string(skin), ""});
-    table.push_back({"https://example.org/vordel/", 1, 0, true, "", ""});
+    for (const char* outside : {"https://example.org/vordel/", "http://example.org/camera"})
+        table.push_back({outside, 1, 0, true, "", ""});
     for (const char* notOpened :
          {"javascript:alert(1)", "file:///etc/passwd", "app-settings:", "100_user_manual.html#chapter2",
           "selectskin.vordel", "About", "http://exa%20mple.org/"})
         table.push_back({notOpened, 1, 0, false, "", ""});
+    // An address on the network whose last path component is a key runs that key.
+    table.push_back(
+        {"https://example.org/pages/about", 0, 0, false, "", "page 99_about_author#/p><p><inApp_include:tip:>"});
     ASSERT_EQ(table.size(), hrefs().size());
 
     for (const char* language : {"en", "fr"}) {
@@ -226,11 +241,17 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
             opened.clear();
             settingsShown = 0;
             defaults.setString("currentUISkin_0", "-");
+            view().setAlpha(1);
+            alphaWhenSettingsOpened = -1;
 
             EXPECT_FALSE(view().clickLink(i)) << row.href << ": every click is refused";
             loop.runPending();
             EXPECT_EQ(hides(), row.hides) << row.href << " " << language;
             EXPECT_EQ(settingsShown, row.settings) << row.href;
+            EXPECT_EQ(view().alpha(), row.hides ? 0 : 1) << row.href << ": page loads leave the window shown";
+            if (row.settings) {
+                EXPECT_EQ(alphaWhenSettingsOpened, 0) << "the window hides before the settings page opens";
+            }
             EXPECT_EQ(!opened.empty(), row.openedOutside) << row.href;
             if (row.openedOutside) {
                 EXPECT_THAT(opened, testing::ElementsAre(row.href));
@@ -252,7 +273,20 @@ TEST_F(InfoWindowTest, TheLinkProtocolInBothLanguages) {
                 std::string expected = row.shown;
                 if (auto hash = expected.find('#'); hash != std::string::npos) expected.replace(hash, 1, suffix + "<");
                 EXPECT_THAT(view().html(), testing::HasSubstr(expected)) << row.href << " " << language;
-                if (row.href == "user_manual" || row.href == "about") {
+                const bool requested = row.href == "user_manual" || row.href.ends_with("about");
+                // Every page branch names French; the two requested pages name English too.
+                if (language == std::string("fr")) {
+                    EXPECT_TRUE(log.contains("Français")) << row.href;
+                } else if (requested) {
+                    EXPECT_TRUE(log.contains("English by default.")) << row.href;
+                }
+                if (!requested && row.shown.starts_with("page ")) {
+                    // A text load shows its markers expanded, its notes in the device's language.
+                    EXPECT_THAT(view().html(), testing::Not(testing::HasSubstr("<inApp_include:"))) << row.href;
+                    const std::string note = language == std::string("fr") ? "astuce" : "tip";
+                    EXPECT_THAT(view().html(), testing::HasSubstr("'>" + note + "</span>")) << row.href;
+                }
+                if (requested) {
                     // Requested raw with the protocol's cache policy and a 60 s time-out.
                     ASSERT_TRUE(view().request());
                     ASSERT_TRUE(view().request()->url && controller().theInfoWebViewURL);

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 void writePng(const fs::path& path, int w, int h, img::Pixel colour) {
     fs::create_directories(path.parent_path());
     const auto png = img::encodePNG(img::Image::filled(w, h, colour));
-    ASSERT_TRUE(fnd::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())));
+    ASSERT_TRUE(
+        fnd::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())));
 }
 
 TEST(FrameskinArt, EachPieceIsDecodedOnceWhileItStaysAsItWas) {

@@ -55,6 +55,10 @@
 #include "platform/ui/View.h"
 #include "platform/web/WebView.h"
 
+namespace capture {
+class FrameskinArt;
+}  // namespace capture
+
 namespace editor {
 class PictureMemo;
 struct BlendInputs;
@@ -496,6 +500,8 @@ public:
     // time; this waits for the write in flight and logs how it went.
     void waitForFrameskinCacheWrite();
     std::future<bool> frameskinCacheWrite;
+    // The frame art of the frameskin drawn last, kept decoded (capture/FrameskinArt.h).
+    std::shared_ptr<capture::FrameskinArt> frameskinArt;
     // The photo library: authorisation, the application's albums, the saves.
     void checkPhotoLibraryAuthorization();
     void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);

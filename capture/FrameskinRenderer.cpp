@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "app/TableLookups.h"
 #include "app/ViewController.h"
+#include "capture/FrameskinArt.h"
 #include "capture/FrameskinGeometry.h"
 #include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
@@ -14,10 +15,12 @@
 namespace app {
 namespace {
 
-std::optional<img::Image> bundlePicture(const ViewController& c, const std::string& name, const char* type) {
+// The frame art of the bundle, decoded once for every photo that it frames.
+std::optional<img::Image> bundlePicture(ViewController& c, const std::string& name, const char* type) {
     const std::string path = c.bundleResourcePath(name, type);
     if (path == "none") return std::nullopt;
-    return img::decodeFile(path);
+    if (!c.frameskinArt) c.frameskinArt = std::make_shared<capture::FrameskinArt>();
+    return c.frameskinArt->picture(path);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Context.h"
+#include "platform/image/Workers.h"
 
 namespace app {
 namespace {
@@ -73,7 +74,15 @@ img::Image ViewController::padMultiPhotoVertically(const img::Image& image, cons
 
 void ViewController::saveMultiPhoto(const img::Image& M) {
     const std::string cacheFile = lastEditorCacheFileName + ".image";
-    const std::optional<std::vector<std::uint8_t>> encoded = img::encodeJPEG(M, 1.0);
+    const img::Size last = capturedImage.hasBitmap() ? capturedImage.size() : M.size();
+    // The cache file's encoding and the library copy's downscale are each
+    // one thread's work on the same picture: they run side by side.
+    std::optional<std::vector<std::uint8_t>> encoded;
+    std::optional<img::Image> scaled;
+    img::inParallel(2, [&](int task, int) {
+        if (task == 0) encoded = img::encodeJPEG(M, 1.0);
+        else scaled = capture::scaleAndRotateImage(M, std::max(last.width, last.height));
+    });
     const bool cached = encoded && writeCacheBytes(documentsFolder, *encoded, cacheFile);
     fnd::log((cached ? "could save last image " : "couldn't save last image ") + lastEditorCacheFileName);
 
@@ -83,8 +92,7 @@ void ViewController::saveMultiPhoto(const img::Image& M) {
             photoAlbumWithTitle(capture::multiPhotoAlbum(capturedImageSequence.size())))
         assetCollection = album;
 
-    const img::Size last = capturedImage.hasBitmap() ? capturedImage.size() : M.size();
-    const img::Image copy = capture::scaleAndRotateImage(M, std::max(last.width, last.height)).value_or(M);
+    const img::Image copy = scaled.value_or(M);
     // The copy read back from its JPEG: the cache file's bytes when the copy is M itself.
     const bool sameAsCached = encoded && copy.pixelWidth() == M.pixelWidth() && copy.pixelHeight() == M.pixelHeight() &&
                               M.orientation() == img::Orientation::Up;

@@ -137,6 +137,50 @@ TEST_F(CaptureTest, AThreeLensSequenceEndsInTheLibrary) {
     EXPECT_GT(cached->pixelWidth(), 64) << "the cache keeps the full size";
 }
 
+TEST_F(CaptureTest, ATwoLensSequenceOfPngPhotosEndsInTheDualPhotosAlbum) {
+    app::ViewController& c = startWithCamera({kWide, kFront});
+    c.loadAppPreferences();
+    defaults.setString(key("outputStates"), "on,on");
+    defaults.setString(key("separatePhotoFileFormat"), "png");
+    defaults.setString(app::keys::saveOriginalCopyPreference, "cropped");
+    c.cameraOutputModesState = {std::string("on"), std::string("on")};
+    for (const char* title : capture::kApplicationAlbums) c.fetchOrCreatePhotoAlbum(title);
+    ASSERT_TRUE(loop.waitFor([&] { return c.photoAlbumCreationsPending.empty(); }));
+
+    c.TriggerPhotoCapture();
+    runUntilIdle();
+    // Two plain photos, two cropped copies, the multi-photo and its cache-file asset.
+    ASSERT_TRUE(loop.waitFor([&] { return library().assets().size() >= 6; }));
+    loop.runFor(0.5);
+    EXPECT_EQ(library().assets().size(), 6u);
+
+    auto album = [&](const char* title) { return library().assetsInCollection(*c.photoAlbumWithTitle(title)); };
+    auto metadata = [](const photos::Asset& a) {
+        const std::string text = fnd::readFile(a.file).value_or("");
+        const auto p = img::readPhotoProperties(std::vector<std::uint8_t>(text.begin(), text.end()));
+        return p && p->tags.count("Exif.Image.Make") > 0;
+    };
+    const auto separate = album(capture::kSeparateAlbum);
+    const auto dual = album(capture::kDualPhotosAlbum);
+    const auto originals = album(capture::kOriginalsAlbum);
+    ASSERT_EQ(separate.size(), 3u) << "two photos and the multi-photo's cache file";
+    ASSERT_EQ(dual.size(), 1u);
+    ASSERT_EQ(originals.size(), 2u);
+    EXPECT_TRUE(album(capture::kMultiPhotosAlbum).empty());
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(separate[i].format, "png");
+        EXPECT_FALSE(metadata(separate[i])) << "a png photo carries none";
+        EXPECT_TRUE(metadata(originals[i]));
+    }
+    EXPECT_EQ(separate[2].format, "jpg");
+    EXPECT_FALSE(metadata(separate[2])) << "the cache file's asset carries none";
+    EXPECT_TRUE(metadata(dual[0]));
+    for (const auto* list : {&separate, &dual, &originals})
+        for (const photos::Asset& a : *list) EXPECT_TRUE(img::decodeFile(a.file.string())) << a.file;
+    EXPECT_TRUE(fs::exists(documents() / "image_cache" / (c.lastEditorCacheFileName + ".image")));
+    EXPECT_EQ(c.lastEditorCacheFileName, "261219-102030");
+}
+
 TEST_F(CaptureTest, ASequenceOfTheSameSecondAsAnEarlierOneGetsItsOwnFolder) {
     app::ViewController& c = startWithCamera({kWide});
     fs::create_directories(documents() / "image_cache/raw_captures/261219-102030");

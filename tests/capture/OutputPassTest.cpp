@@ -130,6 +130,18 @@ TEST_F(OutputPassTest, EveryFileFormatOfTheSeparatePhoto) {
     }
 }
 
+TEST_F(OutputPassTest, TheReadBackCheckReadsThePhotoAboutToBeSaved) {
+    app::ViewController& c = ready(1);
+    defaults.setString(app::keys::saveOriginalCopyPreference, "cropped");
+    addCapture(c, 0);
+    c.capturedImage = img::Image();  // the last capture has no JPEG form: it does not stop the photos
+    double maxHeight = 0, totalWidth = 0;
+    c.processCapturedImageSequence(maxHeight, totalWidth);
+    waitForSaves(2);
+    EXPECT_EQ(album(c, capture::kSeparateAlbum).size(), 1u);
+    EXPECT_EQ(album(c, capture::kOriginalsAlbum).size(), 1u);
+}
+
 TEST_F(OutputPassTest, ANoRatioCaptureKeepsItsPictureAndClearsTheFlag) {
     app::ViewController& c = ready(2);
     c.cameraCaptureWidthHeightRatio = {1.0, 1.0};

@@ -20,24 +20,34 @@
 
 namespace bench {
 
-inline constexpr int kWidth = 4032, kHeight = 3024;
+// The picture's size: 12 megapixels, or 24 (both 4:3) once `useTwentyFourMegapixels`
+// has been called, before the picture's first use.
+struct PictureSize {
+    int width = 4032, height = 3024;
+};
+inline PictureSize& pictureSize() {
+    static PictureSize size;
+    return size;
+}
+inline void useTwentyFourMegapixels() { pictureSize() = {5664, 4248}; }
 
 // A photograph-like picture: smooth colour fields with fine grain, so that
 // halftones, edges, textures and JPEG copies have something to work on.
 inline const img::Image& benchPicture() {
     static const img::Image picture = [] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        const int w = pictureSize().width, h = pictureSize().height;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
         std::mt19937 grain(7);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
                 int n = static_cast<int>(grain() % 24);
-                p[0] = static_cast<std::uint8_t>(std::min(255, 30 + 200 * x / kWidth + n));
-                p[1] = static_cast<std::uint8_t>(std::min(255, 40 + 160 * y / kHeight + n));
-                p[2] = static_cast<std::uint8_t>(std::min(255, 220 - 180 * (x + y) / (kWidth + kHeight) + n));
+                p[0] = static_cast<std::uint8_t>(std::min(255, 30 + 200 * x / w + n));
+                p[1] = static_cast<std::uint8_t>(std::min(255, 40 + 160 * y / h + n));
+                p[2] = static_cast<std::uint8_t>(std::min(255, 220 - 180 * (x + y) / (w + h) + n));
                 p[3] = 255;
             }
-        return img::Image::fromRGBA(kWidth, kHeight, std::move(rgba));
+        return img::Image::fromRGBA(w, h, std::move(rgba));
     }();
     return picture;
 }

@@ -4,8 +4,9 @@
 //   bench_insaturators [--benchmark_filter=nerve]   time of each recipe (Google Benchmark);
 //                                                   "peak_MB" is the process's high-water mark
 //                                                   over the call, reset before it
-//   bench_insaturators --peak                       peak memory of one call of each recipe,
-//                                                   each in a fresh process
+//   bench_insaturators --peak [--24mp]              peak memory of one call of each recipe,
+//                                                   each in a fresh process (on a 24-megapixel
+//                                                   picture with --24mp)
 //   bench_insaturators --one NAME M                 one call in this process: time and peak
 //   bench_insaturators --hash [NAME...]            every recipe (or those named) at m = 0 and 1 in this
 //                                                   process: a hash of each result's size and bytes,
@@ -145,7 +146,7 @@ int hashAll(int count, char** names) {
 }
 
 // Each recipe at each strength in a fresh process of this program.
-int runPeaks() {
+int runPeaks(bool twentyFour) {
     std::vector<std::pair<std::string, std::string>> calls = {{"none", "0"}};  // the picture and U alone
     for (const treatments::DispatchEntry& entry : treatments::insaturatorDispatchTable())
         if (entry.recipe)
@@ -155,8 +156,9 @@ int runPeaks() {
     double highest = 0;
     std::string highestName;
     for (const auto& [name, m] : calls) {
-        const std::string line =
-            bench::outputOfFreshProcess({"--one", name, m}).value_or(name + "\t" + m + "\tcrashed\n");
+        std::vector<std::string> arguments = {"--one", name, m};
+        if (twentyFour) arguments.emplace_back("--24mp");
+        const std::string line = bench::outputOfFreshProcess(arguments).value_or(name + "\t" + m + "\tcrashed\n");
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
         // The peak is the fifth column.
@@ -176,7 +178,13 @@ int runPeaks() {
 int main(int argc, char** argv) {
     img::ensureVips();
     vips_concurrency_set(kThreads);
-    if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) return runPeaks();
+    // --24mp, given last, works with every mode.
+    const bool twentyFour = argc >= 2 && std::strcmp(argv[argc - 1], "--24mp") == 0;
+    if (twentyFour) {
+        bench::useTwentyFourMegapixels();
+        --argc;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--peak") == 0) return runPeaks(twentyFour);
     if (argc >= 2 && std::strcmp(argv[1], "--hash") == 0) return hashAll(argc - 2, argv + 2);
     if (argc >= 5 && std::strcmp(argv[1], "--save") == 0)
         return saveOne(argv[2], std::strtof(argv[3], nullptr), argv[4]);

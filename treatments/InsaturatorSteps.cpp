@@ -206,12 +206,15 @@ void RecipeRun::draw(std::optional<cg::CanvasCompositor>& canvas, const CanvasLa
     canvas->drawImage(layer.image, rect, layer.mode, layer.alpha);
 }
 
-img::Image RecipeRun::closeCanvas(const std::optional<cg::CanvasCompositor>& canvas) {
+img::Image RecipeRun::closeCanvas(std::optional<cg::CanvasCompositor>& canvas) {
     if (!ok()) return {};
     if (!canvas) {
         fail("canvas");
         return {};
     }
+    // The layers' surfaces go before the image is made: the peak holds one
+    // picture less.
+    canvas->context().releaseDrawnSurfaces();
     return accept("canvas", canvas->makeImage());
 }
 

@@ -144,7 +144,7 @@ public:
     // A canvas for recipes that draw over many steps (grids): closeCanvas takes its image.
     std::optional<cg::CanvasCompositor> openCanvas(cg::Size size, std::optional<cg::Color> fill = std::nullopt,
                                                    double scale = 1.0);
-    img::Image closeCanvas(const std::optional<cg::CanvasCompositor>& canvas);
+    img::Image closeCanvas(std::optional<cg::CanvasCompositor>& canvas);
     // Draws a layer on an open canvas (nothing after a failure; an empty image fails).
     void draw(std::optional<cg::CanvasCompositor>& canvas, const CanvasLayer& layer);
 

@@ -427,6 +427,11 @@ Surface Context::storedSurface(const img::Image& image) {
     return surface;
 }
 
+void Context::releaseDrawnSurfaces() {
+    releaseCachedSurfaces(drawnBitmaps_);
+    drawnBitmaps_.clear();
+}
+
 cairo_pattern_t* Context::imagePattern(const img::Image& image, const Rect& rect) {
     Surface surface = storedSurface(image);
     if (!surface) return nullptr;

@@ -122,6 +122,10 @@ public:
     // A reference to the surface of the image's stored pixels, from the shared
     // cache; the context lets go of the cache's copy when it is destroyed.
     Surface storedSurface(const img::Image& image);
+    // Lets go of the cache's copies of the pictures drawn so far now (a later
+    // draw of one makes it again): a canvas done drawing frees them before
+    // its image is made.
+    void releaseDrawnSurfaces();
 
 private:
     struct State {

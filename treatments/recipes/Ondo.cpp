@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "treatments/HueTools.h"
 #include "treatments/recipes/RecipeShorthands.h"
@@ -66,26 +67,35 @@ img::Image ondo(RecipeRun& run) {
     img::Image W = run.rotated(U, tilt);
     const double width = s * 0.03f + 0.01f;
     const double Ww = widthOf(W), Wh = heightOf(W);
-    auto halfOverlay = [&](const img::Image& A, const img::Image& B) {
-        return run.canvas({Ww, Wh}, std::nullopt, {{A, BlendMode::normal, 1.0}, {B, BlendMode::normal, 0.5}});
+    // The canvases let go of the pictures they have drawn and that are needed
+    // no more before their images are made: at 24 megapixels, with the tilted
+    // copy twice the picture's size, that is this recipe's peak.
+    auto drawn = [&](std::optional<cg::CanvasCompositor>& canvas, std::initializer_list<CanvasLayer> layers) {
+        for (const CanvasLayer& layer : layers) run.draw(canvas, layer);
+    };
+    auto halfOverlay = [&](img::Image A, img::Image B) {
+        auto canvas = run.openCanvas({Ww, Wh});
+        drawn(canvas, {{A, BlendMode::normal, 1.0}, {B, BlendMode::normal, 0.5}});
+        A = B = img::Image();
+        return run.closeCanvas(canvas);
     };
     img::Image A = hueKey(run, W, hue - width, hue + width);
     hue = hueOf(c[1]);
     run.log("hue " + numberText(hue));
     img::Image B = hueKey(run, W, hue - width, hue + width);
-    A = halfOverlay(A, B);
+    A = halfOverlay(std::move(A), std::move(B));
     hue = hueOf(c[2]);
     B = hueKey(run, W, hue - width, hue + width);
-    A = halfOverlay(A, B);
+    A = halfOverlay(std::move(A), std::move(B));
     // The middle cells key the pile so far, not the tilted copy.
     for (int i = 3; i < 8; ++i) {
         hue = hueOf(c[i]);
         B = hueKey(run, A, hue - width, hue + width);
-        A = halfOverlay(A, B);
+        A = halfOverlay(std::move(A), std::move(B));
     }
     hue = hueOf(c[8]);
     B = hueKey(run, A, hue - 0.01, hue + 0.01);
-    A = halfOverlay(A, B);
+    A = halfOverlay(std::move(A), std::move(B));
     A = run.filter("CIColorControls", A,
                    {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.9}});
 
@@ -108,16 +118,18 @@ img::Image ondo(RecipeRun& run) {
                     {kCIInputSharpnessKey, 0.03f - 0.01f * s}});
     B = run.canvas({Ww, Wh}, std::nullopt,
                    {{B, BlendMode::normal, 1.0}, {W, BlendMode::color, 1.0}, {A, BlendMode::luminosity, 0.7}});
-    A = run.canvas({Ww, Wh}, std::nullopt,
-                   {{A, BlendMode::normal, 1.0},
-                    {W, BlendMode::luminosity, 0.8},
-                    {A, BlendMode::softLight, 1.0},
-                    {W, BlendMode::softLight, 0.8},
-                    {B, BlendMode::difference, 0.4},
-                    {W, BlendMode::softLight, 0.4},
-                    {B, BlendMode::softLight, 0.8},
-                    {B, BlendMode::difference, 0.3},
-                    {W, BlendMode::color, 1.0}});
+    auto last = run.openCanvas({Ww, Wh});
+    drawn(last, {{A, BlendMode::normal, 1.0},
+                 {W, BlendMode::luminosity, 0.8},
+                 {A, BlendMode::softLight, 1.0},
+                 {W, BlendMode::softLight, 0.8},
+                 {B, BlendMode::difference, 0.4},
+                 {W, BlendMode::softLight, 0.4},
+                 {B, BlendMode::softLight, 0.8},
+                 {B, BlendMode::difference, 0.3},
+                 {W, BlendMode::color, 1.0}});
+    A = B = W = img::Image();
+    A = run.closeCanvas(last);
 
     A = run.rotated(A, -tilt);
     A = run.cropped(A, (widthOf(A) - Uw) * 0.5 + 1, (heightOf(A) - Uh) * 0.5 + 1, Uw - 2, Uh - 2);

@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Location.h"
 #include "platform/device/Motion.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -57,6 +58,7 @@ Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
     fs::create_directories(fnd::Paths::documents(), ignored);
     // Half-written files of a run that was killed during a save.
     fnd::Paths::sweepStaleTemporaries();
+    fnd::sweepStaleTemporaries(dev::ActivityViewController::shareFolder());
     defaults_ = std::make_unique<fnd::UserDefaults>(fnd::Paths::settingsFile());
     photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(fnd::Paths::library()));
 

@@ -67,6 +67,36 @@ Format sniff(std::span<const std::uint8_t> bytes) {
     return Format::None;
 }
 
+// Whether the JPEG's frame is arithmetic-coded. Its decoder fills missing
+// data with zeros and says nothing, so a cut picture of that coding cannot be
+// told from a whole one. The markers are walked as the decoder finds them.
+bool isArithmeticCodedJpeg(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 2;  // after the start-of-image marker
+    while (at + 1 < bytes.size()) {
+        if (bytes[at] != 0xff) {
+            ++at;  // stray bytes the decoder skips (and warns of)
+            continue;
+        }
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xff || marker == 0x00) {
+            ++at;
+            continue;
+        }
+        const bool standalone = marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8);
+        if (standalone) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xc9 || marker == 0xca || marker == 0xcb || marker == 0xcd || marker == 0xce || marker == 0xcf)
+            return true;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame || marker == 0xda || marker == 0xd9) return false;
+        if (at + 3 >= bytes.size()) return false;
+        at += 2 + (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+    }
+    return false;
+}
+
 // Opens the data lazily: only the header is read until pixels are asked for.
 // Any warning of missing or corrupt data fails the load.
 VipsRef openLazily(std::span<const std::uint8_t> bytes) {
@@ -76,6 +106,10 @@ VipsRef openLazily(std::span<const std::uint8_t> bytes) {
     int failed = -1;
     switch (sniff(bytes)) {
     case Format::Jpeg:
+        if (isArithmeticCodedJpeg(bytes)) {
+            fnd::log("image data is an arithmetic-coded JPEG, whose missing data cannot be noticed");
+            return {};
+        }
         failed = vips_jpegload_buffer(data, bytes.size(), image.out(), "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
                                       VIPS_FAIL_ON_WARNING, nullptr);
         break;

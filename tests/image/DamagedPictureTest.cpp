@@ -128,3 +128,27 @@ TEST(DamagedPicture, ForgedJpegHeaderIsRefusedQuicklyWithoutTheAllocation) {
     EXPECT_LT(seconds, 0.1);
     EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 400
 }
+
+TEST(DamagedPicture, ArithmeticCodedJpegIsRefusedQuicklyWithoutTheAllocation) {
+    // An arithmetic-coded frame of 8000 x 6000 (its decoder would fill all of
+    // it from zeros without a warning), its table, a scan header and a few
+    // bytes of scan data, with and without the end-of-image marker.
+    Bytes forged = {0xff, 0xd8};
+    forged.insert(forged.end(), {0xff, 0xdb, 0, 67, 0});
+    forged.insert(forged.end(), 64, 1);
+    forged.insert(forged.end(), {0xff, 0xc9, 0, 17, 8, 0x17, 0x70, 0x1f, 0x40, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+    forged.insert(forged.end(), {0xff, 0xda, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+    forged.insert(forged.end(), 40, 0x55);
+    Bytes ended = forged;
+    ended.insert(ended.end(), {0xff, 0xd9});
+    for (const Bytes& bytes : {forged, ended}) {
+        fnd::LogCapture log;
+        const double peakBefore = peakMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(img::decode(bytes));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_LT(seconds, 0.1);
+        EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 190
+    }
+}

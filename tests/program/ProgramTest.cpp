@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ProgramFixture.h"
 #include "app/AppDelegate.h"
 #include "apps/vordel/ScriptRunner.h"
 #include "platform/device/Application.h"
 #include "platform/device/Device.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -12,6 +16,8 @@
 
 namespace vordel {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<ScriptCommand> script(std::string_view text) {
     ScriptReading reading = readScript(text);
@@ -53,6 +59,25 @@ TEST_F(ProgramTest, HeadlessRunWritesItsFilesWhereTheScriptSays) {
     EXPECT_EQ(settings.value("currentPreset", ""), "preset1");  // the loader ran at start-up
     EXPECT_TRUE(nlohmann::json::parse(*fnd::readFile(tree)).contains("children"));
     EXPECT_EQ(fnd::Paths::documents(), home.path() / "Documents");
+}
+
+// The share sheet saves into a folder of the home too: a run killed during a
+// share leaves its half-written picture there, and the next start removes it.
+TEST_F(ProgramTest, StartSweepsTheStaleTemporariesOfTheShareFolder) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const fs::path shared = home.path() / "Shared";
+    fs::create_directories(shared);
+    const fs::path stale = shared / (".2026-01-01 10.00.00.jpg.tmp-" + std::to_string(ended) + "-0-7");
+    const fs::path kept = shared / "2026-01-01 10.00.00.jpg";
+    ASSERT_TRUE(fnd::writeFileAtomically(stale, "half"));
+    ASSERT_TRUE(fnd::writeFileAtomically(kept, "whole"));
+    Program program(testSetup(home.path()));
+    EXPECT_EQ(dev::ActivityViewController::shareFolder(), shared);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(kept));
 }
 
 TEST_F(ProgramTest, ScriptStopsAtANameThatNamesNoViewAndAtAnUnwritableFile) {

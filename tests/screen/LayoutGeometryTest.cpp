@@ -226,102 +226,103 @@ TEST(DigestGeometry, ConesOpenByTheirSideAndNarrowByTheirType) {
     }
 }
 
-TEST(DigestGeometry, OutputRectanglesForOneTwoAndThreeLenses) {
-    using screen::DigestOutput;
-    struct Case {
-        const char* name;
-        std::vector<DigestOutput> on;
-        bool landscape;
-        std::vector<Rect> rects;
-    };
-    const double third = 1.0 / 3;
-    const Case cases[] = {
-        {"two lenses of ratio 2, portrait",
-         {{"multi", {2, 2}}, {"separate", {2, 2}}},
-         false,
-         {{0, 49, 24.5, 51}, {24, 49, 24.5, 51}, {50, 56, 22, 44}, {75, 56, 22, 44}}},
-        {"two lenses of ratio 2, landscape",
-         {{"multi", {2, 2}}, {"separate", {2, 2}}},
-         true,
-         {{0, 100 - 12.75, 24.5, 12.75}, {24, 100 - 12.75, 24.5, 12.75}, {50, 89, 22, 11}, {75, 89, 22, 11}}},
-        {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 3, 72.75, 97}}},
-        {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -0.5, 75, 100.5}}},
-        {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 27.25, 97, 72.75}}},
-        {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 24.625, 100, 75.375}}},
-        {"three lenses of 1.5, portrait",
-         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
-         false,
-         {{0, 74.25, 47 * third, 25.75},
-          {15.5 - third, 74.25, 47 * third, 25.75},
-          {31 - 2 * third, 74.25, 47 * third, 25.75},
-          {50, 79.5, 41 * third, 20.5},
-          {50 + 50 * third, 79.5, 41 * third, 20.5},
-          {50 + 100 * third, 79.5, 41 * third, 20.5}}},
-        {"three lenses of 1.5, landscape",
-         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
-         true,
-         {{0, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
-          {15.5 - third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
-          {31 - 2 * third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
-          {50, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
-          {50 + 50 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
-          {50 + 100 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0}}},
-        {"no output on", {}, false, {}},
-        {"an output on with no active lens", {{"multi", {}}}, false, {}},
-        {"an unknown kind", {{"dual", {1.5}}}, false, {}},
-    };
-    for (const Case& c : cases) {
+namespace {
+
+struct OutputDigestCase {
+    const char* name;
+    std::vector<screen::DigestOutput> on;
+    bool landscape;
+    std::vector<Rect> rects;
+};
+
+// The output digest's rectangles on a button `width` wide at scale factor f.
+void expectOutputDigests(double width, double f, const std::vector<OutputDigestCase>& cases) {
+    for (const OutputDigestCase& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRects(screen::outputDigestRectangles(100, 1, c.on, c.landscape), c.rects);
+        expectRects(screen::outputDigestRectangles(width, f, c.on, c.landscape), c.rects);
     }
+}
+
+constexpr double third = 1.0 / 3;
+
+}  // namespace
+
+TEST(DigestGeometry, OutputRectanglesForOneTwoAndThreeLenses) {
+    expectOutputDigests(
+        100, 1,
+        {
+            {"two lenses of ratio 2, portrait",
+             {{"multi", {2, 2}}, {"separate", {2, 2}}},
+             false,
+             {{0, 49, 24.5, 51}, {24, 49, 24.5, 51}, {50, 56, 22, 44}, {75, 56, 22, 44}}},
+            {"two lenses of ratio 2, landscape",
+             {{"multi", {2, 2}}, {"separate", {2, 2}}},
+             true,
+             {{0, 100 - 12.75, 24.5, 12.75}, {24, 100 - 12.75, 24.5, 12.75}, {50, 89, 22, 11}, {75, 89, 22, 11}}},
+            {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 3, 72.75, 97}}},
+            {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -0.5, 75, 100.5}}},
+            {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 27.25, 97, 72.75}}},
+            {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 24.625, 100, 75.375}}},
+            {"three lenses of 1.5, portrait",
+             {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+             false,
+             {{0, 74.25, 47 * third, 25.75},
+              {15.5 - third, 74.25, 47 * third, 25.75},
+              {31 - 2 * third, 74.25, 47 * third, 25.75},
+              {50, 79.5, 41 * third, 20.5},
+              {50 + 50 * third, 79.5, 41 * third, 20.5},
+              {50 + 100 * third, 79.5, 41 * third, 20.5}}},
+            {"three lenses of 1.5, landscape",
+             {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+             true,
+             {{0, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+              {15.5 - third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+              {31 - 2 * third, 100 - 103 / 9.0, 47 * third, 103 / 9.0},
+              {50, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
+              {50 + 50 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0},
+              {50 + 100 * third, 100 - 82 / 9.0, 41 * third, 82 / 9.0}}},
+            {"no output on", {}, false, {}},
+            {"an output on with no active lens", {{"multi", {}}}, false, {}},
+            {"an unknown kind", {{"dual", {1.5}}}, false, {}},
+        });
 }
 
 TEST(DigestGeometry, OutputRectanglesOnTheTablet) {
     // A button 128 wide and f = 2: lines 2 wide, separate gaps 6.
-    using screen::DigestOutput;
-    struct Case {
-        const char* name;
-        std::vector<DigestOutput> on;
-        bool landscape;
-        std::vector<Rect> rects;
-    };
-    const double third = 1.0 / 3;
-    const Case cases[] = {
-        {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 6, 91.5, 122}}},
-        {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 36.5, 122, 91.5}}},
-        {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -1, 96, 129}}},
-        {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 31.25, 128, 96.75}}},
-        {"two lenses of ratio 2, portrait",
-         {{"multi", {2, 2}}, {"separate", {2, 2}}},
-         false,
-         {{0, 62, 31, 66}, {30, 62, 31, 66}, {64, 76, 26, 52}, {96, 76, 26, 52}}},
-        {"two lenses of ratio 2, landscape",
-         {{"multi", {2, 2}}, {"separate", {2, 2}}},
-         true,
-         {{0, 111.5, 31, 16.5}, {30, 111.5, 31, 16.5}, {64, 115, 26, 13}, {96, 115, 26, 13}}},
-        {"three lenses of 1.5, portrait",
-         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
-         false,
-         {{0, 94.5, 58 * third, 33.5},
-          {55 * third, 94.5, 58 * third, 33.5},
-          {110 * third, 94.5, 58 * third, 33.5},
-          {64, 105, 46 * third, 23},
-          {64 + 64 * third, 105, 46 * third, 23},
-          {64 + 128 * third, 105, 46 * third, 23}}},
-        {"three lenses of 1.5, landscape",
-         {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
-         true,
-         {{0, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
-          {55 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
-          {110 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
-          {64, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
-          {64 + 64 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
-          {64 + 128 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectRects(screen::outputDigestRectangles(128, 2, c.on, c.landscape), c.rects);
-    }
+    expectOutputDigests(
+        128, 2,
+        {
+            {"one lens of 4/3, separate alone", {{"separate", {4.0 / 3}}}, false, {{0, 6, 91.5, 122}}},
+            {"one lens of 4/3, separate alone, landscape", {{"separate", {4.0 / 3}}}, true, {{0, 36.5, 122, 91.5}}},
+            {"one lens of 4/3, multi alone", {{"multi", {4.0 / 3}}}, false, {{0, -1, 96, 129}}},
+            {"one lens of 4/3, multi alone, landscape", {{"multi", {4.0 / 3}}}, true, {{0, 31.25, 128, 96.75}}},
+            {"two lenses of ratio 2, portrait",
+             {{"multi", {2, 2}}, {"separate", {2, 2}}},
+             false,
+             {{0, 62, 31, 66}, {30, 62, 31, 66}, {64, 76, 26, 52}, {96, 76, 26, 52}}},
+            {"two lenses of ratio 2, landscape",
+             {{"multi", {2, 2}}, {"separate", {2, 2}}},
+             true,
+             {{0, 111.5, 31, 16.5}, {30, 111.5, 31, 16.5}, {64, 115, 26, 13}, {96, 115, 26, 13}}},
+            {"three lenses of 1.5, portrait",
+             {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+             false,
+             {{0, 94.5, 58 * third, 33.5},
+              {55 * third, 94.5, 58 * third, 33.5},
+              {110 * third, 94.5, 58 * third, 33.5},
+              {64, 105, 46 * third, 23},
+              {64 + 64 * third, 105, 46 * third, 23},
+              {64 + 128 * third, 105, 46 * third, 23}}},
+            {"three lenses of 1.5, landscape",
+             {{"multi", {1.5, 1.5, 1.5}}, {"separate", {1.5, 1.5, 1.5}}},
+             true,
+             {{0, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+              {55 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+              {110 * third, 128 - 134 / 9.0, 58 * third, 134 / 9.0},
+              {64, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
+              {64 + 64 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0},
+              {64 + 128 * third, 128 - 92 / 9.0, 46 * third, 92 / 9.0}}},
+        });
 }
 
 TEST(RatioGuide, RectangleAndMaskBands) {

@@ -11,7 +11,10 @@ void inRowBands(int y0, int y1, int columns, const std::function<void(int, int)>
     const int rows = y1 - y0;
     if (rows <= 0 || columns <= 0) return;
     const long byArea = long(rows) * columns / img::policy::kPixelsWorthAThread;
-    const int bands = byArea > 1 ? int(std::clamp<long>(std::min<long>(byArea, img::workerCount()), 1, rows)) : 1;
+    const int bands =
+        byArea > 1 ? int(std::clamp<long>(
+                         std::min<long>(byArea, long(img::workerCount()) * img::policy::kBandsPerWorker), 1, rows))
+                   : 1;
     if (bands == 1) return band(y0, y1);
     auto bandStart = [&](int k) { return y0 + int(long(rows) * k / bands); };
     // On the image workers, kept between calls: no thread is started for a band.

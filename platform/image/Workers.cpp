@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/image/Image.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace img {
 
@@ -19,26 +21,60 @@ namespace {
 
 thread_local bool insideTask = false;
 
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Polls `ready` for up to the policy's spin time; false if it never held.
+template <typename Ready>
+bool spinUntil(const Ready& ready) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(policy::kWorkerSpinMicroseconds);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            relax();
+        }
+        if (Clock::now() >= until) return ready();
+    }
+}
+
 // The kept threads. One call holds them at a time: it wakes the first
-// `helpers` of them, which take tasks until none is left and then check out;
-// the call returns once every task is done and every helper has checked out.
+// `helpers` of them, which join it while it has tasks to hand out and take
+// tasks until none is left; the call returns once every task is done and
+// every helper that joined has left. A helper slow to wake does not hold up
+// a call whose tasks are already done.
+// Between calls the threads poll for the next one a short while before they
+// sleep: a sleeping thread takes far longer to wake (on a virtual machine a
+// whole idle processor has to be woken) than most calls take to run.
 class WorkerPool {
 public:
     void run(int count, const std::function<void(int, int)>& task, int helpers) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        grow(helpers);
-        helpers_ = std::min(helpers, static_cast<int>(threads_.size()));
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        unfinished_ = count;
-        checkedIn_ = helpers_;
-        ++generation_;
-        lock.unlock();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            grow(helpers);
+            helpers_ = std::min(helpers, static_cast<int>(threads_.size()));
+            task_ = &task;
+            count_ = count;
+            next_.store(0, std::memory_order_relaxed);
+            unfinished_.store(count, std::memory_order_relaxed);
+            open_ = true;
+            generation_.fetch_add(1, std::memory_order_release);
+        }
         wake_.notify_all();
         work(0);
-        lock.lock();
-        done_.wait(lock, [&] { return unfinished_ == 0 && checkedIn_ == 0; });
+        waitFor([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
+        // Every task is done: a helper that has not joined by now never will,
+        // so only those that did are waited for (they are leaving).
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = false;
+        }
+        waitFor([&] { return joined_.load(std::memory_order_acquire) == 0; });
         task_ = nullptr;
     }
 
@@ -53,32 +89,49 @@ private:
         }
     }
 
+    template <typename Ready>
+    void waitFor(const Ready& ready) {
+        if (spinUntil(ready)) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, ready);
+    }
+
     // Takes tasks until none is left.
     void work(int worker) {
         insideTask = true;
         int finished = 0;
-        for (int i; (i = next_.fetch_add(1)) < count_;) {
+        for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
             (*task_)(i, worker);
             ++finished;
         }
         insideTask = false;
-        if (finished == 0) return;
+        if (finished != 0 && unfinished_.fetch_sub(finished, std::memory_order_acq_rel) == finished) wakeCaller();
+    }
+
+    // The caller may have stopped polling: it is told under the lock, so the
+    // news cannot fall between its check and its sleep.
+    void wakeCaller() {
         std::lock_guard<std::mutex> lock(mutex_);
-        unfinished_ -= finished;
-        if (unfinished_ == 0) done_.notify_all();
+        done_.notify_all();
     }
 
     void serve(int index) {
         std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex_);
+        const auto called = [&] { return generation_.load(std::memory_order_acquire) != seen; };
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (index >= helpers_) continue;  // not asked to help with this call
-            lock.unlock();
+            if (!spinUntil(called)) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, called);
+            }
+            {
+                // Joins the call only while it still hands out tasks.
+                std::lock_guard<std::mutex> lock(mutex_);
+                seen = generation_.load(std::memory_order_relaxed);
+                if (!open_ || index >= helpers_) continue;
+                joined_.fetch_add(1, std::memory_order_relaxed);
+            }
             work(index + 1);
-            lock.lock();
-            if (--checkedIn_ == 0) done_.notify_all();
+            if (joined_.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeCaller();
         }
     }
 
@@ -87,9 +140,10 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(int, int)>* task_ = nullptr;
     int count_ = 0;
-    std::atomic<int> next_{0};
-    int unfinished_ = 0, checkedIn_ = 0, helpers_ = 0;
-    std::uint64_t generation_ = 0;
+    std::atomic<int> next_{0}, unfinished_{0}, joined_{0};
+    int helpers_ = 0;
+    bool open_ = false;
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
 #include "platform/image/Image.h"
 
@@ -147,14 +148,15 @@ void BM_CellBlur(benchmark::State& state) {
                                           {{"inputImage", *ci::Image::fromImage(cell())}, {"inputRadius", 120.0}}));
 }
 
-// Ten pictures drawn into one canvas with blend modes and alphas, as the recipes' canvas steps do.
+// Ten pictures drawn into one canvas with blend modes and alphas, on the
+// canvas the recipes' canvas steps draw on.
 void BM_TenLayerCanvas(benchmark::State& state) {
     const cg::BlendMode modes[] = {cg::BlendMode::normal,     cg::BlendMode::multiply,  cg::BlendMode::screen,
                                    cg::BlendMode::overlay,    cg::BlendMode::softLight, cg::BlendMode::hardLight,
                                    cg::BlendMode::difference, cg::BlendMode::color,     cg::BlendMode::luminosity,
                                    cg::BlendMode::normal};
     for (auto _ : state) {
-        auto canvas = cg::Context::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
+        auto canvas = cg::CanvasCompositor::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
         for (int i = 0; i < 10; ++i)
             canvas->drawImage(i % 2 ? second() : first(), cg::Rect(0, 0, kWidth, kHeight), modes[i], 0.6);
         benchmark::DoNotOptimize(canvas->makeImage());
@@ -166,7 +168,7 @@ void BM_CanvasOneLayer(benchmark::State& state) {
     auto mode = static_cast<cg::BlendMode>(state.range(0));
     state.SetLabel(std::string(cg::blendModeName(mode)));
     for (auto _ : state) {
-        auto canvas = cg::Context::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
+        auto canvas = cg::CanvasCompositor::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
         canvas->drawImage(first(), cg::Rect(0, 0, kWidth, kHeight), mode, 0.6);
         benchmark::DoNotOptimize(canvas->makeImage());
     }

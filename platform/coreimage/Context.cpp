@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/Kernel.h"
@@ -76,22 +71,6 @@ void renderTiles(const vips::VImage& bytes, std::vector<std::uint8_t>& rgba, boo
     });
 }
 
-// Renders make and drop bitmaps of tens of megabytes. glibc maps each of
-// those afresh, and faulting in the pages of a 12-megapixel bitmap costs more
-// than rendering it; kept in the heap, the pages are reused. The heap's top
-// is kept as well (it would otherwise be handed back whenever the last
-// bitmap made is freed), up to the same bound.
-void prepareRendering() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        img::ensureVips();
-#if defined(__GLIBC__)
-        mallopt(M_MMAP_THRESHOLD, 256 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-    });
-}
-
 }  // namespace
 
 std::optional<img::Image> Context::render(const Image& image) const {
@@ -105,7 +84,7 @@ std::optional<img::Image> Context::render(const Image& image) const {
 std::optional<img::Image> Context::render(const Image& image, const cg::Rect& rect) const {
     PixelRect region = PixelRect::enclosing(rect);
     if (region.isEmpty() || isInfinite(rect)) return std::nullopt;
-    prepareRendering();
+    img::ensureVips();
     try {
         RenderPass pass;
         vips::VImage bytes = encodeSRGB(pixelsOf(image, region, pass));

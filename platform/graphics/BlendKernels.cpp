@@ -312,7 +312,7 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
     const float* inverse = byteFractions().inverse.data();
     const float t = unit[alpha];
     // The new value of one canvas pixel (`was` as the canvas holds it).
-    auto pixel = [&](std::uint32_t raw, std::uint32_t was) -> std::uint32_t {
+    auto pixel = [&](std::uint32_t raw, std::uint32_t was) __attribute__((always_inline))->std::uint32_t {
         const std::uint32_t d = opaque ? was | 0xff000000u : was;
         // Channels spelled out: constant shifts keep the loop short.
         if ((raw >> 24) == 255 && (d >> 24) == 255) {
@@ -400,7 +400,7 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
     constexpr float kToUnit = 1.0f / 255;
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
-    auto pixel = [&](std::uint32_t raw, std::uint32_t was) -> std::uint32_t {
+    auto pixel = [&](std::uint32_t raw, std::uint32_t was) __attribute__((always_inline))->std::uint32_t {
         const std::uint32_t d = opaque ? was | 0xff000000u : was;
         if ((raw >> 24) == 255 && (d >> 24) == 255) {
             // Opaque onto opaque: the mode's result of the colours as they are,

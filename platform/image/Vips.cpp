@@ -2,6 +2,10 @@
 
 #include <vips/vips.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/foundation/Log.h"
 #include "platform/image/Image.h"
 
@@ -23,6 +27,16 @@ void ensureVips() {
         // A failing load warns and then fails; the failure is the one line we log.
         g_log_set_handler(
             "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+#if defined(__GLIBC__)
+        // Renders and canvases make and drop buffers of tens of megabytes.
+        // glibc maps each of those afresh, and faulting in the pages of a
+        // 12-megapixel picture costs more than drawing it; kept in the heap,
+        // the pages are reused. The heap's top is kept as well (it would
+        // otherwise be handed back whenever the last buffer made is freed),
+        // up to the same bound.
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     });
 }
 

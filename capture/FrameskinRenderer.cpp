@@ -10,6 +10,7 @@
 #include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
 
 namespace app {
@@ -80,7 +81,8 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     }
     const double w = size.width * photo.scale(), h = size.height * photo.scale();
     const std::optional<capture::FrameskinLayout> layout = capture::frameskinLayout(border, info, pieceSizes, w, h);
-    std::optional<cg::Context> canvas = layout ? cg::Context::create(layout->canvas, 1.0, false) : std::nullopt;
+    std::optional<cg::CanvasCompositor> canvas = layout ? cg::CanvasCompositor::create(layout->canvas, 1.0, false)
+                                                        : std::nullopt;
     if (!canvas) {
         fnd::log("frameskin " + frameskinName + " does not fit the photo; the photo stays without a frame");
         return photo;
@@ -94,7 +96,7 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
             canvas->drawImage(*piece, into, cg::BlendMode::softLight, 0.4);
     };
 
-    canvas->drawImage(photo, cg::Rect(layout->photoOrigin, {w, h}));
+    canvas->drawImage(photo, cg::Rect(layout->photoOrigin, {w, h}), cg::BlendMode::normal, 1.0);
     for (int i = 0; i < 8; ++i) {
         drawOverlay(layout->overlayCrops[i], layout->pieces[i]);
         canvas->drawImage(pieces[i], layout->pieces[i], cg::BlendMode::normal, 1.0);

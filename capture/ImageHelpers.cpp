@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
 
 namespace capture {
@@ -25,13 +26,19 @@ bool allFinite(std::initializer_list<double> values) {
 
 // A transparent canvas (or one filled with `fill`) of that size and scale,
 // handed to `draw`; its image, or nothing when the canvas cannot be made
-// (the context logs why).
+// (the context logs why). The compositor's canvas: a picture drawn pixel for
+// pixel (a border, a margin) is copied in bands over the workers, with the
+// bytes of the context's own drawing.
 template <class Draw>
 std::optional<img::Image> drawnOnCanvas(cg::Size size, double scale, std::optional<cg::Color> fill, Draw&& draw) {
-    std::optional<cg::Context> canvas = cg::Context::create(size, scale, false, fill);
+    std::optional<cg::CanvasCompositor> canvas = cg::CanvasCompositor::create(size, scale, false, fill);
     if (!canvas) return std::nullopt;
     draw(*canvas);
     return canvas->makeImage();
+}
+
+void drawWhole(cg::CanvasCompositor& canvas, const img::Image& image, const cg::Rect& rect) {
+    canvas.drawImage(image, rect, cg::BlendMode::normal, 1.0);
 }
 
 // The displayed picture turned clockwise by `quarterTurns` quarter turns,
@@ -52,7 +59,9 @@ std::optional<img::Image> scaleAndRotateImage(const img::Image& image, double ma
     if (m == 1.0) return image.upright().withScale(1.0);  // drawing at 1:1 would only transpose pixels
     const bool swap = img::swapsAxes(image.orientation());
     const cg::Size size = swap ? cg::Size{m * h, m * w} : cg::Size{m * w, m * h};
-    return drawnOnCanvas(size, 1.0, std::nullopt, [&](cg::Context& c) { c.drawImage(image, cg::Rect({0, 0}, size)); });
+    return drawnOnCanvas(size, 1.0, std::nullopt, [&](cg::CanvasCompositor& c) {
+        drawWhole(c, image, cg::Rect({0, 0}, size));
+    });
 }
 
 std::optional<img::Image> resizedImage(const img::Image& image, double width, double height) {
@@ -60,8 +69,8 @@ std::optional<img::Image> resizedImage(const img::Image& image, double width, do
     const img::Size current = image.size();
     if (current.width == width && current.height == height) return image;
     const cg::Size size{width, height};
-    return drawnOnCanvas(size, image.scale(), std::nullopt, [&](cg::Context& c) {
-        c.drawImage(image, cg::Rect({0, 0}, size));
+    return drawnOnCanvas(size, image.scale(), std::nullopt, [&](cg::CanvasCompositor& c) {
+        drawWhole(c, image, cg::Rect({0, 0}, size));
     });
 }
 
@@ -89,10 +98,11 @@ std::optional<img::Image> rotatedImage(const img::Image& image, float angle) {
         const cg::Rect box = cg::AffineTransform::rotation(radians).apply(cg::Rect(0, 0, size.width, size.height));
         canvas = {std::floor(box.width()), std::floor(box.height())};
     }
-    return drawnOnCanvas(canvas, 1.0, std::nullopt, [&](cg::Context& c) {
-        c.translate(canvas.width * 0.5, canvas.height * 0.5);
-        c.rotate(radians);
-        c.drawImage(image, cg::Rect(-size.width * 0.5, -size.height * 0.5, size.width, size.height));
+    return drawnOnCanvas(canvas, 1.0, std::nullopt, [&](cg::CanvasCompositor& c) {
+        cg::Context& turned = c.context();
+        turned.translate(canvas.width * 0.5, canvas.height * 0.5);
+        turned.rotate(radians);
+        turned.drawImage(image, cg::Rect(-size.width * 0.5, -size.height * 0.5, size.width, size.height));
     });
 }
 
@@ -134,8 +144,8 @@ std::optional<img::Image> imageWithBorder(const cg::Color& colour, int border, c
         fnd::log("imageWithBorder: border " + std::to_string(border) + " leaves no room for the picture");
         return std::nullopt;
     }
-    return drawnOnCanvas({size.width, size.height}, image.scale(), colour, [&](cg::Context& c) {
-        c.drawImage(image, cg::Rect(border, border, innerWidth, innerHeight));
+    return drawnOnCanvas({size.width, size.height}, image.scale(), colour, [&](cg::CanvasCompositor& c) {
+        drawWhole(c, image, cg::Rect(border, border, innerWidth, innerHeight));
     });
 }
 
@@ -158,16 +168,16 @@ std::optional<img::Image> joinImagesSideBySide(const img::Image& first, const im
         right = cg::Rect(k * a.width, 0, b.width, b.height);
         scale = second.scale();
     }
-    return drawnOnCanvas(canvas, scale, cg::Color::white(), [&](cg::Context& c) {
-        c.drawImage(first, left);
-        c.drawImage(second, right);
+    return drawnOnCanvas(canvas, scale, cg::Color::white(), [&](cg::CanvasCompositor& c) {
+        drawWhole(c, first, left);
+        drawWhole(c, second, right);
     });
 }
 
 std::optional<img::Image> imageOnFilledCanvas(const img::Image& image, cg::Size canvas, const cg::Color& fill,
                                               const cg::Rect& into) {
     if (!hasBitmap(image, "imageOnFilledCanvas")) return std::nullopt;
-    return drawnOnCanvas(canvas, image.scale(), fill, [&](cg::Context& c) { c.drawImage(image, into); });
+    return drawnOnCanvas(canvas, image.scale(), fill, [&](cg::CanvasCompositor& c) { drawWhole(c, image, into); });
 }
 
 }  // namespace capture

@@ -15,6 +15,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
 #include "platform/image/Workers.h"
 
@@ -40,15 +41,16 @@ img::Image ViewController::composeMultiPhotoSideBySide(cg::Size canvasSize, cons
     std::vector<cg::Size> sizes;
     for (const img::Image& photo : capturedImageSequence) sizes.push_back({photo.size().width, photo.size().height});
     const std::vector<double> widths = capture::multiStripWidths(sizes, maxHeight);
-    std::optional<cg::Context> canvas =
-        cg::Context::create(canvasSize, capturedImageSequence.front().scale(), false, fill);
+    std::optional<cg::CanvasCompositor> canvas =
+        cg::CanvasCompositor::create(canvasSize, capturedImageSequence.front().scale(), false, fill);
     if (!canvas) return capturedImageSequence.front();
     // A canvas of another height than the strip's holds the strip scaled to
     // it: each photo is drawn straight into its place, one resampling each.
     const double k = canvasSize.height / maxHeight;
     double x = 0;
     for (std::size_t i = 0; i < capturedImageSequence.size(); ++i) {
-        canvas->drawImage(capturedImageSequence[i], cg::Rect(x * k, 0, widths[i] * k, canvasSize.height));
+        canvas->drawImage(capturedImageSequence[i], cg::Rect(x * k, 0, widths[i] * k, canvasSize.height),
+                          cg::BlendMode::normal, 1.0);
         x += widths[i];
     }
     return canvas->makeImage();

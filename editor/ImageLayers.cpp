@@ -10,6 +10,7 @@
 #include "editor/LayerStates.h"
 #include "editor/PictureMemo.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -169,7 +170,7 @@ std::optional<std::vector<std::uint8_t>> ViewController::blendBytes(const std::v
     const img::Image base = picture(0);
     const img::Image named = files[1] == files[0] ? base : picture(1);
     const cg::Size canvas{base.size().width, named.size().height};
-    std::optional<cg::Context> context = cg::Context::create(canvas, 1.0);
+    std::optional<cg::CanvasCompositor> context = cg::CanvasCompositor::create(canvas, 1.0);
     if (!context) return std::nullopt;
     const cg::Rect whole(0, 0, canvas.width, canvas.height);
     context->drawImage(base, whole, cg::BlendMode::normal, 1.0);

@@ -125,8 +125,7 @@ TEST(CellBatches, AFailedCellEndsTheRunAsInOrder) {
             EXPECT_EQ(grid.drawn, 21) << workers;
             ASSERT_EQ(grid.filters.size(), 22u) << workers;
             for (int i = 0; i <= 21; ++i)
-                EXPECT_EQ(grid.filters[static_cast<std::size_t>(i)].number(kCIInputSaturationKey)->value, i)
-                    << workers;
+                EXPECT_EQ(grid.filters[static_cast<std::size_t>(i)].number(kCIInputSaturationKey)->value, i) << workers;
             EXPECT_TRUE(grid.random.draws().empty()) << workers;
         }
     }

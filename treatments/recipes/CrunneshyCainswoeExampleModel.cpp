@@ -84,7 +84,9 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
     int count = 0;
     while (count < n && d * count < Ww) ++count;
     // A strip's pieces: its part of W, its hue's colour and its toned copy,
-    // then the two tilted copies, turned by draws made in the recipe's order.
+    // then the two tilted copies, turned by draws made in the recipe's order
+    // between the two halves. (Only a turn that finds no memory fails in the
+    // second half; the batch's later strips have drawn their turns by then.)
     struct Strip {
         img::Image f;
         cg::Color u;

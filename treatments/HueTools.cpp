@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/coreimage/Context.h"
+#include "platform/graphics/RowBands.h"
 
 namespace treatments {
 
@@ -128,18 +129,22 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
     out->height = in.height;
     out->rgba.assign(in.rgba.size(), 0);
     const auto& unit = unitComponents();
-    const std::uint8_t* p = in.rgba.data();
-    std::uint8_t* q = out->rgba.data();
-    const std::size_t pixels = static_cast<std::size_t>(in.width) * in.height;
-    for (std::size_t i = 0; i < pixels; ++i, p += 4, q += 4) {
-        if (!(std::abs(hueOfPixel(p, unit) - targetHue) <= tolerance)) continue;
-        // Kept pixels are the premultiplied colour made opaque.
-        const std::uint8_t a = p[3];
-        q[0] = premultiplied(p[0], a);
-        q[1] = premultiplied(p[1], a);
-        q[2] = premultiplied(p[2], a);
-        q[3] = 255;
-    }
+    // Each pixel on its own: the rows are shared out over the workers.
+    cg::inRowBands(0, in.height, in.width, [&](int first, int end) {
+        const std::size_t from = static_cast<std::size_t>(first) * in.width * 4;
+        const std::uint8_t* p = in.rgba.data() + from;
+        std::uint8_t* q = out->rgba.data() + from;
+        const std::size_t pixels = static_cast<std::size_t>(end - first) * in.width;
+        for (std::size_t i = 0; i < pixels; ++i, p += 4, q += 4) {
+            if (!(std::abs(hueOfPixel(p, unit) - targetHue) <= tolerance)) continue;
+            // Kept pixels are the premultiplied colour made opaque.
+            const std::uint8_t a = p[3];
+            q[0] = premultiplied(p[0], a);
+            q[1] = premultiplied(p[1], a);
+            q[2] = premultiplied(p[2], a);
+            q[3] = 255;
+        }
+    });
     return img::Image(std::move(out), image.scale(), image.orientation());
 }
 

@@ -69,6 +69,24 @@ void RecipeRun::fail(std::string_view step) {
     fnd::log(recipeName_ + ": no image from " + std::string(step));
 }
 
+RecipeRun RecipeRun::cellRun() const {
+    RecipeRun cell(recipeName_, S_, U_, m_, random_, observer_);
+    cell.isCell_ = true;
+    return cell;
+}
+
+void RecipeRun::adoptCell(RecipeRun& cell) {
+    for (const FilterRecord& record : cell.cellRecords_) report(record);
+    cell.cellRecords_.clear();
+    if (cell.failedStep_ && !failedStep_) failedStep_ = cell.failedStep_;
+}
+
+void RecipeRun::report(const FilterRecord& record) {
+    if (!observer_ || !*observer_) return;
+    if (isCell_) cellRecords_.push_back(record);
+    else (*observer_)(record);
+}
+
 img::Image RecipeRun::accept(std::string_view step, std::optional<img::Image> image) {
     if (!ok()) return {};
     if (!image || !image->hasBitmap()) {
@@ -136,7 +154,7 @@ ci::Filter RecipeRun::setUp(std::string_view name, StepInput input, FilterParame
         F.setValue(key, value);
         record.parameters.emplace_back(std::string(key), value);
     }
-    if (observer_ && *observer_ && ok()) (*observer_)(record);
+    if (ok()) report(record);
     return F;
 }
 
@@ -172,7 +190,7 @@ img::Image RecipeRun::runFilter(ci::Filter& F, std::string_view step, const Step
         F.setValue(key, value);
         record.parameters.emplace_back(std::string(key), value);
     }
-    if (observer_ && *observer_) (*observer_)(record);
+    report(record);
     return render(F);
 }
 
@@ -284,11 +302,21 @@ std::optional<cg::Color> RecipeRun::averageColor(const img::Image& image) {
     return colour;
 }
 
-double RecipeRun::uniform(double a, double b) { return ok() ? random_.uniformDouble(a, b) : a; }
+// A cell's draw would come out of order with the recipe's other draws.
+double RecipeRun::uniform(double a, double b) {
+    if (isCell_) fail("random draw in a cell");
+    return ok() ? random_.uniformDouble(a, b) : a;
+}
 
-float RecipeRun::uniformFloat(float a, float b) { return ok() ? random_.uniformFloat(a, b) : a; }
+float RecipeRun::uniformFloat(float a, float b) {
+    if (isCell_) fail("random draw in a cell");
+    return ok() ? random_.uniformFloat(a, b) : a;
+}
 
-int RecipeRun::uniformInt(int n) { return ok() ? random_.uniformInt(n) : 0; }
+int RecipeRun::uniformInt(int n) {
+    if (isCell_) fail("random draw in a cell");
+    return ok() ? random_.uniformInt(n) : 0;
+}
 
 void RecipeRun::log(std::string_view line) {
     if (ok()) fnd::log(line);

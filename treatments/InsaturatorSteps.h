@@ -183,7 +183,20 @@ public:
     // Ends the run with this step as its failure.
     void fail(std::string_view step);
 
+    // A run for one cell of a grid, to be prepared on an image worker while
+    // this run waits: the same recipe, pictures and strength, a failure record
+    // of its own, its filter records kept for adoptCell, and no random draws
+    // (the recipe makes those in its own order, outside the cells; a draw on a
+    // cell run is that run's failure). Made while this run is still ok.
+    RecipeRun cellRun() const;
+    // Takes over a cell run's steps as if they had run here: its filter
+    // records go to the observer, and its failure becomes this run's (the
+    // cell run has logged it already).
+    void adoptCell(RecipeRun& cell);
+
 private:
+    void report(const FilterRecord& record);
+
     std::optional<ci::Image> coreImageOf(std::string_view step, const StepInput& input);
     img::Image runFilter(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
                          FilterParameters parameters);
@@ -195,6 +208,8 @@ private:
     fnd::RandomSource& random_;
     const FilterObserver* observer_ = nullptr;
     std::optional<std::string> failedStep_;
+    bool isCell_ = false;
+    std::vector<FilterRecord> cellRecords_;  // a cell run's, for the observer
 };
 
 }  // namespace treatments

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace fnd {
 
@@ -14,9 +15,14 @@ std::mutex& logMutex() {
     return m;
 }
 LogCapture* innermostCapture = nullptr;
+thread_local HeldLines* innermostHold = nullptr;
 }  // namespace
 
 void log(std::string_view text) {
+    if (innermostHold) {
+        innermostHold->lines_.emplace_back(text);
+        return;
+    }
     std::lock_guard lock(logMutex());
     if (innermostCapture) {
         for (LogCapture* c = innermostCapture; c; c = c->previous_) c->lines_.emplace_back(text);
@@ -55,6 +61,12 @@ std::size_t LogCapture::count(std::string_view line) const {
     std::lock_guard lock(logMutex());
     return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
 }
+
+HeldLines::HeldLines() : previous_(innermostHold) { innermostHold = this; }
+
+HeldLines::~HeldLines() { innermostHold = previous_; }
+
+std::vector<std::string> HeldLines::take() { return std::exchange(lines_, {}); }
 
 void LogCapture::clear() {
     std::lock_guard lock(logMutex());

@@ -28,4 +28,22 @@ private:
     std::vector<std::string> lines_;
 };
 
+// While alive, lines logged on this thread are held here, ahead of any
+// capture or the console: work done on a helper thread can have its lines
+// sent on later, in the order the work is handed over. Holds nest per thread.
+class HeldLines {
+public:
+    HeldLines();
+    ~HeldLines();
+    HeldLines(const HeldLines&) = delete;
+    HeldLines& operator=(const HeldLines&) = delete;
+    // The lines held so far, in order; the hold keeps holding.
+    std::vector<std::string> take();
+
+private:
+    friend void log(std::string_view);
+    HeldLines* previous_;
+    std::vector<std::string> lines_;
+};
+
 }  // namespace fnd

@@ -66,4 +66,9 @@ inline constexpr long kPixelsForBandedNormalPaint = 1L << 18;
 // canvas itself for a draw seldom repeated.
 inline constexpr long kLargestKeptLayerPixels = 1L << 20;
 
+// A grid recipe prepares its cells this many a worker at a time, each cell on
+// one worker, before it draws them in order: enough that the slowest cell of
+// a batch waits little, few enough that the batch's pieces stay small.
+inline constexpr int kGridCellsPerWorker = 4;
+
 }  // namespace img::policy

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "treatments/CellBatches.h"
 #include "treatments/HueTools.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
@@ -78,30 +81,70 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
     const double d = std::ceil(Ww / n);
     // With d rounded up, the last strips can start past W's right edge: they
     // hold nothing of the picture and would be drawn off the canvas, so they end the row.
-    for (int i = 0; i < n && d * i < Ww && run.ok(); ++i) {
-        const double e = d * i;
-        const cg::Rect strip(e, 0, d, Wh);
-        const img::Image f = run.cropped(W, e, 0, d, Wh);
-        const std::vector<double> hues = huesOfHundredth(run, f, 1);
-        if (!run.ok()) break;
-        const cg::Color u = colorWithHue(hues.front(), 1, 1, 1);
-        canvas->fillRect(strip, u.withAlpha(0.1 * m + 0.1));
-
-        img::Image V = run.filter("CIColorMonochrome", f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
-        V = run.filter(
-            "CIColorControls", V,
-            {{kCIInputSaturationKey, 0.8f * m + 0.2f}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.9}});
-        V = run.autoEnhanced(V);
-        const img::Image Y = run.rotated(V, run.uniformFloat(-0.04f, 0.04f));
-        const img::Image toned =
-            run.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(f), heightOf(f));
-        run.draw(canvas, {toned, BlendMode::normal, 1.0, strip});
-        const img::Image tilted = run.rotated(f, run.uniformFloat(-0.015f, 0.015f));
-        drawLayers(run, canvas,
-                   {{tilted, BlendMode::color, 0.7, strip},
-                    {V, BlendMode::color, 0.3, strip},
-                    {f, BlendMode::difference, 0.4, strip},
-                    {f, BlendMode::luminosity, 0.6, strip}});
+    int count = 0;
+    while (count < n && d * count < Ww) ++count;
+    // A strip's pieces: its part of W, its hue's colour and its toned copy,
+    // then the two tilted copies, turned by draws made in the recipe's order
+    // between the two halves. (Only a turn that finds no memory fails in the
+    // second half; the batch's later strips have drawn their turns by then.)
+    struct Strip {
+        img::Image f;
+        cg::Color u;
+        img::Image V;
+        float toneTilt = 0, tilt = 0;
+        img::Image toned, tilted;
+    };
+    const int batch = cellsPerBatch();
+    std::vector<Strip> pieces;
+    for (int first = 0; first < count && run.ok(); first += batch) {
+        const int size = std::min(batch, count - first);
+        pieces.assign(static_cast<std::size_t>(size), {});
+        auto of = [&](int i) -> Strip& { return pieces[static_cast<std::size_t>(i - first)]; };
+        prepareThenConsume(
+            run, first, size,
+            [&](RecipeRun& cell, int i) {
+                Strip strip;
+                strip.f = cell.cropped(W, d * i, 0, d, Wh);
+                const std::vector<double> hues = huesOfHundredth(cell, strip.f, 1);
+                if (!cell.ok()) return strip;
+                strip.u = colorWithHue(hues.front(), 1, 1, 1);
+                const cg::Color& u = strip.u;
+                img::Image V =
+                    cell.filter("CIColorMonochrome", strip.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
+                V = cell.filter("CIColorControls", V,
+                                {{kCIInputSaturationKey, 0.8f * m + 0.2f},
+                                 {kCIInputBrightnessKey, 0.1},
+                                 {kCIInputContrastKey, 0.9}});
+                strip.V = cell.autoEnhanced(V);
+                return strip;
+            },
+            [&](int i, Strip& strip) {
+                strip.toneTilt = run.uniformFloat(-0.04f, 0.04f);
+                strip.tilt = run.uniformFloat(-0.015f, 0.015f);
+                of(i) = std::move(strip);
+            });
+        prepareThenConsume(
+            run, first, size,
+            [&](RecipeRun& cell, int i) {
+                Strip& strip = of(i);
+                const img::Image Y = cell.rotated(strip.V, strip.toneTilt);
+                strip.toned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(strip.f),
+                                           heightOf(strip.f));
+                strip.tilted = cell.rotated(strip.f, strip.tilt);
+                return true;
+            },
+            [&](int i, bool) {
+                Strip& strip = of(i);
+                const cg::Rect rect(d * i, 0, d, Wh);
+                canvas->fillRect(rect, strip.u.withAlpha(0.1 * m + 0.1));
+                run.draw(canvas, {strip.toned, BlendMode::normal, 1.0, rect});
+                drawLayers(run, canvas,
+                           {{strip.tilted, BlendMode::color, 0.7, rect},
+                            {strip.V, BlendMode::color, 0.3, rect},
+                            {strip.f, BlendMode::difference, 0.4, rect},
+                            {strip.f, BlendMode::luminosity, 0.6, rect}});
+                strip = {};
+            });
     }
     return run.autoEnhanced(run.closeCanvas(canvas));
 }

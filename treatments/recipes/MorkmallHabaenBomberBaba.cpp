@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "treatments/CellBatches.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
 
@@ -50,13 +51,18 @@ img::Image morkmall(RecipeRun& run) {
     auto grid = run.openCanvas({widthOf(T), heightOf(T)});
     run.draw(grid, {T});
     const double cw = widthOf(T) / n, ch = heightOf(T) / n;
-    for (int i = 0; i < n && run.ok(); ++i)
-        for (int j = 0; j < n && run.ok(); ++j) {
-            img::Image Q = run.cropped(T, cw * i, ch * j, cw, ch);
-            Q = run.resized(Q, a * cw, a * ch);
-            Q = run.rotated(Q, cellTilt);
-            const img::Image E =
-                run.cropped(Q, 0.15 * widthOf(Q), 0.15 * heightOf(Q), 0.7 * widthOf(Q), 0.7 * heightOf(Q));
+    // Cell k is column k / n, row k % n.
+    inCellBatches(
+        run, n * n,
+        [&](RecipeRun& cell, int k) {
+            const int i = k / n, j = k % n;
+            img::Image Q = cell.cropped(T, cw * i, ch * j, cw, ch);
+            Q = cell.resized(Q, a * cw, a * ch);
+            Q = cell.rotated(Q, cellTilt);
+            return cell.cropped(Q, 0.15 * widthOf(Q), 0.15 * heightOf(Q), 0.7 * widthOf(Q), 0.7 * heightOf(Q));
+        },
+        [&](int k, const img::Image& E) {
+            const int i = k / n, j = k % n;
             const cg::Rect cell(cw * i, ch * j, cw, ch);
             drawLayers(run, grid,
                        {{E, BlendMode::color, 1.0, cell},
@@ -65,7 +71,7 @@ img::Image morkmall(RecipeRun& run) {
                         {E, BlendMode::darken, 0.7, cell},
                         {E, BlendMode::difference, 0.3 - 0.3 * m, cell}});
             run.log(std::to_string(i) + " - " + std::to_string(j));
-        }
+        });
     img::Image A = run.closeCanvas(grid);
 
     img::Image B = run.filter("CIColorControls", A,
@@ -114,15 +120,21 @@ img::Image habaen(RecipeRun& run) {
     run.draw(grid, {U});
     const double cw = widthOf(U) / n, ch = heightOf(U) / n;
     const double blurRadius = ((1.0f - m) * 1.5f + 1) * cw / 6;
-    for (int i = 0; i < n && run.ok(); ++i)
-        for (int j = 0; j < n && run.ok(); ++j) {
-            const img::Image Q = run.cropped(U, cw * i, ch * j, cw, ch);
-            img::Image E = cellEllipse(run, Q, cw, ch);
-            E = run.filter("CIGaussianBlur", E, {{kCIInputRadiusKey, blurRadius}});
+    // Cell index is column index / n, row index % n.
+    inCellBatches(
+        run, n * n,
+        [&](RecipeRun& cell, int index) {
+            const int i = index / n, j = index % n;
+            const img::Image Q = cell.cropped(U, cw * i, ch * j, cw, ch);
+            const img::Image E = cellEllipse(cell, Q, cw, ch);
+            return cell.filter("CIGaussianBlur", E, {{kCIInputRadiusKey, blurRadius}});
+        },
+        [&](int index, const img::Image& E) {
+            const int i = index / n, j = index % n;
             const double Ew = widthOf(E), Eh = heightOf(E);
             const cg::Rect around(cw * i + cw / 2 - Ew / 2, ch * j + ch / 2 - Eh / 2, Ew, Eh);
             drawLayers(run, grid, {{E, BlendMode::color, k, around}, {E, BlendMode::lighten, 0.3 - 0.3 * m, around}});
-        }
+        });
     const img::Image A = run.closeCanvas(grid);
     // The crop takes the soft-light blend: taken from A, that blend would be made for nothing.
     const img::Image V = run.blend("CISoftLightBlendMode", A, U);
@@ -157,20 +169,30 @@ img::Image bomberBaba(RecipeRun& run) {
     const int n = gridCells(std::trunc(6.0f * m + 15.0f), 21, std::max(widthOf(U), heightOf(U)));
     const double cw = std::round(widthOf(U) / n), ch = std::round(heightOf(U) / n);
     auto cellRect = [&](const CellRecord& r) { return cg::Rect(cw * r.column, ch * r.row, cw, ch); };
-    auto cellOfU = [&](const CellRecord& r) { return run.cropped(U, cw * r.column, ch * r.row, cw, ch); };
+    auto cellOfU = [&](RecipeRun& cell, const CellRecord& r) {
+        return cell.cropped(U, cw * r.column, ch * r.row, cw, ch);
+    };
 
     auto grid = run.openCanvas({widthOf(U), heightOf(U)}, cg::Color::white());
     std::vector<CellRecord> records;
     records.reserve(static_cast<std::size_t>(n) * n);
-    for (int x = 0; x < n && run.ok(); ++x)
-        for (int y = 0; y < n && run.ok(); ++y) {
-            run.log("section " + std::to_string(x));
-            const img::Image Q = run.cropped(U, cw * x, ch * y, cw, ch);
-            if (!run.ok()) break;
+    // Cell index is column index / n, row index % n; its piece the size of its JPEG copy.
+    inCellBatches(
+        run, n * n,
+        [&](RecipeRun& cell, int index) -> std::optional<std::size_t> {
+            cell.log("section " + std::to_string(index / n));
+            const img::Image Q = cell.cropped(U, cw * (index / n), ch * (index % n), cw, ch);
+            if (!cell.ok()) return std::nullopt;
             auto jpeg = img::encodeJPEG(Q, 0.0);
-            if (!jpeg) run.fail("JPEG encoding");
-            else records.push_back({x, y, jpeg->size()});
-        }
+            if (!jpeg) {
+                cell.fail("JPEG encoding");
+                return std::nullopt;
+            }
+            return jpeg->size();
+        },
+        [&](int index, const std::optional<std::size_t>& bytes) {
+            records.push_back({index / n, index % n, *bytes});
+        });
     std::stable_sort(records.begin(), records.end(),
                      [](const CellRecord& a, const CellRecord& b) { return a.bytes > b.bytes; });
     run.log("size = " + recordsText(records));
@@ -178,36 +200,46 @@ img::Image bomberBaba(RecipeRun& run) {
     run.log("incremental = " + numberText(1.0 / N));
 
     const int o = static_cast<int>((N - 1) / 1.5);
-    for (int j = 0; j <= o && j < N && run.ok(); ++j) {
-        const CellRecord& r = records[j];
-        const double g = static_cast<double>(j) / N;
-        run.log("thethe1 " + std::to_string(r.column) + " - " + std::to_string(r.row) + " :: " + std::to_string(j) +
-                " | " + numberText(3 - 2 * g) + " | " + numberText(0.125 * g));
-        img::Image Q = cellOfU(r);
-        Q = run.filter(
-            "CIColorControls", Q,
-            {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
-        run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(r)});
-    }
+    inCellBatches(
+        run, std::min(o + 1, N),
+        [&](RecipeRun& cell, int j) {
+            const CellRecord& r = records[j];
+            const double g = static_cast<double>(j) / N;
+            cell.log("thethe1 " + std::to_string(r.column) + " - " + std::to_string(r.row) +
+                     " :: " + std::to_string(j) + " | " + numberText(3 - 2 * g) + " | " + numberText(0.125 * g));
+            const img::Image Q = cellOfU(cell, r);
+            return cell.filter(
+                "CIColorControls", Q,
+                {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
+        },
+        [&](int j, const img::Image& Q) {
+            run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(records[j])});
+        });
     // The last two records (the lightest copies) are never drawn and stay white.
-    for (int t = o + 1; t <= N - 3 && run.ok(); ++t) {
-        const CellRecord& r = records[t];
-        double sat = (1 - static_cast<double>(t) / N) * 1.5 + 2;
-        if (m <= 0.5f) {
-            sat = 1.5 * static_cast<double>(r.bytes) / static_cast<double>(records[0].bytes) + 1;
-            run.log("the currne = " + std::to_string(r.bytes) + " - " + numberText(sat));
-        }
-        run.log("thethe2 " + std::to_string(r.column) + " - " + std::to_string(r.row) + " :: " + std::to_string(t) +
-                " | " + numberText(sat) + " | " + numberText(0.4));
-        img::Image Q = cellOfU(r);
-        Q = run.filter("CIColorControls", Q,
-                       {{kCIInputSaturationKey, sat}, {kCIInputBrightnessKey, 0.4}, {kCIInputContrastKey, 1}});
-        const cg::Rect cell = cellRect(r);
-        drawLayers(run, grid,
-                   {{Q, BlendMode::luminosity, 0.8, cell},
-                    {Q, BlendMode::color, 1.0, cell},
-                    {Q, BlendMode::saturation, 0.8, cell}});
-    }
+    const int firstOfTier2 = o + 1;
+    inCellBatches(
+        run, std::max(0, N - 2 - firstOfTier2),
+        [&](RecipeRun& cell, int index) {
+            const int t = firstOfTier2 + index;
+            const CellRecord& r = records[t];
+            double sat = (1 - static_cast<double>(t) / N) * 1.5 + 2;
+            if (m <= 0.5f) {
+                sat = 1.5 * static_cast<double>(r.bytes) / static_cast<double>(records[0].bytes) + 1;
+                cell.log("the currne = " + std::to_string(r.bytes) + " - " + numberText(sat));
+            }
+            cell.log("thethe2 " + std::to_string(r.column) + " - " + std::to_string(r.row) +
+                     " :: " + std::to_string(t) + " | " + numberText(sat) + " | " + numberText(0.4));
+            const img::Image Q = cellOfU(cell, r);
+            return cell.filter("CIColorControls", Q,
+                               {{kCIInputSaturationKey, sat}, {kCIInputBrightnessKey, 0.4}, {kCIInputContrastKey, 1}});
+        },
+        [&](int index, const img::Image& Q) {
+            const cg::Rect cell = cellRect(records[firstOfTier2 + index]);
+            drawLayers(run, grid,
+                       {{Q, BlendMode::luminosity, 0.8, cell},
+                        {Q, BlendMode::color, 1.0, cell},
+                        {Q, BlendMode::saturation, 0.8, cell}});
+        });
     img::Image A = run.closeCanvas(grid);
     if (!run.ok()) return {};
 

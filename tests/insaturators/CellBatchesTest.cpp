@@ -1,0 +1,135 @@
+// Grid cells prepared side by side on the image workers: a run gives the same
+// picture, lines, filter records and draws with one worker as with several,
+// and a cell's failure ends the run as the cells one after another would.
+
+#include <gtest/gtest.h>
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "InsaturatorFixture.h"
+#include "platform/image/Workers.h"
+#include "treatments/CellBatches.h"
+
+namespace treatments::testing {
+namespace {
+
+struct Concurrency {
+    explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
+    ~Concurrency() { vips_concurrency_set(saved); }
+    int saved;
+};
+
+// Coloured noise: every cell of a grid differs from its neighbours (in its
+// average, its hue and the weight of its JPEG copy).
+img::Image noisePicture(int w, int h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(state >> 24);
+    }
+    return img::Image::fromRGBA(w, h, std::move(rgba));
+}
+
+// The filter records as text: names, keys and numbers in order.
+std::vector<std::string> recordTexts(const std::vector<FilterRecord>& records) {
+    std::vector<std::string> out;
+    for (const FilterRecord& r : records) {
+        std::string text = r.name;
+        for (const auto& [key, value] : r.parameters) {
+            text += " " + key;
+            if (auto n = r.number(key)) text += "=" + std::to_string(n->value);
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST(CellBatches, GridRecipesGiveTheSameRunWithOneWorkerAsWithSeveral) {
+    img::ensureVips();
+    const img::Image picture = noisePicture(64, 48);
+    for (const char* recipe : {"morkmall", "habaen", "bomber baba", "cainswoe"})
+        for (float m : {0.0f, 1.0f}) {
+            RecipeOutcome alone, shared;
+            {
+                Concurrency one(1);
+                alone = runRecipe(recipe, picture, m);
+            }
+            {
+                Concurrency several(4);
+                shared = runRecipe(recipe, picture, m);
+            }
+            const std::string c = std::string(recipe) + " " + std::to_string(m);
+            ASSERT_TRUE(alone.image.hasBitmap()) << c;
+            EXPECT_FALSE(samePixels(alone.image, picture)) << c << " gave U";
+            EXPECT_TRUE(samePixels(alone.image, shared.image)) << c;
+            EXPECT_EQ(alone.lines, shared.lines) << c;
+            EXPECT_EQ(recordTexts(alone.filters), recordTexts(shared.filters)) << c;
+            EXPECT_EQ(alone.draws, shared.draws) << c;
+        }
+}
+
+// Cells 0 ... 39 log a line and set up a filter each; cell 21 fails.
+struct FailingGrid {
+    ScriptedRandomSource random;
+    std::vector<FilterRecord> filters;
+    FilterObserver observer = [this](const FilterRecord& r) { filters.push_back(r); };
+    std::vector<std::string> lines;
+    std::optional<std::string> failedStep;
+    int drawn = 0;
+
+    explicit FailingGrid(bool drawInACell = false) {
+        const img::Image picture = noisePicture(4, 4);
+        fnd::LogCapture log;
+        RecipeRun run("tester", picture, picture, 0, random, &observer);
+        inCellBatches(
+            run, 40,
+            [&](RecipeRun& cell, int index) {
+                cell.log("cell " + std::to_string(index));
+                cell.setUp("CIColorControls", cell.U(), {{kCIInputSaturationKey, index}});
+                if (index == 21) {
+                    if (drawInACell) cell.uniform(0, 1);
+                    else cell.fail("step twenty-one");
+                }
+                return index;
+            },
+            [&](int index, int piece) {
+                EXPECT_EQ(index, piece);
+                EXPECT_EQ(index, drawn);
+                ++drawn;
+                run.log("drawn " + std::to_string(index));
+            });
+        lines = log.lines();
+        failedStep = run.failedStep();
+    }
+};
+
+TEST(CellBatches, AFailedCellEndsTheRunAsInOrder) {
+    img::ensureVips();
+    for (int workers : {1, 4}) {
+        Concurrency concurrency(workers);
+        for (bool drawInACell : {false, true}) {
+            FailingGrid grid(drawInACell);
+            const std::string step = drawInACell ? "random draw in a cell" : "step twenty-one";
+            std::vector<std::string> expected;
+            for (int i = 0; i <= 21; ++i) {
+                expected.push_back("cell " + std::to_string(i));
+                if (i < 21) expected.push_back("drawn " + std::to_string(i));
+            }
+            expected.push_back("tester: no image from " + step);
+            EXPECT_EQ(grid.lines, expected) << workers;
+            EXPECT_EQ(grid.failedStep, step) << workers;
+            EXPECT_EQ(grid.drawn, 21) << workers;
+            ASSERT_EQ(grid.filters.size(), 22u) << workers;
+            for (int i = 0; i <= 21; ++i)
+                EXPECT_EQ(grid.filters[static_cast<std::size_t>(i)].number(kCIInputSaturationKey)->value, i) << workers;
+            EXPECT_TRUE(grid.random.draws().empty()) << workers;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace treatments::testing

@@ -1,0 +1,64 @@
+#pragma once
+// Grid recipes make many small pieces (one a cell), each through a chain of
+// steps too small to keep the image workers busy. Here the cells are prepared
+// side by side instead, one a worker (the steps inside run on that worker),
+// and then handed over in the recipe's order, so that what a run shows (its
+// canvas, its lines, its filter records, its failure) is what the cells one
+// after another would have given.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
+#include "treatments/InsaturatorSteps.h"
+
+namespace treatments {
+
+// How many cells a batch prepares at once.
+inline int cellsPerBatch() { return img::policy::kGridCellsPerWorker * img::workerCount(); }
+
+// Prepares cells first ... first + count - 1 at once, each by prepare(cellRun,
+// index) on a cell run of its own with its lines held, then takes them in
+// order: a cell's lines go out, its steps are adopted, and a failed cell ends
+// the run (the cells after it are dropped as if never begun); otherwise
+// consume(index, piece) draws it. prepare must make no random draw and touch
+// nothing shared; consume runs on the calling thread. Returns run.ok().
+template <class Prepare, class Consume>
+bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare, Consume&& consume) {
+    using Piece = std::invoke_result_t<Prepare&, RecipeRun&, int>;
+    if (!run.ok()) return false;
+    std::vector<RecipeRun> cells;
+    cells.reserve(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) cells.push_back(run.cellRun());
+    std::vector<std::optional<Piece>> pieces(static_cast<std::size_t>(count));
+    std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(count));
+    img::inParallel(count, [&](int c, int) {
+        fnd::HeldLines held;
+        pieces[c].emplace(prepare(cells[c], first + c));
+        lines[c] = held.take();
+    });
+    for (int c = 0; c < count; ++c) {
+        for (const std::string& line : lines[c]) fnd::log(line);
+        run.adoptCell(cells[c]);
+        if (!run.ok()) return false;
+        consume(first + c, *pieces[c]);
+        pieces[c].reset();  // drawn: its pictures can go
+        if (!run.ok()) return false;
+    }
+    return true;
+}
+
+// Cells 0 ... count - 1, a batch at a time (see prepareThenConsume).
+template <class Prepare, class Consume>
+void inCellBatches(RecipeRun& run, int count, Prepare&& prepare, Consume&& consume) {
+    const int batch = cellsPerBatch();
+    for (int first = 0; first < count; first += batch)
+        if (!prepareThenConsume(run, first, std::min(batch, count - first), prepare, consume)) return;
+}
+
+}  // namespace treatments

@@ -1,6 +1,8 @@
 // The library side of the output: metadata read back with exiv2, albums,
 // authorisation answers and failed saves.
 
+#include <future>
+
 #include "app/SettingsKeys.h"
 #include "capture/OutputRouting.h"
 #include "platform/foundation/Locale.h"
@@ -112,9 +114,19 @@ TEST(LibrarySaveTexts, TheFailedSaveAlertIsInBothLanguages) {
 
 TEST_F(LibrarySaveTest, AlbumsAreCreatedOnceAndAnswersComeBackOnTheMainLoop) {
     app::ViewController& c = controller();
+    // The library's writer is held until the pending state has been looked
+    // at: a writer that ran first would make the album before the second call.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    library().setFaultHook([released](photos::FaultPoint) {
+        released.wait();
+        return photos::FaultAction::Continue;
+    });
     EXPECT_TRUE(c.fetchOrCreatePhotoAlbum(capture::kSeparateAlbum));
     EXPECT_TRUE(c.fetchOrCreatePhotoAlbum(capture::kSeparateAlbum)) << "the creation still pending";
     EXPECT_FALSE(c.assetCollection) << "unchanged while the album is missing";
+    release.set_value();
+    library().setFaultHook(nullptr);
     ASSERT_TRUE(loop.waitFor([&] { return c.photoAlbumCreationsPending.empty(); }));
     EXPECT_EQ(library()
                   .fetchAssetCollections(photos::AssetCollectionType::Album, photos::AssetCollectionSubtype::Any,

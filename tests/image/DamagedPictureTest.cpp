@@ -1,10 +1,10 @@
 // Damaged pictures give no image and one line, on every attempt and thread.
 
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,14 @@ img::Image detailedPicture(int width, int height) {
             p[3] = 255;
         }
     return img::Image::fromRGBA(width, height, std::move(rgba));
+}
+
+// The calling thread's CPU time: the decoder reads on that thread, and a
+// loaded machine stretches wall time, not this.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The process's peak resident memory so far, in MB.
@@ -121,9 +129,9 @@ TEST(DamagedPicture, ForgedJpegHeaderIsRefusedQuicklyWithoutTheAllocation) {
 
     fnd::LogCapture log;
     const double peakBefore = peakMegabytes();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     EXPECT_FALSE(img::decode(forged));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadSeconds() - start;
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_LT(seconds, 0.1);
     EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 400
@@ -144,9 +152,9 @@ TEST(DamagedPicture, ArithmeticCodedJpegIsRefusedQuicklyWithoutTheAllocation) {
     for (const Bytes& bytes : {forged, ended}) {
         fnd::LogCapture log;
         const double peakBefore = peakMegabytes();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         EXPECT_FALSE(img::decode(bytes));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = threadSeconds() - start;
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_LT(seconds, 0.1);
         EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 190

@@ -52,13 +52,12 @@ bool lanesHold(const CmykScreens& s) {
 
 CmykScreens cmykScreens(const Filter& f) {
     const double angle = f.number("inputAngle");
-    return {{ScreenGeometry(f, angle + kInkAngles[0] * M_PI / 180),
-             ScreenGeometry(f, angle + kInkAngles[1] * M_PI / 180),
-             ScreenGeometry(f, angle + kInkAngles[2] * M_PI / 180),
-             ScreenGeometry(f, angle + kInkAngles[3] * M_PI / 180)},
-            static_cast<float>(f.number("inputGCR")),
-            static_cast<float>(f.number("inputUCR")),
-            &dotRanks()};
+    return {
+        {ScreenGeometry(f, angle + kInkAngles[0] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[1] * M_PI / 180),
+         ScreenGeometry(f, angle + kInkAngles[2] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[3] * M_PI / 180)},
+        static_cast<float>(f.number("inputGCR")),
+        static_cast<float>(f.number("inputUCR")),
+        &dotRanks()};
 }
 
 void cmykRowPlain(const CmykScreens& s, const PixelRow& row) {
@@ -102,8 +101,8 @@ void cmykRow(const CmykScreens& s, const PixelRow& row) {
     const Float4 high = Float4{g[0].softness, g[1].softness, g[2].softness, g[3].softness};
     const Float4 span = high - low, fade = {g[0].fade, g[1].fade, g[2].fade, g[3].fade};
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, two = {2, 2, 2, 2}, three = {3, 3, 3, 3};
-    const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f}, steps = {DotRanks::kSteps, DotRanks::kSteps, DotRanks::kSteps,
-                                                            DotRanks::kSteps};
+    const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f},
+                 steps = {DotRanks::kSteps, DotRanks::kSteps, DotRanks::kSteps, DotRanks::kSteps};
     const Int4 lastStep = {DotRanks::kSteps - 1, DotRanks::kSteps - 1, DotRanks::kSteps - 1, DotRanks::kSteps - 1};
     const float* rank = s.ranks->rank.data();
 

@@ -18,11 +18,12 @@ namespace {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
 
-const std::array<float, Bilateral::kRangeSteps + 1>& rangeTable() {
+const std::array<float, Bilateral::kRangeSteps + 2>& rangeTable() {
     static const auto table = [] {
-        std::array<float, Bilateral::kRangeSteps + 1> t{};
+        std::array<float, Bilateral::kRangeSteps + 2> t{};
         for (int i = 0; i <= Bilateral::kRangeSteps; ++i)
             t[static_cast<std::size_t>(i)] = std::exp(-Bilateral::kRangeLimit * i / Bilateral::kRangeSteps);
+        t[Bilateral::kRangeSteps + 1] = 0;
         return t;
     }();
     return table;
@@ -112,6 +113,8 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
     const Float4 limit = {Bilateral::kRangeLimit, Bilateral::kRangeLimit, Bilateral::kRangeLimit,
                           Bilateral::kRangeLimit};
     const Float4 steps = {perStep, perStep, perStep, perStep}, zero = {0, 0, 0, 0};
+    const Int4 past = {Bilateral::kRangeSteps + 1, Bilateral::kRangeSteps + 1, Bilateral::kRangeSteps + 1,
+                       Bilateral::kRangeSteps + 1};
     for (int y = 0; y < t.height; ++y) {
         int x = 0;
         for (; x + 4 <= t.width; x += 4) {
@@ -125,9 +128,9 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
                     const Float4 ln = load(luma + n);
                     const Float4 ws = b.spatial[k] * load(alpha + n), d = ln - l;
                     const Float4 arg = d * d * scale;
-                    const Int4 step = __builtin_convertvector(arg * steps, Int4);
-                    Float4 rw;
-                    for (int i = 0; i < 4; ++i) rw[i] = arg[i] < limit[i] ? range[step[i]] : 0.0f;
+                    // Past the limit (or NaN), the table's closing 0.
+                    const Int4 step = arg < limit ? __builtin_convertvector(arg * steps, Int4) : past;
+                    const Float4 rw = {range[step[0]], range[step[1]], range[step[2]], range[step[3]]};
                     const Float4 wr = ws * rw;
                     sum += wr * ln;
                     weight += wr;

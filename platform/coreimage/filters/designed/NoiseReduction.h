@@ -15,7 +15,8 @@ struct Bilateral {
 
     float rangeScale = 0, sharpness = 0;
     std::array<float, kSide * kSide> spatial{};
-    const std::array<float, kRangeSteps + 1>* range = nullptr;
+    // e^(-limit i / steps) for i = 0 ... steps, then a 0 for what lies past the limit.
+    const std::array<float, kRangeSteps + 2>* range = nullptr;
 
     Bilateral(float noiseLevel, float sharpness);
     // Past the limit, and for the NaN of a level so small that its scale is

@@ -89,23 +89,6 @@ void BM_DiscBlur12(benchmark::State& state) {
         state, ci::Filter::named("CIDiscBlur", {{"inputImage", *ci::Image::fromImage(first())}, {"inputRadius", 12}}));
 }
 
-// The designed filters that weigh most in the median recipes.
-void BM_CMYKHalftone(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CICMYKHalftone", {{"inputImage", *ci::Image::fromImage(first())},
-                                                             {"inputWidth", 6.0},
-                                                             {"inputAngle", 0.3}}));
-}
-
-void BM_DotScreen(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CIDotScreen", {{"inputImage", *ci::Image::fromImage(first())}}));
-}
-
-void BM_NoiseReduction(benchmark::State& state) {
-    renderFilter(state, ci::Filter::named("CINoiseReduction", {{"inputImage", *ci::Image::fromImage(first())},
-                                                               {"inputNoiseLevel", 0.02},
-                                                               {"inputSharpness", 0.4}}));
-}
-
 // A 64-sided colour cube that swaps the components and keys out a slab of
 // greens, as the hue-keying recipes' cubes do.
 void BM_ColorCube(benchmark::State& state) {
@@ -197,9 +180,6 @@ BENCHMARK(BM_ColorMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SoftLightBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GaussianBlur)->Arg(3)->Arg(10)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DiscBlur12)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CMYKHalftone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DotScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NoiseReduction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorCube)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallAreaAverage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -39,6 +39,20 @@ inline Float2 triangleOf(Double2 t) {
 
 inline Float4 joined(Float2 a, Float2 b) { return Float4{a[0], a[1], b[0], b[1]}; }
 
+// detail::lookUp() of the first three lanes (the fourth is 0).
+inline Float4 lookUp3(const detail::TransferTable& table, Float4 v) {
+    const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    constexpr float kSteps = detail::kTransferSteps;
+    v = v > zero ? v : zero;
+    v = v < one ? v : one;
+    const Float4 x = v * Float4{kSteps, kSteps, kSteps, kSteps};
+    const Int4 i = __builtin_convertvector(x, Int4);
+    const Float4 f = x - __builtin_convertvector(i, Float4);
+    const float* t = table.data();
+    const Float4 low = {t[i[0]], t[i[1]], t[i[2]], 0}, high = {t[i[0] + 1], t[i[1] + 1], t[i[2] + 1], 0};
+    return low + f * (high - low);
+}
+
 // The plain form reaches values the lanes do not handle alike (NaN cells,
 // hard edges): such screens keep it.
 bool lanesHold(const CmykScreens& s) {
@@ -115,12 +129,16 @@ void cmykRow(const CmykScreens& s, const PixelRow& row) {
             o[3] = a;
             continue;
         }
-        float c[4];
-        unpremultiply(p, c);
-        float ink[4];
-        for (int k = 0; k < 3; ++k) ink[k] = 1 - std::clamp(fastLinearToSRGB(c[k]), 0.0f, 1.0f);
-        float black = std::clamp(s.gcr * std::min({ink[0], ink[1], ink[2]}), 0.0f, 1.0f);
-        for (int k = 0; k < 3; ++k) ink[k] = std::clamp(ink[k] - s.ucr * black, 0.0f, 1.0f);
+        // unpremultiply(), then the inks as the plain form clamps them.
+        Float4 colour;
+        std::memcpy(&colour, p, sizeof colour);
+        colour = colour * (a > 0 ? 1.0f / a : 0.0f);
+        Float4 encoded = lookUp3(detail::transferTables.toSRGB, colour);
+        encoded = encoded < zero ? zero : (one < encoded ? one : encoded);
+        Float4 ink = one - encoded;
+        const float black = std::clamp(s.gcr * std::min({ink[0], ink[1], ink[2]}), 0.0f, 1.0f);
+        ink = ink - s.ucr * black;
+        ink = ink < zero ? zero : (one < ink ? one : ink);
         const Float4 value = {ink[0], ink[1], ink[2], black};
 
         const double x = row.x + i + 0.5;
@@ -145,10 +163,9 @@ void cmykRow(const CmykScreens& s, const PixelRow& row) {
         const Float4 screened = t * t * (three - two * t);
         const Float4 printed = value + fade * (screened - value);
         const Float4 light = (one - printed) * (one - printed[3]);
-        o[0] = fastSRGBToLinear(light[0]) * a;
-        o[1] = fastSRGBToLinear(light[1]) * a;
-        o[2] = fastSRGBToLinear(light[2]) * a;
-        o[3] = a;
+        Float4 out = lookUp3(detail::transferTables.toLinear, light) * a;
+        out[3] = a;
+        std::memcpy(o, &out, sizeof out);
     }
 }
 

@@ -65,7 +65,8 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
                 const Float4 blue = __builtin_shufflevector(ba01, ba23, 0, 1, 4, 5);
                 const Float4 alpha = __builtin_shufflevector(ba01, ba23, 2, 3, 6, 7);
                 const Int4 shown = alpha > zero;
-                const Float4 a = alpha > one ? one : alpha;
+                // Lanes not shown get 0, so that every conversion below stays in range.
+                const Float4 a = shown ? (alpha > one ? one : alpha) : zero;
                 const Float4 k = a == one ? most : most / a;
                 auto stepsOf = [&](Float4 v) {
                     v = v * k;

@@ -129,7 +129,9 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
                     const Float4 ws = b.spatial[k] * load(alpha + n), d = ln - l;
                     const Float4 arg = d * d * scale;
                     // Past the limit (or NaN), the table's closing 0.
-                    const Int4 step = arg < limit ? __builtin_convertvector(arg * steps, Int4) : past;
+                    const Int4 within = arg < limit;
+                    const Float4 inRange = within ? arg : zero;  // converted without overflow
+                    const Int4 step = within ? __builtin_convertvector(inRange * steps, Int4) : past;
                     const Float4 rw = {range[step[0]], range[step[1]], range[step[2]], range[step[3]]};
                     const Float4 wr = ws * rw;
                     sum += wr * ln;

@@ -19,6 +19,8 @@
 #include "platform/coreimage/AutoAdjustment.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
+#include "platform/coreimage/filters/designed/Halftone.h"
+#include "platform/coreimage/filters/designed/NoiseReduction.h"
 
 namespace {
 
@@ -70,6 +72,53 @@ const img::Image& darkPhoto() {
 }
 
 using Values = std::vector<std::pair<std::string, ci::Value>>;
+
+// The picture's top rows as the kernels see them (linear, premultiplied),
+// with every seventh pixel translucent.
+constexpr int kStripRows = 24;
+const std::vector<float>& strip() {
+    static const std::vector<float> pixels = [] {
+        const img::Bitmap& b = *photo().bitmap();
+        std::vector<float> px(static_cast<std::size_t>(kWidth) * kStripRows * 4);
+        for (std::size_t i = 0; i < px.size() / 4; ++i) {
+            const float a = i % 7 == 0 ? 0.6f : 1.0f;
+            for (int c = 0; c < 3; ++c) px[i * 4 + c] = ci::byteToLinear(b.rgba[i * 4 + c]) * a;
+            px[i * 4 + 3] = a;
+        }
+        return px;
+    }();
+    return pixels;
+}
+
+// The four-colour screen's rows on one thread, plain or in vector lanes.
+void cmykRows(benchmark::State& state, bool vector) {
+    ci::Filter f = ci::Filter::named("CICMYKHalftone");
+    f.setValue("inputAngle", 0.3);
+    const ci::designed::CmykScreens screens = ci::designed::cmykScreens(f);
+    std::vector<float> out(strip().size());
+    for (auto _ : state)
+        for (int y = 0; y < kStripRows; ++y) {
+            const float* in[] = {strip().data() + static_cast<std::size_t>(y) * kWidth * 4};
+            const ci::PixelRow row{in, out.data() + static_cast<std::size_t>(y) * kWidth * 4, kWidth, 0, y};
+            vector ? ci::designed::cmykRow(screens, row) : ci::designed::cmykRowPlain(screens, row);
+        }
+    state.SetItemsProcessed(state.iterations() * kWidth * kStripRows);
+}
+
+// The noise reduction's tiles on one thread, plain or in vector lanes, at
+// the recipes' level and at a fine one.
+void bilateralTiles(benchmark::State& state, float level, bool vector) {
+    const ci::designed::Bilateral b(level, 0.5f);
+    constexpr int reach = ci::designed::Bilateral::kReach, side = 128;
+    std::vector<float> out(static_cast<std::size_t>(side) * side * 4);
+    for (auto _ : state)
+        for (int x = 0; x + side + 2 * reach <= kWidth; x += side) {
+            const ci::PixelTile t{strip().data() + x * 4, kWidth * 4, out.data(), side * 4, side,
+                                  kStripRows - 2 * reach, reach};
+            vector ? ci::designed::bilateralTile(b, t) : ci::designed::bilateralTilePlain(b, t);
+        }
+    state.SetItemsProcessed(state.iterations() * (kWidth / side) * side * (kStripRows - 2 * reach));
+}
 
 // CPU time of every thread of the process, so that the work done shows even
 // when other programs share the cores (wall time then overstates it).
@@ -159,6 +208,16 @@ void registerAll() {
                                      [name, values](benchmark::State& s) { renderFilter(s, name, values); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    for (bool vector : {false, true}) {
+        const std::string form = vector ? " (vector)" : " (plain)";
+        benchmark::RegisterBenchmark(("cmyk rows" + form).c_str(), [vector](benchmark::State& s) {
+            cmykRows(s, vector);
+        })->Unit(benchmark::kMillisecond);
+        for (float level : {0.004f, 0.02f})
+            benchmark::RegisterBenchmark(("bilateral tiles " + std::to_string(level) + form).c_str(),
+                                         [vector, level](benchmark::State& s) { bilateralTiles(s, level, vector); })
+                ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("plain render", plainRender)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("autoEnhancedImage", [](benchmark::State& s) { autoEnhance(s, photo()); })
         ->Unit(benchmark::kMillisecond)

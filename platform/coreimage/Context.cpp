@@ -34,13 +34,56 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
         [](const void* const* rawIn, void* rawOut, int count, int, int) {
             const auto* p = static_cast<const float*>(rawIn[0]);
             auto* o = static_cast<std::uint8_t*>(rawOut);
-            // The three components at once: clamped to 0 ... top and
-            // rounded as (int)(v + 0.5), as one at a time would.
+            const std::uint8_t* bytes = toBytes.data();
+            // Each component clamped to 0 ... top and rounded as (int)(v + 0.5),
+            // as one at a time would.
             using Float4 = float __attribute__((vector_size(16)));
             using Int4 = int __attribute__((vector_size(16)));
             constexpr float top = kEncodeSteps;
-            const Float4 zero = {0, 0, 0, 0}, most = {top, top, top, top}, half = {0.5f, 0.5f, 0.5f, 0.5f};
-            for (int i = 0; i < count; ++i, p += 4, o += 4) {
+            const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, most = {top, top, top, top};
+            const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f}, full = {255.0f, 255.0f, 255.0f, 255.0f};
+            int i = 0;
+            // Four pixels at once, one lane each: the same operations as the
+            // pixels one by one below.
+            for (; i + 4 <= count; i += 4, p += 16, o += 16) {
+                Float4 q0, q1, q2, q3;
+                std::memcpy(&q0, p, sizeof q0);
+                std::memcpy(&q1, p + 4, sizeof q1);
+                std::memcpy(&q2, p + 8, sizeof q2);
+                std::memcpy(&q3, p + 12, sizeof q3);
+                const Float4 rg01 = __builtin_shufflevector(q0, q1, 0, 4, 1, 5);
+                const Float4 rg23 = __builtin_shufflevector(q2, q3, 0, 4, 1, 5);
+                const Float4 ba01 = __builtin_shufflevector(q0, q1, 2, 6, 3, 7);
+                const Float4 ba23 = __builtin_shufflevector(q2, q3, 2, 6, 3, 7);
+                const Float4 red = __builtin_shufflevector(rg01, rg23, 0, 1, 4, 5);
+                const Float4 green = __builtin_shufflevector(rg01, rg23, 2, 3, 6, 7);
+                const Float4 blue = __builtin_shufflevector(ba01, ba23, 0, 1, 4, 5);
+                const Float4 alpha = __builtin_shufflevector(ba01, ba23, 2, 3, 6, 7);
+                const Int4 shown = alpha > zero;
+                // Lanes not shown get 0, so that every conversion below stays in range.
+                const Float4 a = shown ? (alpha > one ? one : alpha) : zero;
+                const Float4 k = a == one ? most : most / a;
+                auto stepsOf = [&](Float4 v) {
+                    v = v * k;
+                    v = v > zero ? v : zero;
+                    v = v < most ? v : most;
+                    return __builtin_convertvector(v + half, Int4);
+                };
+                const Int4 r = stepsOf(red), g = stepsOf(green), b = stepsOf(blue);
+                const Int4 opacity = __builtin_convertvector(a * full + half, Int4);
+                for (int j = 0; j < 4; ++j) {
+                    std::uint8_t* q = o + 4 * j;
+                    if (shown[j]) {
+                        q[0] = bytes[r[j]];
+                        q[1] = bytes[g[j]];
+                        q[2] = bytes[b[j]];
+                        q[3] = static_cast<std::uint8_t>(opacity[j]);
+                    } else {
+                        q[0] = q[1] = q[2] = q[3] = 0;
+                    }
+                }
+            }
+            for (; i < count; ++i, p += 4, o += 4) {
                 float a = p[3];
                 if (!(a > 0)) {
                     o[0] = o[1] = o[2] = o[3] = 0;
@@ -54,9 +97,9 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
                 v = v > zero ? v : zero;
                 v = v < most ? v : most;
                 const Int4 step = __builtin_convertvector(v + half, Int4);
-                o[0] = toBytes[static_cast<unsigned>(step[0])];
-                o[1] = toBytes[static_cast<unsigned>(step[1])];
-                o[2] = toBytes[static_cast<unsigned>(step[2])];
+                o[0] = bytes[step[0]];
+                o[1] = bytes[step[1]];
+                o[2] = bytes[step[2]];
                 o[3] = static_cast<std::uint8_t>(static_cast<int>(a * 255.0f + 0.5f));
             }
         });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
@@ -397,30 +398,37 @@ std::optional<Image> discBlur(const Filter& f) {
     }
     const float weight = static_cast<float>(1.0 / taps);
 
-    auto sumPiece = [halfWidths, weight](const PixelTile& t) {
+    // The disc's rows that hold pixels, top to bottom: (row offset, half width).
+    std::vector<std::pair<int, int>> rows;
+    for (int dy = -reach; dy <= reach; ++dy)
+        if (halfWidths[static_cast<std::size_t>(dy + reach)] >= 0)
+            rows.emplace_back(dy, halfWidths[static_cast<std::size_t>(dy + reach)]);
+
+    // The four bands of a pixel at once, each summed as alone.
+    auto sumPiece = [rows, weight](const PixelTile& t) {
         const int R = t.reach, inWidth = t.width + 2 * R, inHeight = t.height + 2 * R;
+        const std::ptrdiff_t prefixRow = static_cast<std::ptrdiff_t>(inWidth + 1) * 4;
         // prefix[row][x] holds the sums of columns 0 ... x - 1, 4 bands interleaved.
-        std::vector<float> prefix(static_cast<std::size_t>(inHeight) * (inWidth + 1) * 4);
+        std::vector<float> prefix(static_cast<std::size_t>(inHeight) * static_cast<std::size_t>(prefixRow));
         for (int y = 0; y < inHeight; ++y) {
             const float* src = t.input + y * t.inputStride;
-            float* p = &prefix[static_cast<std::size_t>(y) * (inWidth + 1) * 4];
-            p[0] = p[1] = p[2] = p[3] = 0;
-            for (int x = 0; x < inWidth; ++x)
-                for (int c = 0; c < 4; ++c) p[(x + 1) * 4 + c] = p[x * 4 + c] + src[x * 4 + c];
+            float* p = &prefix[static_cast<std::size_t>(y * prefixRow)];
+            Float4 run = {0, 0, 0, 0};
+            store4(p, run);
+            for (int x = 0; x < inWidth; ++x) {
+                run = run + load4(src + x * 4);
+                store4(p + (x + 1) * 4, run);
+            }
         }
         for (int y = 0; y < t.height; ++y) {
             float* out = t.output + y * t.outputStride;
             for (int x = 0; x < t.width; ++x) {
-                float acc[4] = {0, 0, 0, 0};
-                for (int dy = -R; dy <= R; ++dy) {
-                    int half = halfWidths[static_cast<std::size_t>(dy + R)];
-                    if (half < 0) continue;
-                    const float* p = &prefix[static_cast<std::size_t>(y + R + dy) * (inWidth + 1) * 4];
-                    const float* hi = p + (x + R + half + 1) * 4;
-                    const float* lo = p + (x + R - half) * 4;
-                    for (int c = 0; c < 4; ++c) acc[c] += hi[c] - lo[c];
+                Float4 acc = {0, 0, 0, 0};
+                for (const auto& [dy, half] : rows) {
+                    const float* p = &prefix[static_cast<std::size_t>((y + R + dy) * prefixRow)];
+                    acc += load4(p + (x + R + half + 1) * 4) - load4(p + (x + R - half) * 4);
                 }
-                for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c] * weight;
+                store4(out + x * 4, acc * weight);
             }
         }
     };

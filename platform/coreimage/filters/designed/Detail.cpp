@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/NoiseReduction.h"
 
 namespace ci {
 
@@ -55,71 +57,17 @@ std::optional<Image> sharpenLuminance(const Filter& f) {
 // from the plain (distance-only) mean: where the bilateral kept an edge that
 // sharpens it, where it smoothed grain the two agree and nothing is added.
 // Transparent neighbours do not count.
-constexpr int kReach = 2;
-constexpr int kRangeSteps = 1024;
-constexpr float kRangeLimit = 16;  // e^-16: the rest weighs nothing
-
-struct RangeWeights {
-    std::array<float, kRangeSteps + 1> table{};
-    RangeWeights() {
-        for (int i = 0; i <= kRangeSteps; ++i)
-            table[static_cast<std::size_t>(i)] = std::exp(-kRangeLimit * i / kRangeSteps);
-    }
-    float operator()(float t) const {
-        return t >= kRangeLimit ? 0.0f : table[static_cast<std::size_t>(t * (kRangeSteps / kRangeLimit))];
-    }
-};
-
 std::optional<Image> noiseReduction(const Filter& f) {
     Image in = *f.image("inputImage");
     const float level = static_cast<float>(f.number("inputNoiseLevel"));
     const float sharpness = static_cast<float>(f.number("inputSharpness"));
     if ((level == 0 && sharpness == 0) || in.isInfinite()) return in;
-    const float rangeScale = level > 0 ? 1 / (2 * level * level) : 1e30f;
-    std::array<float, (2 * kReach + 1) * (2 * kReach + 1)> spatial{};
-    for (int dy = -kReach; dy <= kReach; ++dy)
-        for (int dx = -kReach; dx <= kReach; ++dx)
-            spatial[static_cast<std::size_t>((dy + kReach) * (2 * kReach + 1) + dx + kReach)] =
-                std::exp(-(dx * dx + dy * dy) / 2.0f);
-    static const RangeWeights rangeWeight;
-
-    auto tile = [=](const PixelTile& t) {
-        const int w = t.width + 2 * kReach, h = t.height + 2 * kReach;
-        std::vector<float> luma(static_cast<std::size_t>(w) * h), alpha(luma.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const float* p = t.input + y * t.inputStride + x * 4;
-                luma[static_cast<std::size_t>(y * w + x)] = fastLinearToSRGB(designed::straightLuma(p));
-                alpha[static_cast<std::size_t>(y * w + x)] = std::clamp(p[3], 0.0f, 1.0f);
-            }
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x) {
-                const std::size_t centre = static_cast<std::size_t>((y + kReach) * w + x + kReach);
-                const float l = luma[centre];
-                float sum = 0, weight = 0, plainSum = 0, plainWeight = 0;
-                std::size_t k = 0;
-                for (int dy = -kReach; dy <= kReach; ++dy) {
-                    for (int dx = -kReach; dx <= kReach; ++dx, ++k) {
-                        const std::size_t n =
-                            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(centre) + dy * w + dx);
-                        float ws = spatial[k] * alpha[n], d = luma[n] - l;
-                        float wr = ws * rangeWeight(d * d * rangeScale);
-                        sum += wr * luma[n];
-                        weight += wr;
-                        plainSum += ws * luma[n];
-                        plainWeight += ws;
-                    }
-                }
-                float smooth = weight > 0 ? sum / weight : l;
-                float plain = plainWeight > 0 ? plainSum / plainWeight : l;
-                float result = smooth + sharpness * (smooth - plain);
-                const float* p = t.input + (y + kReach) * t.inputStride + (x + kReach) * 4;
-                designed::withLuma(p, fastSRGBToLinear(result), t.output + y * t.outputStride + x * 4);
-            }
-    };
-    return kernelImage(in.extent(), {{in, [](const PixelRect& out) { return out.outset(kReach); }}},
-                       [tile](std::span<const vips::VImage> px, const PixelRect& region) {
-                           return mapTiles(px[0], region, kReach, tile);
+    const auto bilateral = std::make_shared<const designed::Bilateral>(level, sharpness);
+    constexpr int reach = designed::Bilateral::kReach;
+    return kernelImage(in.extent(), {{in, [](const PixelRect& out) { return out.outset(reach); }}},
+                       [bilateral](std::span<const vips::VImage> px, const PixelRect& region) {
+                           return mapTiles(px[0], region, reach,
+                                           [bilateral](const PixelTile& t) { designed::bilateralTile(*bilateral, t); });
                        });
 }
 

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
+#include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 #include "platform/coreimage/filters/designed/Pattern.h"
 
@@ -20,42 +22,10 @@ namespace ci {
 namespace {
 
 using designed::dotPattern;
-using designed::smoothStep;
+using designed::ScreenGeometry;
 using designed::triangle;
 
 enum class Screen { Line, Dot, Hatched, Circular };
-
-// Where a pixel lies in the screen's cells.
-struct ScreenGeometry {
-    double cx = 0, cy = 0, cosA = 1, sinA = 0, perCell = 1.0 / 6;
-    float softness = 0.15f, fade = 1;
-
-    ScreenGeometry(const Filter& f, double angle) {
-        Vector centre = f.vector("inputCenter");
-        cx = std::isfinite(centre.x) ? centre.x : 0;
-        cy = std::isfinite(centre.y) ? centre.y : 0;
-        if (!std::isfinite(angle)) angle = 0;
-        cosA = std::cos(angle);
-        sinA = std::sin(angle);
-        double width = f.number("inputWidth");
-        // One pixel of boundary at least: the pattern climbs 2 / width a pixel.
-        float edge = width > 0 ? static_cast<float>(1 / width) : 1.0f;
-        softness = std::max(0.5f * (1 - static_cast<float>(f.number("inputSharpness"))), edge);
-        fade = smoothStep(1.0f, 2.5f, static_cast<float>(width));
-        perCell = width > 0 ? 1 / width : 0;
-    }
-    // Cell coordinates (u along the angle, v across it).
-    void cell(double x, double y, double& u, double& v) const {
-        double dx = x - cx, dy = y - cy;
-        u = (dx * cosA + dy * sinA) * perCell;
-        v = (-dx * sinA + dy * cosA) * perCell;
-    }
-    // Coverage of white (or of ink) for a value against the pattern.
-    float cover(float value, float pattern) const {
-        float screened = smoothStep(-softness, softness, value - pattern);
-        return value + fade * (screened - value);
-    }
-};
 
 float pattern(Screen screen, const ScreenGeometry& g, const designed::DotRanks& ranks, double x, double y) {
     if (screen == Screen::Circular) {
@@ -90,46 +60,10 @@ std::optional<Image> greyScreen(const Filter& f, Screen screen) {
     });
 }
 
-// --- CICMYKHalftone ----------------------------------------------------------
-
-// Cyan, magenta, yellow and black inks, each its own dot screen at the
-// printer's angles (15, 75, 0 and 45 degrees past the input angle), printed
-// on white. Black replaces `gcr` of the grey the three colours share, and
-// `ucr` of that black is taken back out of the colours.
-constexpr double kInkAngles[4] = {15, 75, 0, 45};
-
 std::optional<Image> cmykHalftone(const Filter& f) {
     Image in = *f.image("inputImage");
-    const double angle = f.number("inputAngle");
-    const float gcr = static_cast<float>(f.number("inputGCR")), ucr = static_cast<float>(f.number("inputUCR"));
-    std::array<ScreenGeometry, 4> inks = {
-        ScreenGeometry(f, angle + kInkAngles[0] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[1] * M_PI / 180),
-        ScreenGeometry(f, angle + kInkAngles[2] * M_PI / 180), ScreenGeometry(f, angle + kInkAngles[3] * M_PI / 180)};
-    const designed::DotRanks* ranks = &designed::dotRanks();
-    return pointKernel({in}, in.extent(), [inks, gcr, ucr, ranks](const PixelRow& row) {
-        const float* p = row.inputs[0];
-        float* o = row.output;
-        const double y = row.y + 0.5;
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            float c[4];
-            unpremultiply(p, c);
-            float ink[4];
-            for (int k = 0; k < 3; ++k) ink[k] = 1 - std::clamp(fastLinearToSRGB(c[k]), 0.0f, 1.0f);
-            float black = std::clamp(gcr * std::min({ink[0], ink[1], ink[2]}), 0.0f, 1.0f);
-            for (int k = 0; k < 3; ++k) ink[k] = std::clamp(ink[k] - ucr * black, 0.0f, 1.0f);
-            ink[3] = black;
-            const double x = row.x + i + 0.5;
-            float printed[4];
-            for (int k = 0; k < 4; ++k) {
-                double u, v;
-                inks[static_cast<std::size_t>(k)].cell(x, y, u, v);
-                printed[k] = inks[static_cast<std::size_t>(k)].cover(ink[k], dotPattern(*ranks, u, v));
-            }
-            const float paper = 1 - printed[3], a = p[3];
-            for (int k = 0; k < 3; ++k) o[k] = fastSRGBToLinear((1 - printed[k]) * paper) * a;
-            o[3] = a;
-        }
-    });
+    const auto screens = std::make_shared<const designed::CmykScreens>(designed::cmykScreens(f));
+    return pointKernel({in}, in.extent(), [screens](const PixelRow& row) { designed::cmykRow(*screens, row); });
 }
 
 std::vector<Parameter> screenParameters(bool angled) {

@@ -1,0 +1,48 @@
+// Rendering to straight sRGB bytes: rows are encoded four pixels at a time
+// and their ends one by one, and both give the same bytes, on grain, thin
+// lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1.
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/coreimage/Fixtures.h"
+
+using namespace citest;
+
+TEST(Encoding, RowsOfFourPixelsEncodeAsPixelsOneByOne) {
+    constexpr int kWidth = 23, kHeight = 6;
+    std::vector<img::Pixel> px;
+    std::uint32_t h = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            h = h * 1664525u + 1013904223u;
+            const auto noise = static_cast<std::uint8_t>(h >> 24);
+            const std::uint8_t alpha = x % 5 == 0 ? 0 : x % 5 == 1 ? static_cast<std::uint8_t>(h >> 16) : 255;
+            const std::uint8_t line = x % 4 == 2 ? 255 : noise;
+            px.push_back({line, noise, static_cast<std::uint8_t>(255 - noise), alpha});
+        }
+    // A matrix that pushes components below 0 and past 1, and some alphas past 1.
+    auto matrix = ci::Filter::named("CIColorMatrix", {{"inputImage", ciImage(imageOf(kWidth, kHeight, px))},
+                                                      {"inputRVector", ci::Vector(1.6, 0, 0, 0)},
+                                                      {"inputGVector", ci::Vector(0, 1, 0.3, 0)},
+                                                      {"inputBVector", ci::Vector(-0.5, 0, 1, 0)},
+                                                      {"inputAVector", ci::Vector(0, 0.4, 0, 1)},
+                                                      {"inputBiasVector", ci::Vector(-0.1, 0.05, 0.02, 0)}});
+    const ci::Image image = *matrix.outputImage();
+    const ci::Context context;
+    const img::Image whole = *context.render(image, cg::Rect(0, 0, kWidth, kHeight));
+    for (int x = 0; x < kWidth; ++x) {
+        const img::Image column = *context.render(image, cg::Rect(x, 0, 1, kHeight));
+        for (int y = 0; y < kHeight; ++y) EXPECT_EQ(whole.pixel(x, y), column.pixel(0, y)) << x << ", " << y;
+    }
+    // The lanes met what they must tell apart: clear, translucent and brimming pixels.
+    int clear = 0, translucent = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t a = whole.pixel(x, y).a;
+            clear += a == 0;
+            translucent += a > 0 && a < 255;
+        }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(translucent, 10);
+}

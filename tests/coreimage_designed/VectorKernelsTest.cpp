@@ -1,0 +1,112 @@
+// The kernels written in vector lanes against their plain pixel-by-pixel
+// forms: the same bits on grain, thin lines, translucent and clear pixels.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/coreimage/filters/designed/Halftone.h"
+#include "platform/coreimage/filters/designed/NoiseReduction.h"
+
+namespace {
+
+// Premultiplied linear pixels: grain everywhere, a one-pixel line every 7
+// columns, colours past 1 and below 0, alpha from clear (-0 too) to opaque.
+std::vector<float> fixture(int count, int row) {
+    std::vector<float> px(static_cast<std::size_t>(count) * 4);
+    std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(row);
+    auto next = [&h] {
+        h = (h ^ (h >> 15)) * 2246822519u;
+        h ^= h >> 13;
+        h = h * 3266489917u + 1;
+        return static_cast<float>(h >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < count; ++i) {
+        float* p = &px[static_cast<std::size_t>(i) * 4];
+        const int kind = i % 11;
+        const float a = kind == 0 ? 0.0f : kind == 1 ? -0.0f : kind < 5 ? next() : 1.0f;
+        for (int c = 0; c < 3; ++c) p[c] = next() * 1.1f - 0.05f;
+        if (i % 7 == 3) p[0] = p[1] = p[2] = (row % 2) ? 1.0f : 0.0f;
+        for (int c = 0; c < 3; ++c) p[c] *= a;
+        p[3] = a;
+    }
+    return px;
+}
+
+// The float's bits, so that -0 and +0 (and NaNs) differ.
+std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+struct Screen {
+    double width, angle, sharpness, gcr, ucr, cx, cy;
+};
+
+// Screens fine and coarse, turned, soft and hard, off-centre by far.
+TEST(CmykRows, VectorRowsEqualThePlainRowsBitForBit) {
+    const Screen screens[] = {
+        {6, 0, 0.7, 1, 0.5, 150, 150},       {1.5, 0.3, 0.7, 1, 0.5, 0, 0},    {50, -2.1, 0, 0.4, 0.9, -33.25, 1e4},
+        {3.3, M_PI / 4, 1, 1, 0, 7.5, -2.5}, {0.7, 1.0, 0.2, 0, 1, 1e6, -1e6}, {12, 3.0, 0.95, 1.5, 2, 0.5, 0.5},
+    };
+    constexpr int kCount = 523;
+    for (const Screen& s : screens) {
+        ci::Filter f = ci::Filter::named("CICMYKHalftone");
+        f.setValue("inputWidth", s.width);
+        f.setValue("inputAngle", s.angle);
+        f.setValue("inputSharpness", s.sharpness);
+        f.setValue("inputGCR", s.gcr);
+        f.setValue("inputUCR", s.ucr);
+        f.setValue("inputCenter", ci::Vector(s.cx, s.cy));
+        const ci::designed::CmykScreens screen = ci::designed::cmykScreens(f);
+        for (int y : {-301, -1, 0, 17, 2999}) {
+            const std::vector<float> in = fixture(kCount, y);
+            std::vector<float> plain(in.size(), 7), vector(in.size(), 7);
+            const std::array<const float*, 1> inputs = {in.data()};
+            const int x = y % 2 ? -260 : 40;
+            ci::designed::cmykRowPlain(screen, {inputs, plain.data(), kCount, x, y});
+            ci::designed::cmykRow(screen, {inputs, vector.data(), kCount, x, y});
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                ASSERT_EQ(bits(plain[i]), bits(vector[i]))
+                    << "width " << s.width << " angle " << s.angle << " row " << y << " pixel " << i / 4 << " band "
+                    << i % 4 << ": " << plain[i] << " against " << vector[i];
+            }
+        }
+    }
+}
+
+// Tiles of one pixel to many, levels from none to a scale past the floats
+// (whose range weights are then 0, not read from past the table).
+TEST(NoiseReductionTiles, VectorTilesEqualThePlainTilesBitForBit) {
+    constexpr int kReach = ci::designed::Bilateral::kReach;
+    for (int width : {1, 4, 37}) {
+        const int height = 9, inWidth = width + 2 * kReach, inHeight = height + 2 * kReach;
+        // Rows of the fixture one under another, with a few floats of stride to spare.
+        const std::ptrdiff_t inStride = inWidth * 4 + 8, outStride = width * 4 + 4;
+        std::vector<float> in(static_cast<std::size_t>(inStride) * inHeight, 0);
+        for (int y = 0; y < inHeight; ++y) {
+            const std::vector<float> row = fixture(inWidth, y);
+            std::copy(row.begin(), row.end(), in.begin() + y * inStride);
+        }
+        struct Setting {
+            float level, sharpness;
+        };
+        for (const Setting s :
+             {Setting{0.02f, 0.4f}, Setting{0, 0.4f}, Setting{0.1f, 0}, Setting{0.004f, 2}, Setting{1e-30f, 1}}) {
+            const ci::designed::Bilateral b(s.level, s.sharpness);
+            std::vector<float> plain(static_cast<std::size_t>(outStride) * height, 7), vector(plain);
+            ci::designed::bilateralTilePlain(b, {in.data(), inStride, plain.data(), outStride, width, height, kReach});
+            ci::designed::bilateralTile(b, {in.data(), inStride, vector.data(), outStride, width, height, kReach});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(vector[i])) << "width " << width << " level " << s.level << " float "
+                                                           << i << ": " << plain[i] << " against " << vector[i];
+        }
+    }
+}
+
+}  // namespace

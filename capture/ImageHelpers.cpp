@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/RowBands.h"
 
 namespace capture {
 namespace {
@@ -123,9 +124,12 @@ std::optional<img::Image> croppedImage(const img::Image& image, double x, double
     const int left = int(piece.x()), top = int(piece.y()), w = int(piece.width()), h = int(piece.height());
     const img::Bitmap& source = *image.bitmap();
     std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&rgba[std::size_t(row) * w * 4], &source.rgba[(std::size_t(top + row) * source.width + left) * 4],
-                    std::size_t(w) * 4);
+    // A large piece (a picture less its edges) is copied in bands on the image workers.
+    cg::inRowBands(0, h, w, [&](int first, int end) {
+        for (int row = first; row < end; ++row)
+            std::memcpy(&rgba[std::size_t(row) * w * 4],
+                        &source.rgba[(std::size_t(top + row) * source.width + left) * 4], std::size_t(w) * 4);
+    });
     return img::Image::fromRGBA(w, h, std::move(rgba), s, image.orientation());
 }
 

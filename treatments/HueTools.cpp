@@ -96,13 +96,24 @@ std::vector<double> dominantHues(const img::Image& image, int n) {
 }
 
 ci::Filter makeHueKeyColorCube(double lo, double hi) {
+    // The hue of every entry, the same for every key: worked out once.
+    static const std::vector<double> hues = [] {
+        std::vector<double> t;
+        t.reserve(static_cast<std::size_t>(kCubeSide) * kCubeSide * kCubeSide);
+        constexpr double top = kCubeSide - 1;
+        for (int b = 0; b < kCubeSide; ++b)
+            for (int g = 0; g < kCubeSide; ++g)
+                for (int r = 0; r < kCubeSide; ++r) t.push_back(hueOf(r / top, g / top, b / top));
+        return t;
+    }();
     std::vector<float> table;
-    table.reserve(static_cast<std::size_t>(kCubeSide) * kCubeSide * kCubeSide * 4);
+    table.reserve(hues.size() * 4);
     constexpr double top = kCubeSide - 1;
+    std::size_t entry = 0;
     for (int b = 0; b < kCubeSide; ++b)
         for (int g = 0; g < kCubeSide; ++g)
             for (int r = 0; r < kCubeSide; ++r) {
-                const double hue = hueOf(r / top, g / top, b / top);
+                const double hue = hues[entry++];
                 const double a = (lo <= hue && hue <= hi) ? 0.0 : 1.0;
                 table.push_back(static_cast<float>(r / top * a));
                 table.push_back(static_cast<float>(g / top * a));

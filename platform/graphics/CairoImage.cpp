@@ -51,6 +51,43 @@ inline bool swapOpaqueFour(const void* in, void* out) {
     return true;
 }
 
+// Four translucent pixels at once, component by component as multiply255 and
+// unpremultiply work them out (the same integers): a keyed picture is mostly
+// transparent or half covered, not opaque.
+using Words16 = std::uint16_t __attribute__((vector_size(32)));
+using Words32 = std::uint32_t __attribute__((vector_size(64)));
+
+inline void premultiplyFour(const std::uint8_t* rgba, std::uint32_t* argb) {
+    Bytes16 v;
+    std::memcpy(&v, rgba, sizeof v);
+    const Words16 w = __builtin_convertvector(v, Words16);
+    constexpr Words16 kFull = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    // Colours by their alpha, the alpha by 255 (itself).
+    const Words16 by = __builtin_shufflevector(w, kFull, 3, 3, 3, 16, 7, 7, 7, 16, 11, 11, 11, 16, 15, 15, 15, 16);
+    const Words16 t = w * by + 128;
+    const Words16 m = (t + (t >> 8)) >> 8;
+    const Bytes16 out = __builtin_convertvector(
+        __builtin_shufflevector(m, m, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), Bytes16);
+    std::memcpy(argb, &out, sizeof out);
+}
+
+inline void unpremultiplyFour(const std::uint32_t* argb, std::uint8_t* rgba,
+                              const std::array<std::uint32_t, 256>& inverse) {
+    Bytes16 v;
+    std::memcpy(&v, argb, sizeof v);
+    const Words32 w = __builtin_convertvector(v, Words32);
+    // inverse[0] is 0 (transparent gives black) and inverse[255] is 65536
+    // (opaque colours stay), as for the alpha itself.
+    const std::uint32_t k0 = inverse[v[3]], k1 = inverse[v[7]], k2 = inverse[v[11]], k3 = inverse[v[15]];
+    const Words32 by = {k0, k0, k0, 65536, k1, k1, k1, 65536, k2, k2, k2, 65536, k3, k3, k3, 65536};
+    const Words32 straight = (w * by + 32768) >> 16;
+    constexpr Words32 kMost = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const Words32 clamped = straight < kMost ? straight : kMost;
+    const Bytes16 out = __builtin_convertvector(
+        __builtin_shufflevector(clamped, clamped, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), Bytes16);
+    std::memcpy(rgba, &out, sizeof out);
+}
+
 void premultiplyPixel(const std::uint8_t* rgba, std::uint32_t* argb) {
     const std::uint32_t a = rgba[3];
     if (a == 255) {
@@ -77,13 +114,12 @@ void unpremultiplyPixel(std::uint32_t p, std::uint8_t* rgba, const std::array<st
 
 }  // namespace
 
-// Opaque pixels, most of a photograph, go four at a time.
+// Four at a time: opaque pixels, most of a photograph, by a byte swap alone.
 void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
     std::size_t i = 0;
     if constexpr (kLittleEndian)
         for (; i + 4 <= count; i += 4)
-            if (!swapOpaqueFour(rgba + 4 * i, argb + i))
-                for (std::size_t k = i; k < i + 4; ++k) premultiplyPixel(rgba + 4 * k, argb + k);
+            if (!swapOpaqueFour(rgba + 4 * i, argb + i)) premultiplyFour(rgba + 4 * i, argb + i);
     for (; i < count; ++i) premultiplyPixel(rgba + 4 * i, argb + i);
 }
 
@@ -92,8 +128,7 @@ void unpremultiplyRow(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t
     std::size_t i = 0;
     if constexpr (kLittleEndian)
         for (; i + 4 <= count; i += 4)
-            if (!swapOpaqueFour(argb + i, rgba + 4 * i))
-                for (std::size_t k = i; k < i + 4; ++k) unpremultiplyPixel(argb[k], rgba + 4 * k, inverse);
+            if (!swapOpaqueFour(argb + i, rgba + 4 * i)) unpremultiplyFour(argb + i, rgba + 4 * i, inverse);
     for (; i < count; ++i) unpremultiplyPixel(argb[i], rgba + 4 * i, inverse);
 }
 

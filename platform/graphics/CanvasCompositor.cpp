@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/graphics/BlendKernels.h"
+#include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
@@ -207,19 +208,7 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
         last.left = int(std::lround(-sx));
         last.top = int(std::lround(-sy));
     }
-    // cairo's 8-bit opacity for this alpha (it rounds its own way near 0 and 1): measured on one pixel.
-    static thread_local std::pair<double, std::uint32_t> opacity{-1, 0};
-    if (opacity.first != alpha) {
-        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(one);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_destroy(cr);
-        cairo_surface_flush(one);
-        opacity = {alpha, *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one)) >> 24};
-        cairo_surface_destroy(one);
-    }
-    const std::uint32_t a8 = opacity.second;
+    const std::uint32_t a8 = cairoOpacity(alpha);
     cairo_surface_t* samples = last.samples.get();
     const int width = cairo_image_surface_get_width(samples), height = cairo_image_surface_get_height(samples);
     const int stride = cairo_image_surface_get_stride(samples),

@@ -58,6 +58,14 @@ Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, dou
     return Image(std::move(bitmap), scale, orientation);
 }
 
+std::vector<std::uint8_t> Image::takePixels(Image&& image) {
+    std::vector<std::uint8_t> pixels;
+    // Bitmaps are made as plain objects and shared as const; the only holder may take them back.
+    if (image.bitmap_ && image.bitmap_.use_count() == 1) pixels = std::move(const_cast<Bitmap&>(*image.bitmap_).rgba);
+    image = Image();
+    return pixels;
+}
+
 Image Image::filled(int width, int height, Pixel colour, double scale) {
     if (width <= 0 || height <= 0) {
         fnd::log("image size " + std::to_string(width) + " x " + std::to_string(height) + " is empty");

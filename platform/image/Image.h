@@ -67,6 +67,10 @@ public:
 
     static Image fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1.0,
                           Orientation orientation = Orientation::Up);
+    // The pixels of a picture that nothing else holds, moved out for work that
+    // writes its result over them (no fresh memory to clear); empty when the
+    // bitmap is shared or there is none. The image is left empty either way.
+    static std::vector<std::uint8_t> takePixels(Image&& image);
     // A bitmap of one colour, for tests and placeholders.
     static Image filled(int width, int height, Pixel colour, double scale = 1.0);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/CairoImage.h"
+#include "platform/graphics/PixelMath.h"
 #include "tests/image/ImageFixtures.h"
 
 using img::Image;
@@ -72,6 +73,61 @@ TEST(CairoImage, RowsConvertEveryPixelAsAlone) {
         EXPECT_EQ(row, alone);
         EXPECT_EQ(back, backAlone);
     }
+}
+
+// Every component at every alpha, in rows whose groups of four are never all
+// opaque: as the double-precision formula rounds, and back as alone.
+TEST(CairoImage, EveryComponentAtEveryAlphaPremultipliesInRows) {
+    std::vector<std::uint8_t> rgba;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            rgba.insert(rgba.end(), {std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c ^ 0x5a),
+                                     std::uint8_t(c % 4 == 3 && a == 255 ? 254 : a)});
+    const std::size_t length = rgba.size() / 4;
+    std::vector<std::uint32_t> row(length);
+    cg::premultiplyRow(rgba.data(), row.data(), length);
+    std::vector<std::uint8_t> back(length * 4), backAlone(length * 4);
+    cg::unpremultiplyRow(row.data(), back.data(), length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const double a = rgba[4 * i + 3];
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ((row[i] >> (16 - 8 * c)) & 0xff, std::uint32_t(std::lround(rgba[4 * i + c] * a / 255.0)))
+                << "component " << int(rgba[4 * i + c]) << " alpha " << a;
+        ASSERT_EQ(row[i] >> 24, std::uint32_t(a));
+        cg::unpremultiplyRow(&row[i], &backAlone[4 * i], 1);
+    }
+    EXPECT_EQ(back, backAlone);
+}
+
+// Words of any bytes, components above their alpha among them (cairo may
+// leave such words where it saturates): four at a time as alone, and as the
+// formula with its table of reciprocals says, clamped at 255.
+TEST(CairoImage, UnpremultiplyingAnyWordsGoesFourAtATimeAsAlone) {
+    std::mt19937 noise(11);
+    const auto& inverse = cg::pixel::reciprocals();
+    const std::size_t length = 4099;
+    std::vector<std::uint32_t> words(length);
+    for (std::uint32_t& w : words) {
+        w = std::uint32_t(noise());
+        const unsigned pick = noise() % 4;  // whole groups of four opaque ones are rare otherwise
+        if (pick == 0) w |= 0xff000000u;
+        if (pick == 1) w &= 0x00ffffffu;
+    }
+    std::vector<std::uint8_t> row(length * 4), alone(length * 4);
+    cg::unpremultiplyRow(words.data(), row.data(), length);
+    for (std::size_t i = 0; i < length; ++i) {
+        cg::unpremultiplyRow(&words[i], &alone[4 * i], 1);
+        const std::uint32_t a = words[i] >> 24;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t v = (words[i] >> (16 - 8 * c)) & 0xff;
+            const std::uint32_t expected = a == 0     ? 0
+                                           : a == 255 ? v
+                                                      : std::min<std::uint32_t>(255, (v * inverse[a] + 32768) >> 16);
+            EXPECT_EQ(row[4 * i + c], expected) << "pixel " << i;
+        }
+        EXPECT_EQ(row[4 * i + 3], a);
+    }
+    EXPECT_EQ(row, alone);
 }
 
 TEST(CairoImage, SurfaceOfAnImageAppliesItsOrientationOrKeepsItAsStored) {

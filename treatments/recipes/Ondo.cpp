@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/graphics/TwoLayerImage.h"
 #include "treatments/HueTools.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
@@ -74,6 +75,9 @@ img::Image ondo(RecipeRun& run) {
         for (const CanvasLayer& layer : layers) run.draw(canvas, layer);
     };
     auto halfOverlay = [&](img::Image A, img::Image B) {
+        // The canvas's bytes in one pass, when both are the tilted copy's size.
+        if (run.ok() && A.hasBitmap() && B.hasBitmap() && widthOf(A) == Ww && heightOf(A) == Wh)
+            if (auto made = cg::twoLayerImage(std::move(A), B, 0.5)) return run.accept("canvas", std::move(made));
         auto canvas = run.openCanvas({Ww, Wh});
         drawn(canvas, {{A, BlendMode::normal, 1.0}, {B, BlendMode::normal, 0.5}});
         A = B = img::Image();

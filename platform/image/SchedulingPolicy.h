@@ -14,12 +14,6 @@ namespace img::policy {
 // calling thread, and a bitmap's bands of rows are at least this large.
 inline constexpr long kPixelsWorthAThread = 1L << 16;
 
-// After a call, the image workers (and the caller waiting for them) poll for
-// the next piece of work this long before they sleep. A treatment is a chain
-// of short parallel calls with a little serial work between them, and a
-// sleeping thread can take as long to wake as a call takes to run.
-inline constexpr int kWorkerSpinMicroseconds = 500;
-
 // Work cut into bands of rows is cut into up to this many bands a worker
 // (each still at least kPixelsWorthAThread): rows differ in cost (a layer's
 // clear runs are skipped), and with one band a worker the call waits for the

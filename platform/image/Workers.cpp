@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "platform/image/Image.h"
-#include "platform/image/SchedulingPolicy.h"
 
 namespace img {
 
@@ -21,36 +19,11 @@ namespace {
 
 thread_local bool insideTask = false;
 
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Polls `ready` for up to the policy's spin time; false if it never held.
-template <typename Ready>
-bool spinUntil(const Ready& ready) {
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::microseconds(policy::kWorkerSpinMicroseconds);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            relax();
-        }
-        if (Clock::now() >= until) return ready();
-    }
-}
-
 // The kept threads. One call holds them at a time: it wakes the first
 // `helpers` of them, which join it while it has tasks to hand out and take
 // tasks until none is left; the call returns once every task is done and
 // every helper that joined has left. A helper slow to wake does not hold up
 // a call whose tasks are already done.
-// Between calls the threads poll for the next one a short while before they
-// sleep: a sleeping thread takes far longer to wake (on a virtual machine a
-// whole idle processor has to be woken) than most calls take to run.
 class WorkerPool {
 public:
     void run(int count, const std::function<void(int, int)>& task, int helpers) {
@@ -91,7 +64,6 @@ private:
 
     template <typename Ready>
     void waitFor(const Ready& ready) {
-        if (spinUntil(ready)) return;
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, ready);
     }
@@ -108,8 +80,8 @@ private:
         if (finished != 0 && unfinished_.fetch_sub(finished, std::memory_order_acq_rel) == finished) wakeCaller();
     }
 
-    // The caller may have stopped polling: it is told under the lock, so the
-    // news cannot fall between its check and its sleep.
+    // Told under the lock, so the news cannot fall between the caller's check
+    // and its sleep.
     void wakeCaller() {
         std::lock_guard<std::mutex> lock(mutex_);
         done_.notify_all();
@@ -119,13 +91,10 @@ private:
         std::uint64_t seen = 0;
         const auto called = [&] { return generation_.load(std::memory_order_acquire) != seen; };
         for (;;) {
-            if (!spinUntil(called)) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, called);
-            }
             {
                 // Joins the call only while it still hands out tasks.
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, called);
                 seen = generation_.load(std::memory_order_relaxed);
                 if (!open_ || index >= helpers_) continue;
                 joined_.fetch_add(1, std::memory_order_relaxed);

@@ -35,13 +35,18 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
             const auto* p = static_cast<const float*>(rawIn[0]);
             auto* o = static_cast<std::uint8_t*>(rawOut);
             const std::uint8_t* bytes = toBytes.data();
-            // Each component clamped to 0 ... top and rounded as (int)(v + 0.5),
-            // as one at a time would.
             using Float4 = float __attribute__((vector_size(16)));
             using Int4 = int __attribute__((vector_size(16)));
             constexpr float top = kEncodeSteps;
             const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, most = {top, top, top, top};
             const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f}, full = {255.0f, 255.0f, 255.0f, 255.0f};
+            // Components times k in steps, clamped to 0 ... top and rounded.
+            auto stepsOf = [&](Float4 v, Float4 k) {
+                v = v * k;
+                v = v > zero ? v : zero;
+                v = v < most ? v : most;
+                return __builtin_convertvector(v + half, Int4);
+            };
             int i = 0;
             // Four pixels at once, one lane each: the same operations as the
             // pixels one by one below.
@@ -63,13 +68,7 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
                 // Lanes not shown get 0, so that every conversion below stays in range.
                 const Float4 a = shown ? (alpha > one ? one : alpha) : zero;
                 const Float4 k = a == one ? most : most / a;
-                auto stepsOf = [&](Float4 v) {
-                    v = v * k;
-                    v = v > zero ? v : zero;
-                    v = v < most ? v : most;
-                    return __builtin_convertvector(v + half, Int4);
-                };
-                const Int4 r = stepsOf(red), g = stepsOf(green), b = stepsOf(blue);
+                const Int4 r = stepsOf(red, k), g = stepsOf(green, k), b = stepsOf(blue, k);
                 const Int4 opacity = __builtin_convertvector(a * full + half, Int4);
                 for (int j = 0; j < 4; ++j) {
                     std::uint8_t* q = o + 4 * j;
@@ -93,10 +92,7 @@ vips::VImage encodeSRGB(const vips::VImage& pixels) {
                 const float k = a == 1 ? top : top / a;
                 Float4 v;
                 std::memcpy(&v, p, sizeof v);
-                v = v * k;
-                v = v > zero ? v : zero;
-                v = v < most ? v : most;
-                const Int4 step = __builtin_convertvector(v + half, Int4);
+                const Int4 step = stepsOf(v, Float4{} + k);
                 o[0] = bytes[step[0]];
                 o[1] = bytes[step[1]];
                 o[2] = bytes[step[2]];

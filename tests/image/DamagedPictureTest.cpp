@@ -47,6 +47,19 @@ double peakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// A forged header refused with one line, in well under the time and memory
+// the picture it claims would take.
+void expectRefusedQuicklyWithoutTheAllocation(const Bytes& bytes) {
+    fnd::LogCapture log;
+    const double peakBefore = peakMegabytes();
+    const double start = threadSeconds();
+    EXPECT_FALSE(img::decode(bytes));
+    const double seconds = threadSeconds() - start;
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(seconds, 0.1);
+    EXPECT_LT(peakMegabytes() - peakBefore, 50.0);
+}
+
 struct Cut {
     std::string name;
     Bytes bytes;
@@ -127,14 +140,7 @@ TEST(DamagedPicture, ForgedJpegHeaderIsRefusedQuicklyWithoutTheAllocation) {
     ASSERT_EQ(forged.size(), 327u);
     ASSERT_EQ(img::probeSize(forged), (std::array<int, 2>{10000, 10000}));
 
-    fnd::LogCapture log;
-    const double peakBefore = peakMegabytes();
-    const double start = threadSeconds();
-    EXPECT_FALSE(img::decode(forged));
-    const double seconds = threadSeconds() - start;
-    EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_LT(seconds, 0.1);
-    EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 400
+    expectRefusedQuicklyWithoutTheAllocation(forged);  // the picture would take 400 MB
 }
 
 TEST(DamagedPicture, ArithmeticCodedJpegIsRefusedQuicklyWithoutTheAllocation) {
@@ -149,14 +155,6 @@ TEST(DamagedPicture, ArithmeticCodedJpegIsRefusedQuicklyWithoutTheAllocation) {
     forged.insert(forged.end(), 40, 0x55);
     Bytes ended = forged;
     ended.insert(ended.end(), {0xff, 0xd9});
-    for (const Bytes& bytes : {forged, ended}) {
-        fnd::LogCapture log;
-        const double peakBefore = peakMegabytes();
-        const double start = threadSeconds();
-        EXPECT_FALSE(img::decode(bytes));
-        const double seconds = threadSeconds() - start;
-        EXPECT_EQ(log.lines().size(), 1u);
-        EXPECT_LT(seconds, 0.1);
-        EXPECT_LT(peakMegabytes() - peakBefore, 50.0);  // the picture would take 190
-    }
+    for (const Bytes& bytes : {forged, ended})
+        expectRefusedQuicklyWithoutTheAllocation(bytes);  // the picture would take 190 MB
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/BandedImageDraw.h"
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/RowBands.h"
@@ -464,6 +465,17 @@ cairo_pattern_t* Context::patternFor(cairo_surface_t* surface, const img::Image&
     return pattern;
 }
 
+// A resampled normal draw goes to the workers in bands (the same bytes).
+bool Context::paintsInBands(cairo_pattern_t* pattern, const Rect& rect, double alpha) {
+    cairo_surface_t* source = nullptr;
+    if (cairo_pattern_get_filter(pattern) != CAIRO_FILTER_GOOD ||
+        cairo_pattern_get_surface(pattern, &source) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_matrix_t matrix;
+    cairo_pattern_get_matrix(pattern, &matrix);
+    return paintImageInBands(cr_, source, matrix, rect, alpha);
+}
+
 void Context::drawImage(const img::Image& image, const Rect& rect) {
     drawImage(image, rect, state_.mode, state_.alpha);
 }
@@ -479,6 +491,10 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
     if (!drawable) return;  // nothing to cover
     cairo_pattern_t* pattern = imagePattern(image, rect);
     if (!pattern) return;
+    if (mode == BlendMode::normal && paintsInBands(pattern, rect, alpha)) {
+        cairo_pattern_destroy(pattern);
+        return;
+    }
     cairo_save(cr_);
     clipToRect(rect);
     paintClipped(mode, alpha, [&] { cairo_set_source(cr_, pattern); });

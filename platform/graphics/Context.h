@@ -138,6 +138,7 @@ private:
 
     void applyLineWidth();
     cairo_pattern_t* patternFor(cairo_surface_t* surface, const img::Image& image, const Rect& rect) const;
+    bool paintsInBands(cairo_pattern_t* pattern, const Rect& rect, double alpha);
     template <class SetSource>
     void paintClipped(BlendMode mode, double alpha, SetSource&& setSource);
     template <class DrawOver>

@@ -54,6 +54,12 @@ inline constexpr long kPixelsPerCodingBand = 1L << 20;
 // saves. Both give the same bytes.
 inline constexpr long kPixelsForBandedNormalPaint = 1L << 18;
 
+// A rotated or stretched picture drawn over at least this many pixels is
+// sampled in bands of rows on the workers (the same bytes as cairo's single
+// composite); a smaller one by cairo, where the bands' set-up and the clip's
+// coverage would cost more than they save.
+inline constexpr long kPixelsForBandedResample = 1L << 18;
+
 // A canvas keeps the samples of the last stretched layer it drew (a cell drawn
 // again in the same place reuses them) only up to this many pixels: grid
 // cells, not whole canvases, whose copy would cost as much memory as the

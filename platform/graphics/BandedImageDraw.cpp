@@ -1,0 +1,478 @@
+#include "platform/graphics/BandedImageDraw.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/graphics/CairoOpacity.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/RowBands.h"
+
+namespace cg {
+namespace {
+
+constexpr double kPixmanMaxInt = 32767.0 + 65535.0 / 65536.0;  // pixman's largest fixed-point value
+constexpr double kScalingEpsilon = 1.0 / 256;                  // one step of cairo's path coordinates
+
+// Nearest step, ties to even, as cairo's own conversions round.
+pixman_fixed_t fixed16(double v) { return static_cast<pixman_fixed_t>(std::nearbyint(v * 65536.0)); }
+std::int64_t fixed8(double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256.0)); }
+
+bool hasUnityScale(const cairo_matrix_t& m) {
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    if (std::fabs(det * det - 1.0) < kScalingEpsilon) {
+        if (std::fabs(m.xy) < kScalingEpsilon && std::fabs(m.yx) < kScalingEpsilon) return true;
+        if (std::fabs(m.xx) < kScalingEpsilon && std::fabs(m.yy) < kScalingEpsilon) return true;
+    }
+    return false;
+}
+
+bool isTranslation(const cairo_matrix_t& m) { return m.xx == 1.0 && m.yx == 0.0 && m.xy == 0.0 && m.yy == 1.0; }
+
+// Maps pixel centres onto pixel centres: cairo samples the nearest pixel.
+bool isPixelExact(const cairo_matrix_t& m) {
+    return hasUnityScale(m) && fixed8(m.x0) % 256 == 0 && fixed8(m.y0) % 256 == 0;
+}
+
+// One row of the inverse matrix keeps bilinear sampling: scales above .75,
+// or exactly half along an axis at a whole-pixel offset.
+bool keepsBilinear(double x, double y, double t) {
+    const double h = x * x + y * y;
+    if (h < 1.0 / (0.75 * 0.75)) return true;
+    return h > 3.99 && h < 4.01 && fixed8(x * y) == 0 && fixed8(t) % 256 == 0;
+}
+
+bool intersect(cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    a = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return a.width > 0 && a.height > 0;
+}
+
+struct FixedPoint {
+    std::int64_t x, y;
+};
+struct FixedBox {
+    FixedPoint p1, p2;
+};
+
+int floorOf(std::int64_t f) { return static_cast<int>(f >= 0 ? f / 256 : -((-f + 255) / 256)); }
+int ceilOf(std::int64_t f) { return -floorOf(-f); }
+
+cairo_rectangle_int_t roundedOut(const FixedBox& b) {
+    const int x0 = floorOf(b.p1.x), y0 = floorOf(b.p1.y);
+    return {x0, y0, ceilOf(b.p2.x) - x0, ceilOf(b.p2.y) - y0};
+}
+
+// The rect's path as cairo stores it: the first corner placed, the others
+// reached by steps, all in 1/256 of a device pixel.
+std::array<FixedPoint, 4> pathCorners(cairo_t* cr, const Rect& rect) {
+    double x = rect.x(), y = rect.y();
+    cairo_user_to_device(cr, &x, &y);
+    std::array<FixedPoint, 4> corners;
+    corners[0] = {fixed8(x), fixed8(y)};
+    const double steps[3][2] = {{rect.width(), 0}, {0, rect.height()}, {-rect.width(), 0}};
+    for (int i = 0; i < 3; ++i) {
+        double dx = steps[i][0], dy = steps[i][1];
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        corners[i + 1] = {corners[i].x + fixed8(dx), corners[i].y + fixed8(dy)};
+    }
+    return corners;
+}
+
+// The box of the path's corners.
+FixedBox cornerBox(const std::array<FixedPoint, 4>& corners) {
+    FixedBox box{corners[0], corners[0]};
+    for (const FixedPoint& p : corners) {
+        box.p1.x = std::min(box.p1.x, p.x), box.p2.x = std::max(box.p2.x, p.x);
+        box.p1.y = std::min(box.p1.y, p.y), box.p2.y = std::max(box.p2.y, p.y);
+    }
+    return box;
+}
+
+std::int64_t xForY(const FixedPoint& p1, const FixedPoint& p2, std::int64_t y) {
+    if (y == p1.y) return p1.x;
+    if (y == p2.y) return p2.x;
+    const std::int64_t dy = p2.y - p1.y;
+    return dy != 0 ? p1.x + (y - p1.y) * (p2.x - p1.x) / dy : p1.x;
+}
+
+std::int64_t yForX(const FixedPoint& p1, const FixedPoint& p2, std::int64_t x) {
+    if (x == p1.x) return p1.y;
+    if (x == p2.x) return p2.y;
+    const std::int64_t dx = p2.x - p1.x;
+    return dx != 0 ? p1.y + (x - p1.x) * (p2.y - p1.y) / dx : p1.y;
+}
+
+// The extents of the path's polygon once its edges are cut to `limit`, as
+// cairo gathers them edge by edge (it trims the composite to them).
+class ClippedExtents {
+public:
+    explicit ClippedExtents(const FixedBox& limit) : limit_(limit) {}
+
+    void addEdge(FixedPoint p1, FixedPoint p2) {
+        if (p1.y == p2.y) return;
+        if (p1.y > p2.y) std::swap(p1, p2);
+        if (p2.y <= limit_.p1.y || p1.y >= limit_.p2.y) return;
+        addClipped(p1, p2, p1.y, p2.y);
+    }
+    bool empty() const { return !any_; }
+    const FixedBox& box() const { return box_; }
+
+private:
+    void add(const FixedPoint& p1, const FixedPoint& p2, std::int64_t top, std::int64_t bottom) {
+        any_ = true;
+        box_.p1.y = std::min(box_.p1.y, top);
+        box_.p2.y = std::max(box_.p2.y, bottom);
+        auto widen = [&](const FixedPoint& p, std::int64_t y) {
+            if (p.x < box_.p1.x || p.x > box_.p2.x) {
+                const std::int64_t x = y != p.y ? xForY(p1, p2, y) : p.x;
+                box_.p1.x = std::min(box_.p1.x, x);
+                box_.p2.x = std::max(box_.p2.x, x);
+            }
+        };
+        widen(p1, top);
+        widen(p2, bottom);
+    }
+
+    void addClipped(const FixedPoint& p1, const FixedPoint& p2, std::int64_t top, std::int64_t bottom) {
+        const FixedBox& l = limit_;
+        if (top >= l.p2.y || bottom <= l.p1.y) return;
+        const FixedPoint bottomLeft{l.p1.x, l.p2.y}, topRight{l.p2.x, l.p1.y};
+        std::int64_t topY = std::max(top, l.p1.y), bottomY = std::min(bottom, l.p2.y);
+        const std::int64_t left = std::min(p1.x, p2.x), right = std::max(p1.x, p2.x);
+        if (l.p1.x <= left && right <= l.p2.x) return add(p1, p2, topY, bottomY);
+        if (right <= l.p1.x) return add(l.p1, bottomLeft, topY, bottomY);
+        if (l.p2.x <= left) return add(topRight, l.p2, topY, bottomY);
+        if ((p1.x <= p2.x) == (p1.y <= p2.y)) {
+            std::int64_t leftY = topY;
+            if (left < l.p1.x) {
+                leftY = yForX(p1, p2, l.p1.x);
+                if (xForY(p1, p2, leftY) < l.p1.x) ++leftY;
+            }
+            leftY = std::min(leftY, bottomY);
+            if (topY < leftY) {
+                add(l.p1, bottomLeft, topY, leftY);
+                topY = leftY;
+            }
+            std::int64_t rightY = bottomY;
+            if (right > l.p2.x) {
+                rightY = yForX(p1, p2, l.p2.x);
+                if (xForY(p1, p2, rightY) > l.p2.x) --rightY;
+            }
+            rightY = std::max(rightY, topY);
+            if (bottomY > rightY) {
+                add(topRight, l.p2, rightY, bottomY);
+                bottomY = rightY;
+            }
+        } else {
+            std::int64_t rightY = topY;
+            if (right > l.p2.x) {
+                rightY = yForX(p1, p2, l.p2.x);
+                if (xForY(p1, p2, rightY) > l.p2.x) ++rightY;
+            }
+            rightY = std::min(rightY, bottomY);
+            if (topY < rightY) {
+                add(topRight, l.p2, topY, rightY);
+                topY = rightY;
+            }
+            std::int64_t leftY = bottomY;
+            if (left < l.p1.x) {
+                leftY = yForX(p1, p2, l.p1.x);
+                if (xForY(p1, p2, leftY) < l.p1.x) --leftY;
+            }
+            leftY = std::max(leftY, topY);
+            if (bottomY > leftY) {
+                add(l.p1, bottomLeft, leftY, bottomY);
+                bottomY = leftY;
+            }
+        }
+        if (topY != bottomY) add(p1, p2, topY, bottomY);
+    }
+
+    FixedBox limit_;
+    FixedBox box_{{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
+    bool any_ = false;
+};
+
+// The pixels cairo composites for the rect's path within `bounded` (the
+// clip's pixels): a box is cut exactly, a turned rect as a polygon whose
+// cut edges then trim the area.
+cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, cairo_rectangle_int_t bounded) {
+    const bool box = (corners[0].x == corners[1].x && corners[1].y == corners[2].y &&
+                      corners[2].x == corners[3].x && corners[3].y == corners[0].y) ||
+                     (corners[0].y == corners[1].y && corners[1].x == corners[2].x &&
+                      corners[2].y == corners[3].y && corners[3].x == corners[0].x);
+    if (box) return bounded;  // already within the box's whole pixels
+    const FixedBox limit{{bounded.x * 256LL, bounded.y * 256LL},
+                         {(bounded.x + bounded.width) * 256LL, (bounded.y + bounded.height) * 256LL}};
+    ClippedExtents extents(limit);
+    for (int i = 0; i < 4; ++i) extents.addEdge(corners[i], corners[(i + 1) % 4]);
+    if (extents.empty()) return {0, 0, 0, 0};
+    intersect(bounded, roundedOut(extents.box()));
+    return bounded;
+}
+
+// The source pixels a bilinear composite over `extents` reads, as cairo
+// estimates them (it drops the edge of samples that weigh next to nothing).
+cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle_int_t& extents) {
+    double x1 = extents.x + 0.5, y1 = extents.y + 0.5;
+    double x2 = x1 + (extents.width - 1), y2 = y1 + (extents.height - 1);
+    if (m.xy == 0.0 && m.yx == 0.0) {
+        if (m.xx != 1.0) {
+            const double a = x1 * m.xx, b = x2 * m.xx;
+            x1 = std::min(a, b), x2 = std::max(a, b);
+        }
+        if (m.x0 != 0.0) x1 += m.x0, x2 += m.x0;
+        if (m.yy != 1.0) {
+            const double a = y1 * m.yy, b = y2 * m.yy;
+            y1 = std::min(a, b), y2 = std::max(a, b);
+        }
+        if (m.y0 != 0.0) y1 += m.y0, y2 += m.y0;
+    } else {
+        double qx[4] = {x1, x2, x1, x2}, qy[4] = {y1, y1, y2, y2};
+        for (int i = 0; i < 4; ++i) cairo_matrix_transform_point(&m, &qx[i], &qy[i]);
+        x1 = *std::min_element(qx, qx + 4), x2 = *std::max_element(qx, qx + 4);
+        y1 = *std::min_element(qy, qy + 4), y2 = *std::max_element(qy, qy + 4);
+    }
+    constexpr double pad = 0.495, lowest = INT_MIN, highest = INT_MAX;
+    const double left = std::max(std::floor(x1 - pad), lowest), top = std::max(std::floor(y1 - pad), lowest);
+    const double right = std::min(std::floor(x2 + pad) + 1.0, highest);
+    const double bottom = std::min(std::floor(y2 + pad) + 1.0, highest);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// The fixed-point transform of `m`, its translation nudged (a few rounds)
+// until it maps the centre (xc, yc) where the exact matrix does.
+pixman_transform_t centredTransform(const cairo_matrix_t& m, double xc, double yc) {
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = fixed16(m.xx);
+    t.matrix[0][1] = fixed16(m.xy);
+    t.matrix[0][2] = fixed16(m.x0);
+    t.matrix[1][0] = fixed16(m.yx);
+    t.matrix[1][1] = fixed16(m.yy);
+    t.matrix[1][2] = fixed16(m.y0);
+    if (hasUnityScale(m)) return t;
+    cairo_matrix_t inverse = m;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return t;
+    for (int round = 0; round < 5; ++round) {
+        pixman_vector_t v = {{fixed16(xc), fixed16(yc), pixman_fixed_1}};
+        if (!pixman_transform_point_3d(&t, &v)) break;
+        double x = pixman_fixed_to_double(v.vector[0]), y = pixman_fixed_to_double(v.vector[1]);
+        cairo_matrix_transform_point(&inverse, &x, &y);
+        x -= xc;
+        y -= yc;
+        cairo_matrix_transform_distance(&m, &x, &y);
+        const pixman_fixed_t dx = fixed16(x), dy = fixed16(y);
+        t.matrix[0][2] -= dx;
+        t.matrix[1][2] -= dy;
+        if (dx == 0 && dy == 0) break;
+    }
+    return t;
+}
+
+pixman_format_code_t pixmanFormat(cairo_format_t format) {
+    return format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+}
+
+bool hasDeviceTransform(cairo_surface_t* surface) {
+    double x = 0, y = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(surface, &x, &y);
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    return x != 0 || y != 0 || sx != 1 || sy != 1;
+}
+
+// The context's clip in device pixels when it is one rectangle of whole
+// pixels (or none, which is the whole surface).
+std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    std::optional<cairo_rectangle_int_t> box;
+    if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        box = cairo_rectangle_int_t{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                                    static_cast<int>(r.height)};
+    }
+    cairo_rectangle_list_destroy(list);
+    return box;
+}
+
+// The clip's coverage of every pixel (times 255), drawn by cairo through the
+// same clip, path and rules as the draw itself.
+cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, int width, int height, const Rect& rect) {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* m = cairo_create(mask);
+    if (clip.x != 0 || clip.y != 0 || clip.width != width || clip.height != height) {
+        cairo_rectangle(m, clip.x, clip.y, clip.width, clip.height);
+        cairo_clip(m);
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_set_matrix(m, &ctm);
+    cairo_set_antialias(m, cairo_get_antialias(cr));
+    cairo_set_fill_rule(m, cairo_get_fill_rule(cr));
+    cairo_set_tolerance(m, cairo_get_tolerance(cr));
+    cairo_new_path(m);
+    cairo_rectangle(m, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(m);
+    cairo_set_source_rgb(m, 1, 1, 1);
+    cairo_paint(m);
+    const cairo_status_t status = cairo_status(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    if (status != CAIRO_STATUS_SUCCESS || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return nullptr;
+    }
+    return mask;
+}
+
+}  // namespace
+
+std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPattern,
+                                             const cairo_rectangle_int_t& extents) {
+    if (isTranslation(deviceToPattern)) return std::nullopt;
+    for (double v : {deviceToPattern.xx, deviceToPattern.xy, deviceToPattern.x0, deviceToPattern.yx,
+                     deviceToPattern.yy, deviceToPattern.y0})
+        if (!(std::fabs(v) <= kPixmanMaxInt)) return std::nullopt;
+    PixmanSampling sampling;
+    cairo_matrix_t m = deviceToPattern;
+    if (m.x0 != 0.0 || m.y0 != 0.0) {
+        // Pixman holds offsets in 16 bits: cairo moves the translation into
+        // whole-pixel offsets, choosing the split with the smallest parts.
+        double tx = m.x0, ty = m.y0, norm = std::max(std::fabs(tx), std::fabs(ty));
+        for (int i = -1; i < 2; i += 2) {
+            for (int j = -1; j < 2; j += 2) {
+                double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+                if (std::fabs(den) < DBL_EPSILON) continue;
+                double x = m.y0 * m.xy - m.x0 * (m.yy + j);
+                double y = m.x0 * m.yx - m.y0 * (m.xx + i);
+                den = 1 / den;
+                x *= den;
+                y *= den;
+                const double newNorm = std::max(std::fabs(x), std::fabs(y));
+                if (norm > newNorm) {
+                    norm = newNorm;
+                    tx = x;
+                    ty = y;
+                }
+            }
+        }
+        tx = std::floor(tx);
+        ty = std::floor(ty);
+        sampling.offsetX = static_cast<int>(-tx);
+        sampling.offsetY = static_cast<int>(-ty);
+        cairo_matrix_translate(&m, tx, ty);
+    }
+    sampling.transform =
+        centredTransform(m, extents.x + extents.width / 2.0, extents.y + extents.height / 2.0);
+    return sampling;
+}
+
+bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                       double alpha, const ResampleBands& bands) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || hasDeviceTransform(target) ||
+        hasDeviceTransform(source))
+        return false;
+    // Device -> source pixels, composed as cairo composes it (with the
+    // inverse it keeps of the current matrix).
+    cairo_matrix_t toUser;
+    toUser.xx = 1, toUser.yx = 0, toUser.xy = 0, toUser.yy = 1, toUser.x0 = 0, toUser.y0 = 0;
+    cairo_device_to_user_distance(cr, &toUser.xx, &toUser.yx);
+    cairo_device_to_user_distance(cr, &toUser.xy, &toUser.yy);
+    cairo_device_to_user(cr, &toUser.x0, &toUser.y0);
+    cairo_matrix_t m;
+    cairo_matrix_multiply(&m, &toUser, &patternMatrix);
+    if (isPixelExact(m) || !keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0)) return false;
+
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
+    if (!clip) return false;
+    cairo_rectangle_int_t bounded = {0, 0, width, height};
+    const std::array<FixedPoint, 4> corners = pathCorners(cr, rect);
+    if (!intersect(bounded, *clip) || !intersect(bounded, roundedOut(cornerBox(corners)))) return false;
+    bounded = trimmedToPath(corners, bounded);
+    if (bounded.width <= 0 || bounded.height <= 0 ||
+        double(bounded.width) * bounded.height < double(bands.minimumPixels))
+        return false;
+    const cairo_rectangle_int_t sample = sampledArea(m, bounded);
+    const int sourceWidth = cairo_image_surface_get_width(source),
+              sourceHeight = cairo_image_surface_get_height(source);
+    if (sample.width == 1 && sample.height == 1) return false;  // cairo paints the one pixel as a colour
+    const bool inside = sample.x >= 0 && sample.y >= 0 && sample.x + sample.width <= sourceWidth &&
+                        sample.y + sample.height <= sourceHeight;
+    const std::optional<PixmanSampling> sampling = pixmanSampling(m, bounded);
+    if (!sampling) return false;
+    const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
+    if (opacity == 0) return true;  // cairo leaves the canvas as it is
+
+    cairo_surface_t* coverage = coverageOf(cr, *clip, width, height, rect);
+    if (!coverage) return false;
+    cairo_surface_flush(source);
+    cairo_surface_flush(target);
+    unsigned char* pixels = cairo_image_surface_get_data(target);
+    unsigned char* covered = cairo_image_surface_get_data(coverage);
+    const int stride = cairo_image_surface_get_stride(target), coverageStride = cairo_image_surface_get_stride(coverage);
+    auto* sourcePixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source));
+    const int sourceStride = cairo_image_surface_get_stride(source);
+    std::atomic<bool> failed = false;
+    auto band = [&](int first, int end) {
+        const int rows = end - first;
+        unsigned char* maskRows = covered + static_cast<std::size_t>(first) * coverageStride;
+        if (opacity != 255) {
+            // cairo's span opacity: coverage times opacity, rounded its way.
+            for (int y = 0; y < rows; ++y) {
+                unsigned char* row = maskRows + static_cast<std::size_t>(y) * coverageStride;
+                for (int x = bounded.x; x < bounded.x + bounded.width; ++x) {
+                    const std::uint32_t t = row[x] * opacity + 0x7f;
+                    row[x] = static_cast<unsigned char>(((t >> 8) + t) >> 8);
+                }
+            }
+        }
+        pixman_image_t* src =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, sourceWidth, sourceHeight, sourcePixels, sourceStride);
+        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, width, rows,
+                                                        reinterpret_cast<std::uint32_t*>(maskRows), coverageStride);
+        pixman_image_t* dst = pixman_image_create_bits(
+            pixmanFormat(format), width, rows,
+            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(first) * stride), stride);
+        if (!src || !mask || !dst) {
+            failed = true;
+        } else {
+            pixman_image_set_transform(src, &sampling->transform);
+            pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(src, inside ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, bounded.x + sampling->offsetX,
+                                     first + sampling->offsetY, bounded.x, 0, bounded.x, 0, bounded.width, rows);
+        }
+        if (src) pixman_image_unref(src);
+        if (mask) pixman_image_unref(mask);
+        if (dst) pixman_image_unref(dst);
+    };
+    const int top = bounded.y, bottom = bounded.y + bounded.height;
+    if (bands.rowsPerBand > 0)
+        for (int first = top; first < bottom; first += bands.rowsPerBand)
+            band(first, std::min(bottom, first + bands.rowsPerBand));
+    else
+        inRowBands(top, bottom, bounded.width, band);
+    cairo_surface_destroy(coverage);
+    cairo_surface_mark_dirty_rectangle(target, bounded.x, bounded.y, bounded.width, bounded.height);
+    if (failed) fnd::log("no memory for a band of a resampled picture");  // drawn again would draw twice
+    return true;
+}
+
+}  // namespace cg

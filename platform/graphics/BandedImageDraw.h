@@ -1,0 +1,53 @@
+#pragma once
+// Rotated and stretched image draws sampled on the image workers in bands of
+// rows, with the bytes of cairo's own drawing, which samples on one thread:
+// each band is one pixman composite with the very transform, source offset,
+// filter and edge mode cairo picks for the whole draw, and the clip's
+// coverage is made by cairo itself. Pixman steps each pixel's sample point
+// from that transform in exact integer arithmetic, so where a composite
+// starts does not change what a pixel samples.
+
+#include <optional>
+
+#include <cairo.h>
+#include <pixman.h>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/image/SchedulingPolicy.h"
+
+namespace cg {
+
+// How cairo samples a pattern through pixman: the fixed-point transform
+// (corrected to agree with the matrix at the centre of the composite's
+// extents) and the whole-pixel offset added to each destination pixel.
+struct PixmanSampling {
+    pixman_transform_t transform;
+    int offsetX = 0, offsetY = 0;
+};
+
+// cairo's conversion of a device -> pattern matrix for a composite over
+// `extents`. Nothing for a plain translation (cairo then sets no transform)
+// or a matrix pixman cannot hold.
+std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPattern,
+                                             const cairo_rectangle_int_t& extents);
+
+// How a draw is cut: below `minimumPixels` cairo draws it (the set-up would
+// cost more than the bands save); `rowsPerBand` rows a band on the calling
+// thread, or 0 for bands shared over the workers (RowBands.h).
+struct ResampleBands {
+    long minimumPixels = img::policy::kPixelsForBandedResample;
+    int rowsPerBand = 0;
+};
+
+// Paints the ARGB32 `source` laid over user space by `patternMatrix` (user
+// space -> source pixels, edges padded, cairo's good filter) through the
+// clip and `rect` (user space) with the normal mode and `alpha`: what
+// cairo_clip to the rect then cairo_paint(_with_alpha) gives. False, with
+// nothing drawn, for a draw this does not reproduce (pixel-exact sampling,
+// a shrink cairo filters with a wider kernel, a clip that is not one
+// rectangle of whole pixels, a group, a device offset, a small area):
+// cairo draws it.
+bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                       double alpha, const ResampleBands& bands = {});
+
+}  // namespace cg

@@ -1,0 +1,191 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/BandedImageDraw.h"
+#include "platform/graphics/CairoImage.h"
+#include "platform/graphics/Context.h"
+
+using cg::Rect;
+
+namespace {
+
+// Premultiplied noise with thin opaque lines, some pixels translucent or clear.
+cg::Surface noiseSurface(int width, int height, unsigned seed, bool translucent) {
+    cg::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    std::mt19937 random(seed);
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t a = translucent ? random() % 256 : 255;
+            if (translucent && x % 5 == 2) a = 0;
+            if (x == width / 3 || y == height / 2) a = 255;  // thin lines
+            auto channel = [&] { return a == 0 ? 0u : std::uint32_t(random() % (a + 1)); };
+            const std::uint32_t r = channel(), g = channel(), b = channel();
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+struct Case {
+    std::string name;
+    double angle = 0, scaleX = 1, scaleY = 1;  // the picture's turn and stretch in user space
+    double x = 0, y = 0;                        // where its rect's top left lands
+    double alpha = 1;
+    bool translucent = true;     // picture with translucent and clear pixels
+    bool opaqueCanvas = false;   // RGB24 canvas
+    bool clip = false;           // a rectangle of whole pixels clips the canvas first
+    double canvasScale = 1;      // points -> pixels of the canvas
+    double rectX = -0.3, rectY = 0.6;
+};
+
+struct Drawn {
+    std::vector<std::uint32_t> pixels;
+    bool banded = true;
+};
+
+enum class Way { cairo, banded, none };
+
+// The same draw either through cairo, as Context draws a picture, or through
+// the banded path (or not at all), onto a canvas already holding noise.
+Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0) {
+    const int width = 37, height = 29;
+    const cairo_format_t format = c.opaqueCanvas ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    cg::Surface canvas(cairo_image_surface_create(format, width, height));
+    {
+        cg::Surface under = noiseSurface(width, height, 7, true);
+        cairo_t* cr = cairo_create(canvas.get());
+        cairo_set_source_surface(cr, under.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cg::Surface source = noiseSurface(sourceWidth, sourceHeight, 3, c.translucent);
+    cairo_t* cr = cairo_create(canvas.get());
+    cairo_scale(cr, c.canvasScale, c.canvasScale);
+    if (c.clip) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 4, 3, 25, 22);
+        cairo_restore(cr);
+        cairo_clip(cr);
+    }
+    cairo_translate(cr, c.x, c.y);
+    cairo_rotate(cr, c.angle);
+    const Rect rect(c.rectX, c.rectY, sourceWidth * c.scaleX, sourceHeight * c.scaleY);
+    cairo_matrix_t matrix;  // user space -> source pixels
+    cairo_matrix_init_scale(&matrix, 1 / c.scaleX, 1 / c.scaleY);
+    cairo_matrix_translate(&matrix, -rect.x(), -rect.y());
+    Drawn drawn;
+    if (way == Way::banded) {
+        drawn.banded = cg::paintImageInBands(cr, source.get(), matrix, rect, c.alpha, {0, rowsPerBand});
+    } else if (way == Way::cairo) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.get());
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        if (c.alpha >= 1) cairo_paint(cr);
+        else cairo_paint_with_alpha(cr, c.alpha);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(canvas.get());
+    const unsigned char* data = cairo_image_surface_get_data(canvas.get());
+    const int stride = cairo_image_surface_get_stride(canvas.get());
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < width; ++x) drawn.pixels.push_back(c.opaqueCanvas ? row[x] & 0xffffff : row[x]);
+    }
+    return drawn;
+}
+
+const double quarter = std::numbers::pi / 2;
+
+}  // namespace
+
+TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesAlphaAndClips) {
+    const std::vector<Case> cases = {
+        {"tiny turn", 0.003, 1, 1, 3.2, 2.7},
+        {"small turn", 0.2, 1, 1, 9.5, 1.25},
+        {"near a quarter turn", quarter - 0.0004, 1, 1, 30.4, 2.1},
+        {"negative turn", -0.35, 1, 1, 2.5, 12.3},
+        {"beyond a half turn", 3.6, 1, 1, 30.1, 25.7},
+        {"upscale", 0, 1.9, 1.45, -2.25, 0.4},
+        {"upscale, whole edges", 0, 2, 1.5, -3, 1},
+        {"mild downscale", 0, 0.8, 0.77, 1.5, 2.5},
+        {"half at a whole offset", 0, 0.5, 0.5, 2.3, 2.4},
+        {"turned and stretched", 0.5, 1.3, 0.9, 12.2, -1.4},
+        {"translucent alpha", 0.25, 1.2, 1.2, 6.6, -0.8, 0.55},
+        {"faint alpha", -0.1, 1.1, 1.1, 1.1, 1.9, 0.02},
+        {"opaque picture on opaque canvas", 0.4, 1, 1, 14.7, -3.3, 1, false, true},
+        {"translucent on opaque canvas", -0.7, 1.4, 1.1, 5.3, 14.9, 0.8, true, true},
+        {"clipped", 0.3, 1.5, 1.5, 3.4, -2.2, 1, true, false, true},
+        {"clipped, alpha", -0.2, 1.1, 1.6, 0.7, 4.2, 0.4, true, false, true},
+        {"scaled canvas", 0.15, 1, 1, 4.1, 1.3, 1, true, false, false, 1.5},
+    };
+    for (const Case& c : cases) {
+        for (auto [w, h] : {std::pair{23, 17}, std::pair{12, 31}}) {
+            const Drawn reference = draw(c, w, h, Way::cairo);
+            for (int rows : {1, 4, 7}) {
+                const Drawn banded = draw(c, w, h, Way::banded, rows);
+                ASSERT_TRUE(banded.banded) << c.name;
+                int differing = 0, first = -1;
+                for (std::size_t i = 0; i < reference.pixels.size(); ++i)
+                    if (reference.pixels[i] != banded.pixels[i] && differing++ == 0) first = int(i);
+                EXPECT_EQ(differing, 0) << c.name << ", " << w << " x " << h << ", " << rows
+                                        << " rows a band; first at pixel " << first;
+            }
+        }
+    }
+}
+
+TEST(BandedImageDraw, LeavesToCairoWhatItDoesNotReproduce) {
+    struct Refusal {
+        std::string name;
+        double angle, scale;
+    };
+    // Pixel-exact turns sample the nearest pixel; strong shrinks use a wider kernel.
+    for (const Refusal& r : {Refusal{"quarter turn", quarter, 1}, Refusal{"identity", 0, 1},
+                             Refusal{"strong shrink", 0.1, 0.4}}) {
+        Case c{r.name, r.angle, r.scale, r.scale, 20, 4};
+        c.rectX = c.rectY = 0;
+        const Drawn banded = draw(c, 23, 17, Way::banded, 3);
+        EXPECT_FALSE(banded.banded) << r.name;
+        EXPECT_EQ(banded.pixels, draw(c, 23, 17, Way::none).pixels) << r.name << ": nothing drawn before refusing";
+    }
+}
+
+TEST(BandedImageDraw, SamplingMatchesCairosForTheWholeComposite) {
+    // The stretch of a texture: the fixed-point scales, the translation nudged
+    // to agree at the centre of the extents, no whole-pixel offset.
+    cairo_matrix_t stretch;
+    cairo_matrix_init_scale(&stretch, 2000.0 / 4032, 1500.0 / 3024);
+    const std::optional<cg::PixmanSampling> s = cg::pixmanSampling(stretch, {0, 0, 4032, 3024});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->offsetX, 0);
+    EXPECT_EQ(s->offsetY, 0);
+    EXPECT_EQ(s->transform.matrix[0][0], pixman_fixed_t(std::nearbyint(2000.0 / 4032 * 65536)));
+    pixman_vector_t centre = {{pixman_int_to_fixed(2016), pixman_int_to_fixed(1512), pixman_fixed_1}};
+    ASSERT_TRUE(pixman_transform_point_3d(&s->transform, &centre));
+    EXPECT_NEAR(pixman_fixed_to_double(centre.vector[0]), 1000.0, 1.0 / 65536);
+    EXPECT_NEAR(pixman_fixed_to_double(centre.vector[1]), 750.0, 1.0 / 65536);
+    // A plain translation has no transform at all.
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, 3.5, -2);
+    EXPECT_FALSE(cg::pixmanSampling(shift, {0, 0, 10, 10}));
+}

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "platform/graphics/CairoOpacity.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
 
 namespace cg {
@@ -203,10 +203,10 @@ private:
 // clip's pixels): a box is cut exactly, a turned rect as a polygon whose
 // cut edges then trim the area.
 cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, cairo_rectangle_int_t bounded) {
-    const bool box = (corners[0].x == corners[1].x && corners[1].y == corners[2].y &&
-                      corners[2].x == corners[3].x && corners[3].y == corners[0].y) ||
-                     (corners[0].y == corners[1].y && corners[1].x == corners[2].x &&
-                      corners[2].y == corners[3].y && corners[3].x == corners[0].x);
+    const bool box = (corners[0].x == corners[1].x && corners[1].y == corners[2].y && corners[2].x == corners[3].x &&
+                      corners[3].y == corners[0].y) ||
+                     (corners[0].y == corners[1].y && corners[1].x == corners[2].x && corners[2].y == corners[3].y &&
+                      corners[3].x == corners[0].x);
     if (box) return bounded;  // already within the box's whole pixels
     const FixedBox limit{{bounded.x * 256LL, bounded.y * 256LL},
                          {(bounded.x + bounded.width) * 256LL, (bounded.y + bounded.height) * 256LL}};
@@ -340,8 +340,8 @@ cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, int 
 std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPattern,
                                              const cairo_rectangle_int_t& extents) {
     if (isTranslation(deviceToPattern)) return std::nullopt;
-    for (double v : {deviceToPattern.xx, deviceToPattern.xy, deviceToPattern.x0, deviceToPattern.yx,
-                     deviceToPattern.yy, deviceToPattern.y0})
+    for (double v : {deviceToPattern.xx, deviceToPattern.xy, deviceToPattern.x0, deviceToPattern.yx, deviceToPattern.yy,
+                     deviceToPattern.y0})
         if (!(std::fabs(v) <= kPixmanMaxInt)) return std::nullopt;
     PixmanSampling sampling;
     cairo_matrix_t m = deviceToPattern;
@@ -372,8 +372,7 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
         sampling.offsetY = static_cast<int>(-ty);
         cairo_matrix_translate(&m, tx, ty);
     }
-    sampling.transform =
-        centredTransform(m, extents.x + extents.width / 2.0, extents.y + extents.height / 2.0);
+    sampling.transform = centredTransform(m, extents.x + extents.width / 2.0, extents.y + extents.height / 2.0);
     return sampling;
 }
 
@@ -412,9 +411,9 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     const cairo_rectangle_int_t sample = sampledArea(m, bounded);
     const int sourceWidth = cairo_image_surface_get_width(source),
               sourceHeight = cairo_image_surface_get_height(source);
-    if (sample.width == 1 && sample.height == 1) return false;  // cairo paints the one pixel as a colour
-    const bool inside = sample.x >= 0 && sample.y >= 0 && sample.x + sample.width <= sourceWidth &&
-                        sample.y + sample.height <= sourceHeight;
+    // cairo paints a sample of one pixel as a colour (edges stay padded
+    // otherwise, though it reckons whether the samples stay inside).
+    if (sample.width == 1 && sample.height == 1) return false;
     const std::optional<PixmanSampling> sampling = pixmanSampling(m, bounded);
     if (!sampling) return false;
     const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
@@ -426,7 +425,8 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     cairo_surface_flush(target);
     unsigned char* pixels = cairo_image_surface_get_data(target);
     unsigned char* covered = cairo_image_surface_get_data(coverage);
-    const int stride = cairo_image_surface_get_stride(target), coverageStride = cairo_image_surface_get_stride(coverage);
+    const int stride = cairo_image_surface_get_stride(target),
+              coverageStride = cairo_image_surface_get_stride(coverage);
     auto* sourcePixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source));
     const int sourceStride = cairo_image_surface_get_stride(source);
     std::atomic<bool> failed = false;
@@ -455,7 +455,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
         } else {
             pixman_image_set_transform(src, &sampling->transform);
             pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_set_repeat(src, inside ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
             pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, bounded.x + sampling->offsetX,
                                      first + sampling->offsetY, bounded.x, 0, bounded.x, 0, bounded.width, rows);
         }
@@ -467,8 +467,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     if (bands.rowsPerBand > 0)
         for (int first = top; first < bottom; first += bands.rowsPerBand)
             band(first, std::min(bottom, first + bands.rowsPerBand));
-    else
-        inRowBands(top, bottom, bounded.width, band);
+    else inRowBands(top, bottom, bounded.width, band);
     cairo_surface_destroy(coverage);
     cairo_surface_mark_dirty_rectangle(target, bounded.x, bounded.y, bounded.width, bounded.height);
     if (failed) fnd::log("no memory for a band of a resampled picture");  // drawn again would draw twice

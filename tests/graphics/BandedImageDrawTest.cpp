@@ -40,12 +40,12 @@ cg::Surface noiseSurface(int width, int height, unsigned seed, bool translucent)
 struct Case {
     std::string name;
     double angle = 0, scaleX = 1, scaleY = 1;  // the picture's turn and stretch in user space
-    double x = 0, y = 0;                        // where its rect's top left lands
+    double x = 0, y = 0;                       // where its rect's top left lands
     double alpha = 1;
-    bool translucent = true;     // picture with translucent and clear pixels
-    bool opaqueCanvas = false;   // RGB24 canvas
-    bool clip = false;           // a rectangle of whole pixels clips the canvas first
-    double canvasScale = 1;      // points -> pixels of the canvas
+    bool translucent = true;    // picture with translucent and clear pixels
+    bool opaqueCanvas = false;  // RGB24 canvas
+    bool clip = false;          // a rectangle of whole pixels clips the canvas first
+    double canvasScale = 1;     // points -> pixels of the canvas
     double rectX = -0.3, rectY = 0.6;
 };
 
@@ -128,6 +128,7 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesAlphaAndClips) {
         {"upscale", 0, 1.9, 1.45, -2.25, 0.4},
         {"upscale, whole edges", 0, 2, 1.5, -3, 1},
         {"mild downscale", 0, 0.8, 0.77, 1.5, 2.5},
+        {"first samples a hair inside the edge", 0, 0.99, 0.99, 2.0055, 3.0055, 1, true, false, false, 1, 0, 0},
         {"half at a whole offset", 0, 0.5, 0.5, 2.3, 2.4},
         {"turned and stretched", 0.5, 1.3, 0.9, 12.2, -1.4},
         {"translucent alpha", 0.25, 1.2, 1.2, 6.6, -0.8, 0.55},
@@ -160,8 +161,8 @@ TEST(BandedImageDraw, LeavesToCairoWhatItDoesNotReproduce) {
         double angle, scale;
     };
     // Pixel-exact turns sample the nearest pixel; strong shrinks use a wider kernel.
-    for (const Refusal& r : {Refusal{"quarter turn", quarter, 1}, Refusal{"identity", 0, 1},
-                             Refusal{"strong shrink", 0.1, 0.4}}) {
+    for (const Refusal& r :
+         {Refusal{"quarter turn", quarter, 1}, Refusal{"identity", 0, 1}, Refusal{"strong shrink", 0.1, 0.4}}) {
         Case c{r.name, r.angle, r.scale, r.scale, 20, 4};
         c.rectX = c.rectY = 0;
         const Drawn banded = draw(c, 23, 17, Way::banded, 3);

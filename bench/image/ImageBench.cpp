@@ -2,6 +2,9 @@
 // 12-megapixel picture (4032 x 3024), the size of a phone capture.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cmath>
 
 #include "capture/ImageHelpers.h"
 #include "platform/graphics/Context.h"
@@ -68,6 +71,68 @@ void BM_RotateTilt(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(capture::rotatedImage(up, 0.05f));
 }
 
+// CPU time of every thread of this process.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The same canvas draw through the context (resampled in bands on the
+// workers) or through cairo alone (one thread), for the CPU and wall time
+// of each side by side: a tilt as rotatedImage turns, a stretch up, and a
+// stretched soft-light layer at 0.4 (through the context only).
+enum class Draw { tilt, stretch, softLight };
+
+void drawOnCanvas(benchmark::State& state, Draw draw, bool byCairo) {
+    const img::Image up = photo().upright();
+    const double w = up.pixelWidth(), h = up.pixelHeight();
+    cg::Surface picture = cg::surfaceFromImage(up);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
+        auto canvas = cg::Context::create({w, h}, 1.0, false,
+                                          draw == Draw::softLight ? std::optional(cg::Color::white()) : std::nullopt);
+        cg::Rect rect(0, 0, w, h);
+        if (draw == Draw::tilt) {
+            canvas->translate(w * 0.5, h * 0.5);
+            canvas->rotate(0.05);
+            rect = cg::Rect(-w * 0.5, -h * 0.5, w, h);
+        } else {
+            rect = cg::Rect(-w * 0.1, -h * 0.1, w * 1.2, h * 1.2);
+        }
+        const cg::BlendMode mode = draw == Draw::softLight ? cg::BlendMode::softLight : cg::BlendMode::normal;
+        const double alpha = draw == Draw::softLight ? 0.4 : 1.0;
+        if (!byCairo) {
+            canvas->drawImage(up, rect, mode, alpha);
+        } else {
+            cairo_t* cr = canvas->cairo();
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture.get());
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, w / rect.width(), h / rect.height());
+            cairo_matrix_translate(&m, -rect.x(), -rect.y());
+            cairo_pattern_set_matrix(pattern, &m);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+            cairo_save(cr);
+            cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+            cairo_clip(cr);
+            cairo_set_source(cr, pattern);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_pattern_destroy(pattern);
+        }
+        benchmark::DoNotOptimize(canvas->cairoSurface());
+        cpu += processCpuSeconds() - cpu0;
+    }
+    state.counters["cpu_ms"] = cpu * 1000 / double(state.iterations());
+}
+void BM_TiltInBands(benchmark::State& state) { drawOnCanvas(state, Draw::tilt, false); }
+void BM_TiltByCairo(benchmark::State& state) { drawOnCanvas(state, Draw::tilt, true); }
+void BM_StretchInBands(benchmark::State& state) { drawOnCanvas(state, Draw::stretch, false); }
+void BM_StretchByCairo(benchmark::State& state) { drawOnCanvas(state, Draw::stretch, true); }
+void BM_SoftLightStretchInBands(benchmark::State& state) { drawOnCanvas(state, Draw::softLight, false); }
+
 }  // namespace
 
 BENCHMARK(BM_Upright)->Unit(benchmark::kMillisecond);
@@ -79,6 +144,11 @@ BENCHMARK(BM_CanvasOfSoftLightLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleAndRotateHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateTilt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiltInBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TiltByCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StretchInBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StretchByCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftLightStretchInBands)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 void BM_DrawLayer(benchmark::State& state) {

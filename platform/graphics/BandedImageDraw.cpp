@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kPixmanMaxInt = 32767.0 + 65535.0 / 65536.0;  // pixman's largest fixed-point value
 constexpr double kScalingEpsilon = 1.0 / 256;                  // one step of cairo's path coordinates
+constexpr int kShortestUnmaskedRun = 16;  // shorter covered runs stay in the masked composite around them
 
 // Nearest step, ties to even, as cairo's own conversions round.
 pixman_fixed_t fixed16(double v) { return static_cast<pixman_fixed_t>(std::nearbyint(v * 65536.0)); }
@@ -70,9 +71,11 @@ cairo_rectangle_int_t roundedOut(const FixedBox& b) {
 
 // The rect's path as cairo stores it: the first corner placed, the others
 // reached by steps, all in 1/256 of a device pixel.
-std::array<FixedPoint, 4> pathCorners(cairo_t* cr, const Rect& rect) {
+std::array<FixedPoint, 4> pathCorners(cairo_t* cr, const Rect& rect, double offsetX, double offsetY) {
     double x = rect.x(), y = rect.y();
     cairo_user_to_device(cr, &x, &y);
+    x += offsetX;
+    y += offsetY;
     std::array<FixedPoint, 4> corners;
     corners[0] = {fixed8(x), fixed8(y)};
     const double steps[3][2] = {{rect.width(), 0}, {0, rect.height()}, {-rect.width(), 0}};
@@ -281,14 +284,13 @@ pixman_format_code_t pixmanFormat(cairo_format_t format) {
     return format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
 }
 
-bool hasDeviceTransform(cairo_surface_t* surface) {
-    double x = 0, y = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(surface, &x, &y);
+bool isScaled(cairo_surface_t* surface) {
+    double sx = 1, sy = 1;
     cairo_surface_get_device_scale(surface, &sx, &sy);
-    return x != 0 || y != 0 || sx != 1 || sy != 1;
+    return sx != 1 || sy != 1;
 }
 
-// The context's clip in device pixels when it is one rectangle of whole
+// The context's clip in device space when it is one rectangle of whole
 // pixels (or none, which is the whole surface).
 std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
     cairo_save(cr);
@@ -306,11 +308,16 @@ std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
 }
 
 // The clip's coverage of every pixel (times 255), drawn by cairo through the
-// same clip, path and rules as the draw itself.
-cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, int width, int height, const Rect& rect) {
+// same clip (in device space), path and rules as the draw itself, on a
+// surface of the target's size and device offset.
+cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, cairo_surface_t* target, const Rect& rect) {
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_set_device_offset(mask, offsetX, offsetY);
     cairo_t* m = cairo_create(mask);
-    if (clip.x != 0 || clip.y != 0 || clip.width != width || clip.height != height) {
+    if (clip.x + offsetX != 0 || clip.y + offsetY != 0 || clip.width != width || clip.height != height) {
         cairo_rectangle(m, clip.x, clip.y, clip.width, clip.height);
         cairo_clip(m);
     }
@@ -378,14 +385,19 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
 
 bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
                        double alpha, const ResampleBands& bands) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+    // A group's surface is offset by whole pixels from the canvas's.
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;
     const cairo_format_t format = cairo_image_surface_get_format(target);
+    double offsetX = 0, offsetY = 0, sourceX = 0, sourceY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_surface_get_device_offset(source, &sourceX, &sourceY);
     if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
-        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || hasDeviceTransform(target) ||
-        hasDeviceTransform(source))
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || isScaled(target) || isScaled(source) ||
+        sourceX != 0 || sourceY != 0 || offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) ||
+        !(std::fabs(offsetX) < 32768 && std::fabs(offsetY) < 32768))
         return false;
     // Device -> source pixels, composed as cairo composes it (with the
     // inverse it keeps of the current matrix).
@@ -396,14 +408,21 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     cairo_device_to_user(cr, &toUser.x0, &toUser.y0);
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &toUser, &patternMatrix);
+    if (offsetX != 0 || offsetY != 0) {
+        cairo_matrix_t fromSurface, toSource = m;
+        cairo_matrix_init_translate(&fromSurface, -offsetX, -offsetY);
+        cairo_matrix_multiply(&m, &fromSurface, &toSource);
+    }
     if (isPixelExact(m) || !keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0)) return false;
 
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
     if (!clip) return false;
+    const cairo_rectangle_int_t clipPixels = {clip->x + int(offsetX), clip->y + int(offsetY), clip->width,
+                                              clip->height};
     cairo_rectangle_int_t bounded = {0, 0, width, height};
-    const std::array<FixedPoint, 4> corners = pathCorners(cr, rect);
-    if (!intersect(bounded, *clip) || !intersect(bounded, roundedOut(cornerBox(corners)))) return false;
+    const std::array<FixedPoint, 4> corners = pathCorners(cr, rect, offsetX, offsetY);
+    if (!intersect(bounded, clipPixels) || !intersect(bounded, roundedOut(cornerBox(corners)))) return false;
     bounded = trimmedToPath(corners, bounded);
     if (bounded.width <= 0 || bounded.height <= 0 ||
         double(bounded.width) * bounded.height < double(bands.minimumPixels))
@@ -419,7 +438,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
     if (opacity == 0) return true;  // cairo leaves the canvas as it is
 
-    cairo_surface_t* coverage = coverageOf(cr, *clip, width, height, rect);
+    cairo_surface_t* coverage = coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
     cairo_surface_flush(target);
@@ -456,8 +475,36 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             pixman_image_set_transform(src, &sampling->transform);
             pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, bounded.x + sampling->offsetX,
-                                     first + sampling->offsetY, bounded.x, 0, bounded.x, 0, bounded.width, rows);
+            // Fully covered runs go without the mask (the same bytes, sooner),
+            // uncovered ones are left alone, the rest goes through the mask.
+            const int left = bounded.x, right = bounded.x + bounded.width;
+            for (int y = 0; y < rows; ++y) {
+                const unsigned char* row = maskRows + static_cast<std::size_t>(y) * coverageStride;
+                auto composite = [&](pixman_image_t* through, int x0, int x1) {
+                    pixman_image_composite32(PIXMAN_OP_OVER, src, through, dst, x0 + sampling->offsetX,
+                                             first + y + sampling->offsetY, x0, y, x0, y, x1 - x0, 1);
+                };
+                int pending = -1;  // start of a run still to go through the mask
+                bool pendingCovers = false;
+                auto flush = [&](int x) {
+                    if (pending >= 0 && pendingCovers) composite(mask, pending, x);
+                    pending = -1;
+                    pendingCovers = false;
+                };
+                for (int x = left; x < right;) {
+                    int end = x + 1;
+                    while (end < right && row[end] == row[x]) ++end;
+                    if (row[x] == 255 && end - x >= kShortestUnmaskedRun) {
+                        flush(x);
+                        composite(nullptr, x, end);
+                    } else {
+                        if (pending < 0) pending = x;
+                        pendingCovers |= row[x] != 0;
+                    }
+                    x = end;
+                }
+                flush(right);
+            }
         }
         if (src) pixman_image_unref(src);
         if (mask) pixman_image_unref(mask);
@@ -469,7 +516,8 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             band(first, std::min(bottom, first + bands.rowsPerBand));
     else inRowBands(top, bottom, bounded.width, band);
     cairo_surface_destroy(coverage);
-    cairo_surface_mark_dirty_rectangle(target, bounded.x, bounded.y, bounded.width, bounded.height);
+    cairo_surface_mark_dirty_rectangle(target, bounded.x - int(offsetX), bounded.y - int(offsetY), bounded.width,
+                                       bounded.height);
     if (failed) fnd::log("no memory for a band of a resampled picture");  // drawn again would draw twice
     return true;
 }

@@ -45,8 +45,8 @@ struct ResampleBands {
 // cairo_clip to the rect then cairo_paint(_with_alpha) gives. False, with
 // nothing drawn, for a draw this does not reproduce (pixel-exact sampling,
 // a shrink cairo filters with a wider kernel, a clip that is not one
-// rectangle of whole pixels, a group, a device offset, a small area):
-// cairo draws it.
+// rectangle of whole pixels, a scaled surface, a small area): cairo draws
+// it. Within a group, the group's surface is drawn on.
 bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
                        double alpha, const ResampleBands& bands = {});
 

@@ -497,7 +497,20 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
     }
     cairo_save(cr_);
     clipToRect(rect);
-    paintClipped(mode, alpha, [&] { cairo_set_source(cr_, pattern); });
+    if (hasBlendKernel(mode)) {
+        // The layer the kernel blends is itself sampled in bands where it can be.
+        composeByHand(mode, [&] {
+            cairo_save(cr_);
+            cairo_reset_clip(cr_);  // the group's surface is the rect's pixels within the clip
+            const bool banded = paintsInBands(pattern, rect, alpha);
+            cairo_restore(cr_);
+            if (banded) return;
+            cairo_set_source(cr_, pattern);
+            cairo_paint_with_alpha(cr_, alpha);
+        });
+    } else {
+        paintClipped(mode, alpha, [&] { cairo_set_source(cr_, pattern); });
+    }
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
 }

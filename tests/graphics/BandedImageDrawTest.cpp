@@ -47,6 +47,7 @@ struct Case {
     bool clip = false;          // a rectangle of whole pixels clips the canvas first
     double canvasScale = 1;     // points -> pixels of the canvas
     double rectX = -0.3, rectY = 0.6;
+    bool group = false;  // drawn into a group over the rect's pixels, then laid on the canvas
 };
 
 struct Drawn {
@@ -86,6 +87,16 @@ Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPe
     cairo_matrix_init_scale(&matrix, 1 / c.scaleX, 1 / c.scaleY);
     cairo_matrix_translate(&matrix, -rect.x(), -rect.y());
     Drawn drawn;
+    if (c.group) {
+        // As a canvas composes a blend mode: a group over the rect's pixels
+        // within the clip, the picture drawn into it with the clip reset.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_clip(cr);
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+        cairo_reset_clip(cr);
+    }
     if (way == Way::banded) {
         drawn.banded = cg::paintImageInBands(cr, source.get(), matrix, rect, c.alpha, {0, rowsPerBand});
     } else if (way == Way::cairo) {
@@ -102,6 +113,11 @@ Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPe
         else cairo_paint_with_alpha(cr, c.alpha);
         cairo_restore(cr);
         cairo_pattern_destroy(pattern);
+    }
+    if (c.group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(canvas.get());
@@ -137,6 +153,9 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesAlphaAndClips) {
         {"translucent on opaque canvas", -0.7, 1.4, 1.1, 5.3, 14.9, 0.8, true, true},
         {"clipped", 0.3, 1.5, 1.5, 3.4, -2.2, 1, true, false, true},
         {"clipped, alpha", -0.2, 1.1, 1.6, 0.7, 4.2, 0.4, true, false, true},
+        {"into a group", 0.45, 1.2, 0.8, 11.5, -2.5, 1, true, false, false, 1, -0.3, 0.6, true},
+        {"into a group, alpha, clipped", -0.15, 1.7, 1.3, 0.4, 0.9, 0.4, true, false, true, 1, -0.3, 0.6, true},
+        {"into a group, stretched", 0, 1.6, 1.4, 1.7, 2.2, 1, true, false, false, 1, -0.3, 0.6, true},
         {"scaled canvas", 0.15, 1, 1, 4.1, 1.3, 1, true, false, false, 1.5},
     };
     for (const Case& c : cases) {

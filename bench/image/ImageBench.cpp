@@ -87,7 +87,6 @@ enum class Draw { tilt, stretch, softLight };
 void drawOnCanvas(benchmark::State& state, Draw draw, bool byCairo) {
     const img::Image up = photo().upright();
     const double w = up.pixelWidth(), h = up.pixelHeight();
-    cg::Surface picture = cg::surfaceFromImage(up);
     double cpu = 0;
     for (auto _ : state) {
         const double cpu0 = processCpuSeconds();
@@ -107,6 +106,7 @@ void drawOnCanvas(benchmark::State& state, Draw draw, bool byCairo) {
             canvas->drawImage(up, rect, mode, alpha);
         } else {
             cairo_t* cr = canvas->cairo();
+            cg::Surface picture = canvas->storedSurface(up);  // as the context's own draw takes it
             cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture.get());
             cairo_matrix_t m;
             cairo_matrix_init_scale(&m, w / rect.width(), h / rect.height());

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CairoOpacity.h"
@@ -45,6 +46,66 @@ bool keepsBilinear(double x, double y, double t) {
     const double h = x * x + y * y;
     if (h < 1.0 / (0.75 * 0.75)) return true;
     return h > 3.99 && h < 4.01 && fixed8(x * y) == 0 && fixed8(t) % 256 == 0;
+}
+
+// cairo's good filter on a shrink: pixman's separable convolution with box
+// kernels as wide as the shrink (at least 1 and at most 16 pixels; below
+// 4/3 a pixel wide), their weights worked out as cairo works them out.
+double boxWeight(double x, double r) {
+    return std::max(0.0, std::min(std::min(r, 1.0), std::min((r + 1) / 2 - x, (r + 1) / 2 + x)));
+}
+
+int boxWidth(double r) { return r < 1.0 ? 2 : static_cast<int>(std::ceil(r + 1)); }
+
+void boxWeights(double r, int width, int subsample, pixman_fixed_t* out) {
+    const int phases = 1 << subsample;
+    const double step = 1.0 / phases;
+    pixman_fixed_t* p = out;
+    if (width <= 1) {
+        for (int i = 0; i < phases; ++i) *p++ = pixman_fixed_1;
+        return;
+    }
+    for (int i = 0; i < phases; ++i) {
+        const double frac = (i + .5) * step;
+        const double x1 = std::ceil(frac - width / 2.0 - 0.5) - frac + 0.5;  // the left-most pixel's centre
+        double total = 0;
+        for (int j = 0; j < width; ++j) {
+            const double v = boxWeight(x1 + j, r);
+            total += v;
+            p[j] = static_cast<pixman_fixed_t>(v * 65536.0);
+        }
+        total = 1 / total;
+        pixman_fixed_t newTotal = 0;
+        for (int j = 0; j < width; ++j) newTotal += (p[j] = static_cast<pixman_fixed_t>(p[j] * total));
+        p[width / 2] += pixman_fixed_1 - newTotal;  // the rounding's error goes on the centre pixel
+        p += width;
+    }
+}
+
+std::vector<pixman_fixed_t> shrinkFilter(const cairo_matrix_t& m) {
+    auto scaleOf = [](double a, double b) {
+        double r = std::hypot(a, b);
+        if (!(r < 0x7FFF)) r = 0x7FFF;
+        if (r > 16.0) r = 16.0;
+        if (r < 1.0 / 0.75) r = 1.0;
+        return r;
+    };
+    const double sx = scaleOf(m.xx, m.xy), sy = scaleOf(m.yx, m.yy);
+    const int xWidth = boxWidth(sx), yWidth = boxWidth(sy);
+    int xSubsample = 0, ySubsample = 0;
+    if (xWidth > 1)
+        while (sx * (1 << xSubsample) <= 128.0) ++xSubsample;
+    if (yWidth > 1)
+        while (sy * (1 << ySubsample) <= 128.0) ++ySubsample;
+    const int xSize = (1 << xSubsample) * xWidth, ySize = (1 << ySubsample) * yWidth;
+    std::vector<pixman_fixed_t> params(4 + xSize + ySize);
+    params[0] = pixman_int_to_fixed(xWidth);
+    params[1] = pixman_int_to_fixed(yWidth);
+    params[2] = pixman_int_to_fixed(xSubsample);
+    params[3] = pixman_int_to_fixed(ySubsample);
+    boxWeights(sx, xWidth, xSubsample, params.data() + 4);
+    boxWeights(sy, yWidth, ySubsample, params.data() + 4 + xSize);
+    return params;
 }
 
 bool intersect(cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
@@ -220,9 +281,9 @@ cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, ca
     return bounded;
 }
 
-// The source pixels a bilinear composite over `extents` reads, as cairo
-// estimates them (it drops the edge of samples that weigh next to nothing).
-cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle_int_t& extents) {
+// The source pixels a composite over `extents` reads, as cairo estimates
+// them (it drops the edge of samples that weigh next to nothing).
+cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle_int_t& extents, bool shrinking) {
     double x1 = extents.x + 0.5, y1 = extents.y + 0.5;
     double x2 = x1 + (extents.width - 1), y2 = y1 + (extents.height - 1);
     if (m.xy == 0.0 && m.yx == 0.0) {
@@ -242,10 +303,15 @@ cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle
         x1 = *std::min_element(qx, qx + 4), x2 = *std::max_element(qx, qx + 4);
         y1 = *std::min_element(qy, qy + 4), y2 = *std::max_element(qy, qy + 4);
     }
-    constexpr double pad = 0.495, lowest = INT_MIN, highest = INT_MAX;
-    const double left = std::max(std::floor(x1 - pad), lowest), top = std::max(std::floor(y1 - pad), lowest);
-    const double right = std::min(std::floor(x2 + pad) + 1.0, highest);
-    const double bottom = std::min(std::floor(y2 + pad) + 1.0, highest);
+    auto padOf = [&](double a, double b) {
+        const double r = std::hypot(a, b);
+        return !shrinking || r <= 1.0 ? 0.495 : r >= 16.0 ? 7.92 : r * 0.495;
+    };
+    const double padX = padOf(m.xx, m.xy), padY = padOf(m.yx, m.yy);
+    constexpr double lowest = INT_MIN, highest = INT_MAX;
+    const double left = std::max(std::floor(x1 - padX), lowest), top = std::max(std::floor(y1 - padY), lowest);
+    const double right = std::min(std::floor(x2 + padX) + 1.0, highest);
+    const double bottom = std::min(std::floor(y2 + padY) + 1.0, highest);
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
             static_cast<int>(bottom - top)};
 }
@@ -413,7 +479,9 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
         cairo_matrix_init_translate(&fromSurface, -offsetX, -offsetY);
         cairo_matrix_multiply(&m, &fromSurface, &toSource);
     }
-    if (isPixelExact(m) || !keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0)) return false;
+    if (isPixelExact(m)) return false;
+    const bool shrinking = !keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0);
+    const std::vector<pixman_fixed_t> filter = shrinking ? shrinkFilter(m) : std::vector<pixman_fixed_t>();
 
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
@@ -427,7 +495,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     if (bounded.width <= 0 || bounded.height <= 0 ||
         double(bounded.width) * bounded.height < double(bands.minimumPixels))
         return false;
-    const cairo_rectangle_int_t sample = sampledArea(m, bounded);
+    const cairo_rectangle_int_t sample = sampledArea(m, bounded, shrinking);
     const int sourceWidth = cairo_image_surface_get_width(source),
               sourceHeight = cairo_image_surface_get_height(source);
     // cairo paints a sample of one pixel as a colour (edges stay padded
@@ -473,7 +541,10 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             failed = true;
         } else {
             pixman_image_set_transform(src, &sampling->transform);
-            pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            if (shrinking)
+                pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter.data(),
+                                        static_cast<int>(filter.size()));
+            else pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
             // Fully covered runs go without the mask (the same bytes, sooner),
             // uncovered ones are left alone, the rest goes through the mask.

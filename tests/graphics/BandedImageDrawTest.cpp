@@ -134,7 +134,7 @@ const double quarter = std::numbers::pi / 2;
 
 }  // namespace
 
-TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesAlphaAndClips) {
+TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesShrinksAlphaAndClips) {
     const std::vector<Case> cases = {
         {"tiny turn", 0.003, 1, 1, 3.2, 2.7},
         {"small turn", 0.2, 1, 1, 9.5, 1.25},
@@ -145,6 +145,11 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesAlphaAndClips) {
         {"upscale, whole edges", 0, 2, 1.5, -3, 1},
         {"mild downscale", 0, 0.8, 0.77, 1.5, 2.5},
         {"first samples a hair inside the edge", 0, 0.99, 0.99, 2.0055, 3.0055, 1, true, false, false, 1, 0, 0},
+        {"strong shrink", 0, 0.4, 0.45, 3.3, 5.1},
+        {"shrink along one axis", 0, 1.3, 0.5, 1.2, 4.4},
+        {"turned and shrunk", 0.3, 0.6, 0.55, 14.2, 0.7, 0.7},
+        {"shrunk past the widest kernel", 0, 0.07, 0.3, 5.5, 2.5},
+        {"shrunk into a group", -0.2, 0.5, 0.7, 3.1, 6.8, 0.6, true, false, false, 1, -0.3, 0.6, true},
         {"half at a whole offset", 0, 0.5, 0.5, 2.3, 2.4},
         {"turned and stretched", 0.5, 1.3, 0.9, 12.2, -1.4},
         {"translucent alpha", 0.25, 1.2, 1.2, 6.6, -0.8, 0.55},
@@ -179,9 +184,8 @@ TEST(BandedImageDraw, LeavesToCairoWhatItDoesNotReproduce) {
         std::string name;
         double angle, scale;
     };
-    // Pixel-exact turns sample the nearest pixel; strong shrinks use a wider kernel.
-    for (const Refusal& r :
-         {Refusal{"quarter turn", quarter, 1}, Refusal{"identity", 0, 1}, Refusal{"strong shrink", 0.1, 0.4}}) {
+    // Pixel-exact draws sample the nearest pixel.
+    for (const Refusal& r : {Refusal{"quarter turn", quarter, 1}, Refusal{"identity", 0, 1}}) {
         Case c{r.name, r.angle, r.scale, r.scale, 20, 4};
         c.rectX = c.rectY = 0;
         const Drawn banded = draw(c, 23, 17, Way::banded, 3);

@@ -8,6 +8,9 @@
 //   Insaturator, Filmulator, Frameskin, JpegRoundTrip, SaveEncode
 //                   one 12 MP photo through each step, to say where the time goes
 // Run on eight cores: taskset -c 0-7 bench_capture.
+//   bench_capture --hash   instead, "name<TAB>hash" of every output of the capture
+//                          road here (the sequence's saved assets, each frameskin,
+//                          tilts and resizes), to show a change leaves the bytes alone
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +26,7 @@
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -180,6 +185,63 @@ BENCHMARK(Frameskin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 BENCHMARK(JpegRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SaveEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// FNV-1a over the image's size and bytes (0 for no image).
+unsigned long long hashOf(const std::optional<img::Image>& image) {
+    if (!image || !image->hasBitmap()) return 0;
+    const img::Bitmap& bitmap = *image->bitmap();
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const std::int32_t size[2] = {bitmap.width, bitmap.height};
+    mix(reinterpret_cast<const std::uint8_t*>(size), sizeof size);
+    mix(bitmap.rgba.data(), bitmap.rgba.size());
+    return h;
+}
+
+int hashOutputs() {
+    auto print = [](const std::string& name, const std::optional<img::Image>& image) {
+        std::printf("%s\t%016llx\n", name.c_str(), hashOf(image));
+        std::fflush(stdout);
+    };
+    {
+        Home home;
+        app::ViewController& c = *home.c;
+        for (unsigned i = 0; i < 3; ++i) c.capturedImageSequence.push_back(sensorCapture(i + 1));
+        c.capturedImageOriginCameraNumber = {0, 1, 2};
+        c.capturedImageSequenceGPSCoordinates.assign(3, std::nullopt);
+        c.capturedImage = c.capturedImageSequence.back().upright();
+        c.lastEditorCacheFileName = "261219-102030";
+        double maxHeight = 0, totalWidth = 0;
+        c.processCapturedImageSequence(maxHeight, totalWidth);
+        c.composeAndSaveMultiPhoto(maxHeight, totalWidth);
+        if (!home.loop.waitFor([] { return photos::PhotoLibrary::shared().assets().size() >= 5; }, 120)) return 1;
+        int n = 0;
+        for (const photos::Asset& asset : photos::PhotoLibrary::shared().assets())
+            print("sequence asset " + std::to_string(n++), photos::PhotoLibrary::shared().loadImage(asset));
+    }
+    Home home;
+    app::ViewController& c = *home.c;
+    const img::Image photo = sensorCapture(7).upright();
+    for (std::size_t i = 1; i < c.cameraFrameskinMatrix.size(); ++i) {
+        const std::string& skin = c.cameraFrameskinMatrix[i][0];
+        print("frameskin " + skin, c.renderFrameskin("", skin, "1", c.computeFrameSize(3024, 4032), photo, "none"));
+    }
+    for (float tilt : {0.05f, -0.12f, 0.7f}) print("tilt " + std::to_string(tilt), capture::rotatedImage(photo, tilt));
+    print("scale and rotate 2016", capture::scaleAndRotateImage(sensorCapture(5), 2016));
+    print("scale and rotate 1333", capture::scaleAndRotateImage(sensorCapture(5), 1333));
+    print("resized up", capture::resizedImage(photo, 3301.5, 4400.25));
+    print("resized down", capture::resizedImage(photo, 1901, 2533));
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--hash") return hashOutputs();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -441,6 +441,7 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
         }
         tx = std::floor(tx);
         ty = std::floor(ty);
+        if (!(std::fabs(tx) < 1 << 30 && std::fabs(ty) < 1 << 30)) return std::nullopt;
         sampling.offsetX = static_cast<int>(-tx);
         sampling.offsetY = static_cast<int>(-ty);
         cairo_matrix_translate(&m, tx, ty);

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace cg {
 namespace {
@@ -305,9 +306,23 @@ void inRunsOfFour(const std::uint32_t* src, std::uint32_t* dst, std::size_t coun
 // A premultiplied component of 0...ra as a byte, rounded once.
 inline std::uint32_t levelOf(float v, float ra) { return std::uint32_t(std::clamp(v, 0.0f, ra) * 255 + 0.5f); }
 
-void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
-                  std::uint32_t alpha) {
+// B of every pair already mixed with the canvas by alpha: towards(cb, B, alpha)
+// at index cb * 256 + cs, the opaque path's whole arithmetic in one lookup.
+// Worth making for a large block only (it costs as much as 65536 pixels).
+std::vector<std::uint8_t> mixedTable(BlendMode mode, std::uint32_t alpha) {
     const std::uint8_t* table = separableTable(mode);
+    std::vector<std::uint8_t> mixed(256 * 256);
+    for (std::uint32_t cb = 0; cb < 256; ++cb)
+        for (std::uint32_t cs = 0; cs < 256; ++cs)
+            mixed[cb * 256 + cs] = std::uint8_t(towards(cb, table[cb * 256 + cs], alpha));
+    return mixed;
+}
+
+// `mixed`, when given, is mixedTable(mode, alpha).
+void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
+                  std::uint32_t alpha, const std::uint8_t* mixed = nullptr) {
+    const std::uint8_t* table = separableTable(mode);
+    if (alpha == 255) mixed = table;  // nothing to mix
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
     const float t = unit[alpha];
@@ -319,8 +334,8 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
             // Opaque onto opaque, as photographs are: the mode's result of the
             // colours as they are, mixed with the canvas by the alpha.
             auto blended = [&](int shift) {
-                const std::uint32_t b = table[((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff)];
-                return (alpha == 255 ? b : towards((d >> shift) & 0xff, b, alpha)) << shift;
+                const std::uint32_t at = ((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff);
+                return std::uint32_t(mixed ? mixed[at] : towards((d >> shift) & 0xff, table[at], alpha)) << shift;
             };
             return 0xff000000u | blended(16) | blended(8) | blended(0);
         }
@@ -349,7 +364,29 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
         return l.mixed(b);
     };
-    inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
+    if (!mixed) return inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
+    // Opaque fours first, as photographs are, each component one lookup.
+    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
+    auto opaqueMix = [&](std::uint32_t s, std::uint32_t d) __attribute__((always_inline)) {
+        return 0xff000000u | std::uint32_t(mixed[((d >> 8) & 0xff00) | ((s >> 16) & 0xff)]) << 16 |
+               std::uint32_t(mixed[(d & 0xff00) | ((s >> 8) & 0xff)]) << 8 |
+               std::uint32_t(mixed[((d << 8) & 0xff00) | (s & 0xff)]);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::uint32_t s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];
+        const std::uint32_t d0 = dst[i] | canvasAlpha, d1 = dst[i + 1] | canvasAlpha, d2 = dst[i + 2] | canvasAlpha,
+                            d3 = dst[i + 3] | canvasAlpha;
+        if ((s0 & s1 & s2 & s3 & d0 & d1 & d2 & d3) >= 0xff000000u) {
+            dst[i] = opaqueMix(s0, d0);
+            dst[i + 1] = opaqueMix(s1, d1);
+            dst[i + 2] = opaqueMix(s2, d2);
+            dst[i + 3] = opaqueMix(s3, d3);
+        } else {
+            inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
+        }
+    }
+    inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
 }
 
 // setLum(x, target) of four colours, corrected as clipColor does.
@@ -499,13 +536,25 @@ void blendRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std:
     else if (hasBlendKernel(mode)) nonSeparableRow(mode, src, dst, count, opaque, alpha);
 }
 
+RowBlender::RowBlender(BlendMode mode, std::uint32_t alpha, bool opaqueDestination, double pixels)
+    : mode_(mode), alpha_(std::min<std::uint32_t>(alpha, 255)), opaque_(opaqueDestination) {
+    if (pixels >= double(img::policy::kPixelsForMixedBlendTable) && isSeparable(mode) && alpha_ < 255)
+        mixed_ = mixedTable(mode, alpha_);
+}
+
+void RowBlender::operator()(const std::uint32_t* src, std::uint32_t* dst, std::size_t count) const {
+    if (!mixed_.empty()) separableRow(mode_, src, dst, count, opaque_, alpha_, mixed_.data());
+    else blendRow(mode_, src, dst, count, opaque_, alpha_);
+}
+
 void blendRows(BlendMode mode, const RowBlock& b, bool opaqueDestination, std::uint32_t alpha) {
+    const RowBlender blend(mode, alpha, opaqueDestination, double(b.x1 - b.x0) * (b.y1 - b.y0));
     inRowBands(b.y0, b.y1, b.x1 - b.x0, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const auto* s =
                 reinterpret_cast<const std::uint32_t*>(b.source + std::size_t(y - b.sourceTop) * b.sourceStride);
             auto* d = reinterpret_cast<std::uint32_t*>(b.destination + std::size_t(y) * b.stride);
-            blendRow(mode, s + (b.x0 - b.sourceLeft), d + b.x0, std::size_t(b.x1 - b.x0), opaqueDestination, alpha);
+            blend(s + (b.x0 - b.sourceLeft), d + b.x0, std::size_t(b.x1 - b.x0));
         }
     });
 }

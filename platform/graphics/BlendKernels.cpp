@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
@@ -193,6 +198,7 @@ const ByteFractions& byteFractions() {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Uint4 = std::uint32_t __attribute__((vector_size(16)));
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
 inline Float4 minOf4(Float4 a, Float4 b) { return b < a ? b : a; }  // std::min
 inline Float4 maxOf4(Float4 a, Float4 b) { return a < b ? b : a; }  // std::max
@@ -378,10 +384,30 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         const std::uint32_t d0 = dst[i] | canvasAlpha, d1 = dst[i + 1] | canvasAlpha, d2 = dst[i + 2] | canvasAlpha,
                             d3 = dst[i + 3] | canvasAlpha;
         if ((s0 & s1 & s2 & s3 & d0 & d1 & d2 & d3) >= 0xff000000u) {
-            dst[i] = opaqueMix(s0, d0);
-            dst[i + 1] = opaqueMix(s1, d1);
-            dst[i + 2] = opaqueMix(s2, d2);
-            dst[i + 3] = opaqueMix(s3, d3);
+            if constexpr (std::endian::native == std::endian::little) {
+                // Each component's index (canvas byte high, source byte low)
+                // by interleaving the bytes of the four pixels and their canvas.
+                const Uint4 sv = {s0, s1, s2, s3}, dv = {d0, d1, d2, d3};
+                Bytes16 sb, db;
+                std::memcpy(&sb, &sv, sizeof sb);
+                std::memcpy(&db, &dv, sizeof db);
+                const Bytes16 low =
+                    __builtin_shufflevector(sb, db, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                const Bytes16 high =
+                    __builtin_shufflevector(sb, db, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+                std::uint64_t at[4];
+                std::memcpy(at, &low, sizeof low);
+                std::memcpy(at + 2, &high, sizeof high);
+                for (int k = 0; k < 4; ++k)
+                    dst[i + k] = 0xff000000u | std::uint32_t(mixed[(at[k] >> 32) & 0xffff]) << 16 |
+                                 std::uint32_t(mixed[(at[k] >> 16) & 0xffff]) << 8 |
+                                 std::uint32_t(mixed[at[k] & 0xffff]);
+            } else {
+                dst[i] = opaqueMix(s0, d0);
+                dst[i + 1] = opaqueMix(s1, d1);
+                dst[i + 2] = opaqueMix(s2, d2);
+                dst[i + 3] = opaqueMix(s3, d3);
+            }
         } else {
             inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
         }
@@ -389,23 +415,37 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
     inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
 }
 
+inline bool anyLane(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
 // setLum(x, target) of four colours, corrected as clipColor does.
-void setLum4(Float4* x, Float4 target) {
+inline __attribute__((always_inline)) void setLum4(Float4* x, Float4 target) {
     auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
     const Float4 shift = target - lum(x);
     for (int c = 0; c < 3; ++c) x[c] += shift;
     const Float4 l = lum(x), n = minOf4(x[0], minOf4(x[1], x[2])), m = maxOf4(x[0], maxOf4(x[1], x[2]));
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    const auto below = n < zero;
-    const Float4 kBelow = l / (l - n);
-    for (int c = 0; c < 3; ++c) x[c] = below ? l + (x[c] - l) * kBelow : x[c];
-    const auto above = m > one;
-    const Float4 kAbove = (one - l) / (m - l);
-    for (int c = 0; c < 3; ++c) x[c] = above ? l + (x[c] - l) * kAbove : x[c];
+    // Most colours need neither correction: their divisions are skipped.
+    const Int4 below = n < zero;
+    if (anyLane(below)) {
+        const Float4 kBelow = l / (l - n);
+        for (int c = 0; c < 3; ++c) x[c] = below ? l + (x[c] - l) * kBelow : x[c];
+    }
+    const Int4 above = m > one;
+    if (anyLane(above)) {
+        const Float4 kAbove = (one - l) / (m - l);
+        for (int c = 0; c < 3; ++c) x[c] = above ? l + (x[c] - l) * kAbove : x[c];
+    }
 }
 
 // color: setLum(cs, lum(cb)); luminosity: setLum(cb, lum(cs)).
-void colorOrLuminosity4(bool luminosity, const Float4* cs, const Float4* cb, Float4* out) {
+inline __attribute__((always_inline)) void colorOrLuminosity4(bool luminosity, const Float4* cs, const Float4* cb,
+                                                              Float4* out) {
     auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
     for (int c = 0; c < 3; ++c) out[c] = luminosity ? cb[c] : cs[c];
     setLum4(out, luminosity ? lum(cs) : lum(cb));

@@ -24,8 +24,8 @@ struct PremultipliedRows {
     std::vector<std::uint32_t> pixels;  // x1 - x0 a row
 
     bool holds(std::uint64_t thisCall, const QueuedLayer& layer, int from, int to) const {
-        return call == thisCall && bitmap == layer.bitmap.get() && left == layer.left && top == layer.top && x0 == layer.x0 &&
-               x1 == layer.x1 && first == from && end == to;
+        return call == thisCall && bitmap == layer.bitmap.get() && left == layer.left && top == layer.top &&
+               x0 == layer.x0 && x1 == layer.x1 && first == from && end == to;
     }
     void make(std::uint64_t thisCall, const QueuedLayer& layer, int from, int to) {
         call = thisCall, bitmap = layer.bitmap.get(), left = layer.left, top = layer.top, x0 = layer.x0, x1 = layer.x1;
@@ -62,9 +62,9 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
     const int height = rows.end - rows.first, columns = rows.x1 - rows.x0;
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(canvas + std::size_t(rows.first) * stride, format, width, height, stride);
-    cairo_surface_t* source =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(rows.pixels.data())),
-                                            CAIRO_FORMAT_ARGB32, columns, height, columns * 4);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(rows.pixels.data())), CAIRO_FORMAT_ARGB32, columns,
+        height, columns * 4);
     cairo_t* cr = cairo_create(target);
     cairo_rectangle(cr, rows.x0, 0, columns, height);
     cairo_clip(cr);
@@ -94,8 +94,9 @@ void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, in
         top = std::min(top, layer.y0), bottom = std::max(bottom, layer.y1);
         const double pixels = double(layer.x1 - layer.x0) * (layer.y1 - layer.y0);
         if (layer.mode == BlendMode::normal) blenders.emplace_back();
-        else blenders.emplace_back(std::in_place, layer.mode, std::uint32_t(std::lround(layer.alpha * 255)), opaque,
-                                   pixels);
+        else
+            blenders.emplace_back(std::in_place, layer.mode, std::uint32_t(std::lround(layer.alpha * 255)), opaque,
+                                  pixels);
     }
     const int rowsAPass = std::max(1, int(img::policy::kPixelsPerLayerPass / std::max(1, width)));
     inRowBands(top, bottom, width, [&](int bandFirst, int bandEnd) {

@@ -54,6 +54,8 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         cairo_rectangle_list_destroy(clips);
         return false;
     }
+    // Pictures their drawers have let go of are laid before they pile up.
+    if (queue_->holdsPicturesLetGo()) context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse([queue = queue_, target = cairo_get_target(cr)] { queue->layOn(target); });
     const int imageX = int(std::lround(left)), imageY = int(std::lround(top));
@@ -217,7 +219,9 @@ void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, Blen
 }
 
 img::Image CanvasCompositor::makeImage() const {
-    if (queue_->empty()) return context_.makeImage();
+    // Pictures only the queue holds are laid and let go before the image's
+    // memory is taken.
+    if (queue_->empty() || queue_->holdsPicturesLetGo()) return context_.makeImage();
     cairo_surface_t* target = cairo_get_target(context_.cairoState());
     const int width = context_.pixelWidth(), height = context_.pixelHeight();
     std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);

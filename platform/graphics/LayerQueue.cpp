@@ -79,6 +79,15 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
 
 }  // namespace
 
+bool LayerQueue::holdsPicturesLetGo() const {
+    for (const QueuedLayer& layer : layers_) {
+        const long references = std::count_if(layers_.begin(), layers_.end(),
+                                              [&](const QueuedLayer& other) { return other.bitmap == layer.bitmap; });
+        if (layer.bitmap.use_count() == references) return true;
+    }
+    return false;
+}
+
 void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, int)>& rowsDone) {
     std::vector<QueuedLayer> layers = std::exchange(layers_, {});
     const std::uint64_t call = ++calls;

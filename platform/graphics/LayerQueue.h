@@ -32,6 +32,9 @@ class LayerQueue {
 public:
     void add(QueuedLayer layer) { layers_.push_back(std::move(layer)); }
     bool empty() const { return layers_.empty(); }
+    // True when the queue is all that still holds one of its pictures (its
+    // drawer has let go): holding the layers back then costs memory.
+    bool holdsPicturesLetGo() const;
 
     // Lays every queued layer on the ARGB32 or RGB24 surface, in order, and
     // empties the queue. With `rowsDone`, every row of the surface is passed

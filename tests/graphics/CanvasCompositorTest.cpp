@@ -199,3 +199,34 @@ TEST(CanvasCompositor, QueuedLayersGiveTheBytesOfLayersLaidAtOnce) {
             << (opaque ? "opaque" : "");
     }
 }
+
+// A queued picture is held only while its drawer holds it too: let go of, it
+// is laid (and freed) at the next draw, or before the image is made, with
+// the bytes of laying each layer at once.
+TEST(CanvasCompositor, QueuedPicturesLetGoOfAreLaidAtTheNextDraw) {
+    for (bool drawAgain : {true, false}) {
+        auto canvas = CanvasCompositor::create({8, 6}, 1.0, false, Color::rgba(0.9, 0.8, 0.1, 0.7));
+        auto atOnce = CanvasCompositor::create({8, 6}, 1.0, false, Color::rgba(0.9, 0.8, 0.1, 0.7));
+        auto draw = [&](const img::Image& image, const Rect& rect, cg::BlendMode mode, double alpha) {
+            canvas->drawImage(image, rect, mode, alpha);
+            atOnce->drawImage(image, rect, mode, alpha);
+            atOnce->context().finishDeferredWork();
+        };
+        const img::Image kept = img::Image::filled(8, 6, {30, 160, 220, 255});
+        std::weak_ptr<const img::Bitmap> dropped;
+        {
+            const img::Image layer = img::Image::filled(5, 4, {200, 40, 90, 180});
+            dropped = layer.bitmap();
+            draw(kept, Rect(0, 0, 8, 6), cg::BlendMode::screen, 0.5);
+            draw(layer, Rect(2, 1, 5, 4), cg::BlendMode::multiply, 0.5);
+        }
+        EXPECT_FALSE(dropped.expired());  // still to be laid
+        if (drawAgain) {
+            draw(kept, Rect(0, 0, 8, 6), cg::BlendMode::overlay, 0.3);
+            EXPECT_TRUE(dropped.expired());
+        }
+        const img::Image made = canvas->makeImage();
+        EXPECT_TRUE(dropped.expired());
+        EXPECT_EQ(made.bitmap()->rgba, atOnce->makeImage().bitmap()->rgba) << drawAgain;
+    }
+}

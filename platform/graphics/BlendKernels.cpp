@@ -212,6 +212,22 @@ inline Float4 sqrt4(Float4 v) {
 }
 inline Float4 byteOf4(Uint4 p, int shift) { return __builtin_convertvector((p >> shift) & 0xffu, Float4); }
 
+inline bool anyLane(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+inline bool allLanes(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 // What TranslucentSource and the translucent paths work out of four source
 // pixels drawn at alpha t over four canvas pixels.
 struct TranslucentLanes {
@@ -380,14 +396,14 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
     };
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const std::uint32_t s0 = src[i], s1 = src[i + 1], s2 = src[i + 2], s3 = src[i + 3];
-        const std::uint32_t d0 = dst[i] | canvasAlpha, d1 = dst[i + 1] | canvasAlpha, d2 = dst[i + 2] | canvasAlpha,
-                            d3 = dst[i + 3] | canvasAlpha;
-        if ((s0 & s1 & s2 & s3 & d0 & d1 & d2 & d3) >= 0xff000000u) {
+        Uint4 sv, dv;
+        std::memcpy(&sv, src + i, sizeof sv);
+        std::memcpy(&dv, dst + i, sizeof dv);
+        dv |= canvasAlpha;
+        if (allLanes(((sv & dv) >> 24) == 255u)) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Each component's index (canvas byte high, source byte low)
                 // by interleaving the bytes of the four pixels and their canvas.
-                const Uint4 sv = {s0, s1, s2, s3}, dv = {d0, d1, d2, d3};
                 Bytes16 sb, db;
                 std::memcpy(&sb, &sv, sizeof sb);
                 std::memcpy(&db, &dv, sizeof db);
@@ -403,24 +419,13 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
                                  std::uint32_t(mixed[(at[k] >> 16) & 0xffff]) << 8 |
                                  std::uint32_t(mixed[at[k] & 0xffff]);
             } else {
-                dst[i] = opaqueMix(s0, d0);
-                dst[i + 1] = opaqueMix(s1, d1);
-                dst[i + 2] = opaqueMix(s2, d2);
-                dst[i + 3] = opaqueMix(s3, d3);
+                for (int k = 0; k < 4; ++k) dst[i + k] = opaqueMix(sv[k], dv[k]);
             }
         } else {
             inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
         }
     }
     inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
-}
-
-inline bool anyLane(Int4 mask) {
-#if defined(__SSE__)
-    return _mm_movemask_ps(__m128(mask)) != 0;
-#else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
 }
 
 // setLum(x, target) of four colours, corrected as clipColor does.
@@ -452,12 +457,8 @@ inline __attribute__((always_inline)) void colorOrLuminosity4(bool luminosity, c
 }
 
 // The opaque-onto-opaque path of the colour and luminosity modes.
-void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const std::uint32_t* canvas,
-                              std::uint32_t* dst, float t) {
+inline void opaqueColorOrLuminosity4(bool luminosity, Uint4 s, Uint4 d, std::uint32_t* dst, float t) {
     constexpr float kToUnit = 1.0f / 255;
-    Uint4 s, d;
-    std::memcpy(&s, src, sizeof s);
-    std::memcpy(&d, canvas, sizeof d);
     Float4 cs[3], cb[3], x[3];
     for (int c = 0; c < 3; ++c) {
         cs[c] = byteOf4(s, 16 - 8 * c) * kToUnit;
@@ -531,14 +532,14 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         for (Float4& v : b) v = clampUnit4(v);
         return l.mixed(b);
     };
+    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
     for (; i + 4 <= count; i += 4) {
-        std::uint32_t canvas[4];
-        bool allOpaque = true;
-        for (int k = 0; k < 4; ++k) {
-            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
-            allOpaque = allOpaque && (src[i + k] >> 24) == 255 && (canvas[k] >> 24) == 255;
-        }
-        if (allOpaque) opaqueColorOrLuminosity4(luminosity, src + i, canvas, dst + i, float(alpha) * kToUnit);
+        Uint4 s, d;
+        std::memcpy(&s, src + i, sizeof s);
+        std::memcpy(&d, dst + i, sizeof d);
+        d |= canvasAlpha;
+        if (allLanes(((s & d) >> 24) == 255u))
+            opaqueColorOrLuminosity4(luminosity, s, d, dst + i, float(alpha) * kToUnit);
         else inRunsOfFour(src + i, dst + i, 4, opaque, alpha, translucentLanes, pixel);
     }
     for (; i < count; ++i) dst[i] = pixel(src[i], dst[i]);

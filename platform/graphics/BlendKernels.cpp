@@ -234,10 +234,9 @@ struct TranslucentLanes {
     Float4 sourceAlpha, canvasAlpha, resultAlpha;
     Float4 straight[3], premultiplied[3], canvasStraight[3], canvasUnit[3];
 
-    TranslucentLanes(const std::uint32_t* raw, const std::uint32_t* canvas, float t) {
-        Uint4 s, d;
+    TranslucentLanes(const std::uint32_t* raw, Uint4 d, float t) {
+        Uint4 s;
         std::memcpy(&s, raw, sizeof s);
-        std::memcpy(&d, canvas, sizeof d);
         const Float4 a = byteOf4(s, 24), da = byteOf4(d, 24), one = {1, 1, 1, 1};
         const Float4 inverseA = 1.0f / a, inverseDa = 1.0f / da;  // lanes of clear pixels are not used
         sourceAlpha = a / 255.0f * t;
@@ -308,10 +307,11 @@ void inRunsOfFour(const std::uint32_t* src, std::uint32_t* dst, std::size_t coun
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         if ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) == 0) continue;  // clear: the canvas stays
-        std::uint32_t canvas[4];
+        Uint4 canvas;                                                        // read as one vector: the lanes read it so
+        std::memcpy(&canvas, dst + i, sizeof canvas);
+        canvas |= opaque ? 0xff000000u : 0u;
         bool translucent[4], any = false;
         for (int k = 0; k < 4; ++k) {
-            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
             translucent[k] = translucentCase(src[i + k], canvas[k], alpha);
             any = any || translucent[k];
         }
@@ -380,7 +380,7 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         };
         return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
     };
-    auto lanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+    auto lanes = [&](const std::uint32_t* raw, Uint4 canvas) {
         const TranslucentLanes l(raw, canvas, t);
         Float4 b[3];
         for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
@@ -525,7 +525,7 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
     const float t = unit[alpha];
     std::size_t i = 0;
     // Opaque runs first, as photographs are; then translucent ones.
-    auto translucentLanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+    auto translucentLanes = [&](const std::uint32_t* raw, Uint4 canvas) {
         const TranslucentLanes l(raw, canvas, t);
         Float4 b[3];
         colorOrLuminosity4(luminosity, l.straight, l.canvasStraight, b);

@@ -114,7 +114,8 @@ public:
     img::Image makeImage() const;
 
     // For drawing cairo does and this class does not offer. User space is
-    // in points; leave the state as found (cairo_save/cairo_restore).
+    // in points; leave the state as found (cairo_save/cairo_restore). Ask
+    // again after drawing through a wrapper: the call does its held-back work.
     cairo_t* cairo() const {
         finishDeferredWork();
         return cr_;

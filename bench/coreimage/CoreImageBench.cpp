@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/TreatmentBench.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/graphics/CanvasCompositor.h"
@@ -150,28 +152,44 @@ void BM_CellBlur(benchmark::State& state) {
 
 // Ten pictures drawn into one canvas with blend modes and alphas, on the
 // canvas the recipes' canvas steps draw on.
+// CPU time of every thread of the process over the loop ("cpu_ms" a call)
+// and its ratio to wall time ("cores"): the main thread's CPU time, the
+// column beside wall time, leaves out the workers.
+void reportAllThreads(benchmark::State& state, double cpu0, std::chrono::steady_clock::time_point start) {
+    const double cpu = bench::processCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_ms"] = cpu * 1000 / double(state.iterations());
+    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
+}
+
 void BM_TenLayerCanvas(benchmark::State& state) {
     const cg::BlendMode modes[] = {cg::BlendMode::normal,     cg::BlendMode::multiply,  cg::BlendMode::screen,
                                    cg::BlendMode::overlay,    cg::BlendMode::softLight, cg::BlendMode::hardLight,
                                    cg::BlendMode::difference, cg::BlendMode::color,     cg::BlendMode::luminosity,
                                    cg::BlendMode::normal};
+    const double cpu0 = bench::processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto canvas = cg::CanvasCompositor::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
         for (int i = 0; i < 10; ++i)
             canvas->drawImage(i % 2 ? second() : first(), cg::Rect(0, 0, kWidth, kHeight), modes[i], 0.6);
         benchmark::DoNotOptimize(canvas->makeImage());
     }
+    reportAllThreads(state, cpu0, start);
 }
 
 // One picture drawn over another with one blend mode: which modes the canvas spends its time on.
 void BM_CanvasOneLayer(benchmark::State& state) {
     auto mode = static_cast<cg::BlendMode>(state.range(0));
     state.SetLabel(std::string(cg::blendModeName(mode)));
+    const double cpu0 = bench::processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto canvas = cg::CanvasCompositor::create({kWidth, kHeight}, 1.0, false, cg::Color::white());
         canvas->drawImage(first(), cg::Rect(0, 0, kWidth, kHeight), mode, 0.6);
         benchmark::DoNotOptimize(canvas->makeImage());
     }
+    reportAllThreads(state, cpu0, start);
 }
 
 }  // namespace

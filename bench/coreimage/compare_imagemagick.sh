@@ -11,13 +11,16 @@
 set -euo pipefail
 build=${1:-${BUILD_DIR:-build}}
 source "$(dirname "$0")/../ImageMagick.sh"
-# Our wall time of each benchmark, in ms, by name.
+# Our wall time of each benchmark, in ms, by name. The canvas runs on its own:
+# its CPU-time counters would not fit the filters' CSV columns.
 declare -A ours
-while IFS=, read -r name _ real _; do
-    name=${name//\"/}
-    ours[${name%/real_time}]=$real
-done < <(VIPS_CONCURRENCY=${VIPS_CONCURRENCY:-8} "$build/bench/coreimage/bench_coreimage" --benchmark_format=csv \
-    --benchmark_filter='BM_(ColorControls|SoftLightBlend|GaussianBlur/(10|300)|TenLayerCanvas)/real_time$' 2>/dev/null | grep '^"')
+for filter in 'BM_(ColorControls|SoftLightBlend|GaussianBlur/(10|300))/real_time$' 'BM_TenLayerCanvas/real_time$'; do
+    while IFS=, read -r name _ real _; do
+        name=${name//\"/}
+        ours[${name%/real_time}]=$real
+    done < <(VIPS_CONCURRENCY=${VIPS_CONCURRENCY:-8} "$build/bench/coreimage/bench_coreimage" --benchmark_format=csv \
+        --benchmark_filter="$filter" 2>/dev/null | grep '^"')
+done
 "$IM" -size 4032x3024 gradient:red-blue -attenuate 0.3 +noise Gaussian "$dir/a.mpc"
 "$IM" -size 4032x3024 gradient:yellow-green -attenuate 0.3 +noise Gaussian "$dir/b.mpc"
 "$IM" "$dir/a.mpc" -alpha set -channel A -evaluate set 60% +channel "$dir/a60.mpc"

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace cg {
 namespace {
@@ -192,6 +198,7 @@ const ByteFractions& byteFractions() {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Uint4 = std::uint32_t __attribute__((vector_size(16)));
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
 inline Float4 minOf4(Float4 a, Float4 b) { return b < a ? b : a; }  // std::min
 inline Float4 maxOf4(Float4 a, Float4 b) { return a < b ? b : a; }  // std::max
@@ -205,16 +212,31 @@ inline Float4 sqrt4(Float4 v) {
 }
 inline Float4 byteOf4(Uint4 p, int shift) { return __builtin_convertvector((p >> shift) & 0xffu, Float4); }
 
+inline bool anyLane(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+inline bool allLanes(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 // What TranslucentSource and the translucent paths work out of four source
 // pixels drawn at alpha t over four canvas pixels.
 struct TranslucentLanes {
     Float4 sourceAlpha, canvasAlpha, resultAlpha;
     Float4 straight[3], premultiplied[3], canvasStraight[3], canvasUnit[3];
 
-    TranslucentLanes(const std::uint32_t* raw, const std::uint32_t* canvas, float t) {
-        Uint4 s, d;
+    TranslucentLanes(const std::uint32_t* raw, Uint4 d, float t) {
+        Uint4 s;
         std::memcpy(&s, raw, sizeof s);
-        std::memcpy(&d, canvas, sizeof d);
         const Float4 a = byteOf4(s, 24), da = byteOf4(d, 24), one = {1, 1, 1, 1};
         const Float4 inverseA = 1.0f / a, inverseDa = 1.0f / da;  // lanes of clear pixels are not used
         sourceAlpha = a / 255.0f * t;
@@ -285,10 +307,11 @@ void inRunsOfFour(const std::uint32_t* src, std::uint32_t* dst, std::size_t coun
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         if ((src[i] | src[i + 1] | src[i + 2] | src[i + 3]) == 0) continue;  // clear: the canvas stays
-        std::uint32_t canvas[4];
+        Uint4 canvas;                                                        // read as one vector: the lanes read it so
+        std::memcpy(&canvas, dst + i, sizeof canvas);
+        canvas |= opaque ? 0xff000000u : 0u;
         bool translucent[4], any = false;
         for (int k = 0; k < 4; ++k) {
-            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
             translucent[k] = translucentCase(src[i + k], canvas[k], alpha);
             any = any || translucent[k];
         }
@@ -305,9 +328,23 @@ void inRunsOfFour(const std::uint32_t* src, std::uint32_t* dst, std::size_t coun
 // A premultiplied component of 0...ra as a byte, rounded once.
 inline std::uint32_t levelOf(float v, float ra) { return std::uint32_t(std::clamp(v, 0.0f, ra) * 255 + 0.5f); }
 
-void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
-                  std::uint32_t alpha) {
+// B of every pair already mixed with the canvas by alpha: towards(cb, B, alpha)
+// at index cb * 256 + cs, the opaque path's whole arithmetic in one lookup.
+// Worth making for a large block only (it costs as much as 65536 pixels).
+std::vector<std::uint8_t> mixedTable(BlendMode mode, std::uint32_t alpha) {
     const std::uint8_t* table = separableTable(mode);
+    std::vector<std::uint8_t> mixed(256 * 256);
+    for (std::uint32_t cb = 0; cb < 256; ++cb)
+        for (std::uint32_t cs = 0; cs < 256; ++cs)
+            mixed[cb * 256 + cs] = std::uint8_t(towards(cb, table[cb * 256 + cs], alpha));
+    return mixed;
+}
+
+// `mixed`, when given, is mixedTable(mode, alpha).
+void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
+                  std::uint32_t alpha, const std::uint8_t* mixed = nullptr) {
+    const std::uint8_t* table = separableTable(mode);
+    if (alpha == 255) mixed = table;  // nothing to mix
     const float* unit = byteFractions().unit.data();
     const float* inverse = byteFractions().inverse.data();
     const float t = unit[alpha];
@@ -319,8 +356,8 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
             // Opaque onto opaque, as photographs are: the mode's result of the
             // colours as they are, mixed with the canvas by the alpha.
             auto blended = [&](int shift) {
-                const std::uint32_t b = table[((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff)];
-                return (alpha == 255 ? b : towards((d >> shift) & 0xff, b, alpha)) << shift;
+                const std::uint32_t at = ((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff);
+                return std::uint32_t(mixed ? mixed[at] : towards((d >> shift) & 0xff, table[at], alpha)) << shift;
             };
             return 0xff000000u | blended(16) | blended(8) | blended(0);
         }
@@ -343,44 +380,85 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         };
         return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
     };
-    auto lanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+    auto lanes = [&](const std::uint32_t* raw, Uint4 canvas) {
         const TranslucentLanes l(raw, canvas, t);
         Float4 b[3];
         for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
         return l.mixed(b);
     };
-    inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
+    if (!mixed) return inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
+    // Opaque fours first, as photographs are, each component one lookup.
+    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
+    auto opaqueMix = [&](std::uint32_t s, std::uint32_t d) __attribute__((always_inline)) {
+        return 0xff000000u | std::uint32_t(mixed[((d >> 8) & 0xff00) | ((s >> 16) & 0xff)]) << 16 |
+               std::uint32_t(mixed[(d & 0xff00) | ((s >> 8) & 0xff)]) << 8 |
+               std::uint32_t(mixed[((d << 8) & 0xff00) | (s & 0xff)]);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Uint4 sv, dv;
+        std::memcpy(&sv, src + i, sizeof sv);
+        std::memcpy(&dv, dst + i, sizeof dv);
+        dv |= canvasAlpha;
+        if (allLanes(((sv & dv) >> 24) == 255u)) {
+            if constexpr (std::endian::native == std::endian::little) {
+                // Each component's index (canvas byte high, source byte low)
+                // by interleaving the bytes of the four pixels and their canvas.
+                Bytes16 sb, db;
+                std::memcpy(&sb, &sv, sizeof sb);
+                std::memcpy(&db, &dv, sizeof db);
+                const Bytes16 low =
+                    __builtin_shufflevector(sb, db, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                const Bytes16 high =
+                    __builtin_shufflevector(sb, db, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+                std::uint64_t at[4];
+                std::memcpy(at, &low, sizeof low);
+                std::memcpy(at + 2, &high, sizeof high);
+                for (int k = 0; k < 4; ++k)
+                    dst[i + k] = 0xff000000u | std::uint32_t(mixed[(at[k] >> 32) & 0xffff]) << 16 |
+                                 std::uint32_t(mixed[(at[k] >> 16) & 0xffff]) << 8 |
+                                 std::uint32_t(mixed[at[k] & 0xffff]);
+            } else {
+                for (int k = 0; k < 4; ++k) dst[i + k] = opaqueMix(sv[k], dv[k]);
+            }
+        } else {
+            inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
+        }
+    }
+    inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
 }
 
 // setLum(x, target) of four colours, corrected as clipColor does.
-void setLum4(Float4* x, Float4 target) {
+inline __attribute__((always_inline)) void setLum4(Float4* x, Float4 target) {
     auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
     const Float4 shift = target - lum(x);
     for (int c = 0; c < 3; ++c) x[c] += shift;
     const Float4 l = lum(x), n = minOf4(x[0], minOf4(x[1], x[2])), m = maxOf4(x[0], maxOf4(x[1], x[2]));
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    const auto below = n < zero;
-    const Float4 kBelow = l / (l - n);
-    for (int c = 0; c < 3; ++c) x[c] = below ? l + (x[c] - l) * kBelow : x[c];
-    const auto above = m > one;
-    const Float4 kAbove = (one - l) / (m - l);
-    for (int c = 0; c < 3; ++c) x[c] = above ? l + (x[c] - l) * kAbove : x[c];
+    // Most colours need neither correction: their divisions are skipped.
+    const Int4 below = n < zero;
+    if (anyLane(below)) {
+        const Float4 kBelow = l / (l - n);
+        for (int c = 0; c < 3; ++c) x[c] = below ? l + (x[c] - l) * kBelow : x[c];
+    }
+    const Int4 above = m > one;
+    if (anyLane(above)) {
+        const Float4 kAbove = (one - l) / (m - l);
+        for (int c = 0; c < 3; ++c) x[c] = above ? l + (x[c] - l) * kAbove : x[c];
+    }
 }
 
 // color: setLum(cs, lum(cb)); luminosity: setLum(cb, lum(cs)).
-void colorOrLuminosity4(bool luminosity, const Float4* cs, const Float4* cb, Float4* out) {
+inline __attribute__((always_inline)) void colorOrLuminosity4(bool luminosity, const Float4* cs, const Float4* cb,
+                                                              Float4* out) {
     auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
     for (int c = 0; c < 3; ++c) out[c] = luminosity ? cb[c] : cs[c];
     setLum4(out, luminosity ? lum(cs) : lum(cb));
 }
 
 // The opaque-onto-opaque path of the colour and luminosity modes.
-void opaqueColorOrLuminosity4(bool luminosity, const std::uint32_t* src, const std::uint32_t* canvas,
-                              std::uint32_t* dst, float t) {
+inline void opaqueColorOrLuminosity4(bool luminosity, Uint4 s, Uint4 d, std::uint32_t* dst, float t) {
     constexpr float kToUnit = 1.0f / 255;
-    Uint4 s, d;
-    std::memcpy(&s, src, sizeof s);
-    std::memcpy(&d, canvas, sizeof d);
     Float4 cs[3], cb[3], x[3];
     for (int c = 0; c < 3; ++c) {
         cs[c] = byteOf4(s, 16 - 8 * c) * kToUnit;
@@ -447,21 +525,21 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
     const float t = unit[alpha];
     std::size_t i = 0;
     // Opaque runs first, as photographs are; then translucent ones.
-    auto translucentLanes = [&](const std::uint32_t* raw, const std::uint32_t* canvas) {
+    auto translucentLanes = [&](const std::uint32_t* raw, Uint4 canvas) {
         const TranslucentLanes l(raw, canvas, t);
         Float4 b[3];
         colorOrLuminosity4(luminosity, l.straight, l.canvasStraight, b);
         for (Float4& v : b) v = clampUnit4(v);
         return l.mixed(b);
     };
+    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
     for (; i + 4 <= count; i += 4) {
-        std::uint32_t canvas[4];
-        bool allOpaque = true;
-        for (int k = 0; k < 4; ++k) {
-            canvas[k] = opaque ? dst[i + k] | 0xff000000u : dst[i + k];
-            allOpaque = allOpaque && (src[i + k] >> 24) == 255 && (canvas[k] >> 24) == 255;
-        }
-        if (allOpaque) opaqueColorOrLuminosity4(luminosity, src + i, canvas, dst + i, float(alpha) * kToUnit);
+        Uint4 s, d;
+        std::memcpy(&s, src + i, sizeof s);
+        std::memcpy(&d, dst + i, sizeof d);
+        d |= canvasAlpha;
+        if (allLanes(((s & d) >> 24) == 255u))
+            opaqueColorOrLuminosity4(luminosity, s, d, dst + i, float(alpha) * kToUnit);
         else inRunsOfFour(src + i, dst + i, 4, opaque, alpha, translucentLanes, pixel);
     }
     for (; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
@@ -499,13 +577,25 @@ void blendRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std:
     else if (hasBlendKernel(mode)) nonSeparableRow(mode, src, dst, count, opaque, alpha);
 }
 
+RowBlender::RowBlender(BlendMode mode, std::uint32_t alpha, bool opaqueDestination, double pixels)
+    : mode_(mode), alpha_(std::min<std::uint32_t>(alpha, 255)), opaque_(opaqueDestination) {
+    if (pixels >= double(img::policy::kPixelsForMixedBlendTable) && isSeparable(mode) && alpha_ < 255)
+        mixed_ = mixedTable(mode, alpha_);
+}
+
+void RowBlender::operator()(const std::uint32_t* src, std::uint32_t* dst, std::size_t count) const {
+    if (!mixed_.empty()) separableRow(mode_, src, dst, count, opaque_, alpha_, mixed_.data());
+    else blendRow(mode_, src, dst, count, opaque_, alpha_);
+}
+
 void blendRows(BlendMode mode, const RowBlock& b, bool opaqueDestination, std::uint32_t alpha) {
+    const RowBlender blend(mode, alpha, opaqueDestination, double(b.x1 - b.x0) * (b.y1 - b.y0));
     inRowBands(b.y0, b.y1, b.x1 - b.x0, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const auto* s =
                 reinterpret_cast<const std::uint32_t*>(b.source + std::size_t(y - b.sourceTop) * b.sourceStride);
             auto* d = reinterpret_cast<std::uint32_t*>(b.destination + std::size_t(y) * b.stride);
-            blendRow(mode, s + (b.x0 - b.sourceLeft), d + b.x0, std::size_t(b.x1 - b.x0), opaqueDestination, alpha);
+            blend(s + (b.x0 - b.sourceLeft), d + b.x0, std::size_t(b.x1 - b.x0));
         }
     });
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/BlendMode.h"
 
@@ -34,5 +35,19 @@ struct RowBlock {
 // blendRow over every row of the block, a large block in bands of rows at
 // once (see RowBands.h).
 void blendRows(BlendMode mode, const RowBlock& block, bool opaqueDestination, std::uint32_t alpha = 255);
+
+// blendRow of one mode and alpha made ready for `pixels` pixels in all: a
+// large blend tables its results first. Safe to call from many threads.
+class RowBlender {
+public:
+    RowBlender(BlendMode mode, std::uint32_t alpha, bool opaqueDestination, double pixels);
+    void operator()(const std::uint32_t* src, std::uint32_t* dst, std::size_t count) const;
+
+private:
+    BlendMode mode_;
+    std::uint32_t alpha_;
+    bool opaque_;
+    std::vector<std::uint8_t> mixed_;
+};
 
 }  // namespace cg

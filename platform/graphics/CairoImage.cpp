@@ -41,12 +41,14 @@ namespace {
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// True (and `out` written) when all four pixels at `in` are opaque.
+// True (and `out` written) when all four pixels at `in` are opaque. Whole
+// words shifted and masked: a byte shuffle has no one instruction here.
+using Words4 = std::uint32_t __attribute__((vector_size(16)));
 inline bool swapOpaqueFour(const void* in, void* out) {
-    Bytes16 v;
-    std::memcpy(&v, in, sizeof v);
-    if ((v[3] & v[7] & v[11] & v[15]) != 255) return false;
-    const Bytes16 swapped = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    Words4 w;
+    std::memcpy(&w, in, sizeof w);
+    if (((w[0] & w[1] & w[2] & w[3]) >> 24) != 255) return false;
+    const Words4 swapped = (w & 0xff00ff00u) | ((w & 0xffu) << 16) | ((w >> 16) & 0xffu);
     std::memcpy(out, &swapped, sizeof swapped);
     return true;
 }
@@ -180,18 +182,21 @@ img::Image imageFromSurface(cairo_surface_t* surface, double scale) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     if (width <= 0 || height <= 0) return img::Image();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    inRowBands(0, height, width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-            std::uint8_t* out = &rgba[std::size_t(y) * width * 4];
-            if (format == CAIRO_FORMAT_ARGB32) unpremultiplyRow(row, out, width);
-            else opaqueRow(row, out, width);
-        }
-    });
+    inRowBands(0, height, width, [&](int first, int end) { surfaceRowsAsRGBA(surface, first, end, rgba.data()); });
     return img::Image::fromRGBA(width, height, std::move(rgba), scale);
+}
+
+void surfaceRowsAsRGBA(cairo_surface_t* surface, int first, int end, std::uint8_t* rgba) {
+    const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    const int width = cairo_image_surface_get_width(surface), stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = first; y < end; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        std::uint8_t* out = rgba + std::size_t(y) * width * 4;
+        if (alpha) unpremultiplyRow(row, out, width);
+        else opaqueRow(row, out, width);
+    }
 }
 
 }  // namespace cg

@@ -40,5 +40,8 @@ Surface surfaceFromImage(const img::Image& image, bool applyOrientation = true);
 // The pixels of an ARGB32 or RGB24 image surface as an image of that scale,
 // orientation up. No image for another format or an unusable surface.
 img::Image imageFromSurface(cairo_surface_t* surface, double scale = 1.0);
+// Rows first ... end - 1 of an ARGB32 or RGB24 image surface, flushed, as
+// straight RGBA into `rgba` (the whole surface's bytes, width * 4 a row).
+void surfaceRowsAsRGBA(cairo_surface_t* surface, int first, int end, std::uint8_t* rgba);
 
 }  // namespace cg

@@ -25,44 +25,11 @@ std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale
     return CanvasCompositor(std::move(*context));
 }
 
-// A normal layer drawn pixel for pixel is cairo's OVER of the source and its
-// alpha at each pixel, whatever else is drawn: so large ones are painted by
-// cairo in bands of rows at once, each band through its own context on the
-// canvas's rows (and its own view of the source's pixels).
-void CanvasCompositor::paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1,
-                                        double alpha) {
-    cairo_surface_t* const target = context_.cairoSurface();
-    const cairo_format_t format = cairo_image_surface_get_format(target);
-    const int stride = cairo_image_surface_get_stride(target), width = context_.pixelWidth();
-    unsigned char* canvas = cairo_image_surface_get_data(target);
-    unsigned char* pixels = cairo_image_surface_get_data(source);
-    const int sourceWidth = cairo_image_surface_get_width(source),
-              sourceHeight = cairo_image_surface_get_height(source);
-    const int sourceStride = cairo_image_surface_get_stride(source);
-    inRowBands(y0, y1, x1 - x0, [&](int first, int end) {
-        cairo_surface_t* rows = cairo_image_surface_create_for_data(canvas + std::size_t(first) * stride, format, width,
-                                                                    end - first, stride);
-        cairo_surface_t* view =
-            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight, sourceStride);
-        cairo_t* cr = cairo_create(rows);
-        cairo_rectangle(cr, x0, 0, x1 - x0, end - first);
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, view, imageX, imageY - first);
-        if (alpha >= 1.0) cairo_paint(cr);
-        else cairo_paint_with_alpha(cr, alpha);
-        cairo_destroy(cr);
-        cairo_surface_flush(rows);
-        cairo_surface_destroy(view);
-        cairo_surface_destroy(rows);
-    });
-}
-
 // The common layer of a canvas: an upright image drawn pixel for pixel under
-// a clip of whole pixels. Its rows go straight to the blend kernel, with no
-// intermediate group; false when the draw is not of that kind.
+// a clip of whole pixels. Queued, with no intermediate surface; false when
+// the draw is not of that kind.
 bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
-    cairo_t* const cr = context_.cairo();
-    cairo_surface_t* const target = context_.cairoSurface();
+    cairo_t* const cr = context_.cairoState();
     if (image.orientation() != img::Orientation::Up) return false;
     if (mode == BlendMode::normal &&
         double(image.pixelWidth()) * image.pixelHeight() < double(img::policy::kPixelsForBandedNormalPaint))
@@ -74,6 +41,8 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
     if (!isWhole(left) || !isWhole(top) || std::abs(m.xx * rect.width() - image.pixelWidth()) > 1e-6 ||
         std::abs(m.yy * rect.height() - image.pixelHeight()) > 1e-6)
         return false;
+    const std::shared_ptr<const img::Bitmap>& bitmap = image.bitmap();
+    if (!bitmap || bitmap->rgba.size() != std::size_t(bitmap->width) * bitmap->height * 4) return false;
     cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
     bool whole = clips->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; whole && i < clips->num_rectangles; ++i) {
@@ -81,18 +50,15 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
                 isWhole(m.yy * r.height);
     }
-    Surface cached = whole ? context_.storedSurface(image) : nullptr;
-    cairo_surface_t* source = cached.get();
-    if (!source) {
+    if (!whole) {
         cairo_rectangle_list_destroy(clips);
         return false;
     }
-    cairo_surface_flush(target);
+    // Pictures their drawers have let go of are laid before they pile up.
+    if (queue_->holdsPicturesLetGo()) context_.finishDeferredWork();
+    if (queue_->empty())
+        context_.deferUntilNextUse([queue = queue_, target = cairo_get_target(cr)] { queue->layOn(target); });
     const int imageX = int(std::lround(left)), imageY = int(std::lround(top));
-    const int sourceStride = cairo_image_surface_get_stride(source), stride = cairo_image_surface_get_stride(target);
-    const unsigned char* from = cairo_image_surface_get_data(source);
-    unsigned char* to = cairo_image_surface_get_data(target);
-    const auto alpha255 = std::uint32_t(std::lround(alpha * 255));
     for (int i = 0; i < clips->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clips->rectangles[i];
         const int x0 = std::max({0, imageX, int(std::lround(m.xx * r.x + m.x0))});
@@ -102,11 +68,7 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         const int y1 = std::min(
             {context_.pixelHeight(), imageY + image.pixelHeight(), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
         if (x1 <= x0 || y1 <= y0) continue;
-        if (mode == BlendMode::normal) paintOverInBands(source, imageX, imageY, x0, y0, x1, y1, alpha);
-        else
-            blendRows(mode, {from, sourceStride, imageX, imageY, to, stride, x0, y0, x1, y1}, context_.isOpaque(),
-                      alpha255);
-        cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+        queue_->add({bitmap, imageX, imageY, x0, y0, x1, y1, mode, alpha});
     }
     cairo_rectangle_list_destroy(clips);
     return true;
@@ -254,6 +216,17 @@ void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, Blen
         if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
     }
     context_.drawImage(image, rect, mode, alpha);
+}
+
+img::Image CanvasCompositor::makeImage() const {
+    // Pictures only the queue holds are laid and let go before the image's
+    // memory is taken.
+    if (queue_->empty() || queue_->holdsPicturesLetGo()) return context_.makeImage();
+    cairo_surface_t* target = cairo_get_target(context_.cairoState());
+    const int width = context_.pixelWidth(), height = context_.pixelHeight();
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    queue_->layOn(target, [&](int first, int end) { surfaceRowsAsRGBA(target, first, end, rgba.data()); });
+    return img::Image::fromRGBA(width, height, std::move(rgba), context_.scale());
 }
 
 }  // namespace cg

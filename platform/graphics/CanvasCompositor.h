@@ -1,17 +1,19 @@
 #pragma once
 // The canvas the treatments lay their pictures on: a plain drawing context
 // whose image draws take the shortcuts of a canvas drawn over and over with
-// whole pictures. Upright pictures drawn pixel for pixel go straight to the
-// blend kernels (normal ones in bands of rows); a stretched picture drawn
-// again into the same place reuses its samples, the layer worked out with
-// cairo's own 8-bit opacity and span rounding. Every shortcut gives the bytes
-// of the context's own drawing.
+// whole pictures. Upright pictures drawn pixel for pixel are queued and laid
+// together, a few rows at a time, before anything else draws on the context
+// or reads it (LayerQueue.h); a stretched picture drawn again into the same
+// place reuses its samples, the layer worked out with cairo's own 8-bit
+// opacity and span rounding. Every shortcut gives the bytes of the context's
+// own drawing.
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/graphics/Context.h"
+#include "platform/graphics/LayerQueue.h"
 
 namespace cg {
 
@@ -31,14 +33,14 @@ public:
     void fillRect(const Rect& rect, const Color& colour, BlendMode mode = BlendMode::normal) {
         context_.fillRect(rect, colour, mode);
     }
-    img::Image makeImage() const { return context_.makeImage(); }
+    // The queued layers are laid as the image is made, each run of rows
+    // converted while still in the cache.
+    img::Image makeImage() const;
 
 private:
-    explicit CanvasCompositor(Context context) : context_(std::move(context)) {}
+    explicit CanvasCompositor(Context context) : context_(std::move(context)), queue_(std::make_shared<LayerQueue>()) {}
 
     bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
-    void paintOverInBands(cairo_surface_t* source, int imageX, int imageY, int x0, int y0, int x1, int y1,
-                          double alpha);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
     // An image drawn stretched with a blend kernel, kept for the next draw of
@@ -55,6 +57,7 @@ private:
     };
 
     Context context_;
+    std::shared_ptr<LayerQueue> queue_;  // shared with the work the context holds back
     ResampledLayer lastLayer_;
     std::vector<std::uint32_t> scratch_;
 };

@@ -163,7 +163,7 @@ std::optional<Context> Context::wrap(cairo_surface_t* surface, double scale) {
 Context::Context(Context&& o) noexcept
     : surface_(std::exchange(o.surface_, nullptr)), cr_(std::exchange(o.cr_, nullptr)), size_(o.size_),
       scale_(o.scale_), opaque_(o.opaque_), state_(o.state_), saved_(std::move(o.saved_)),
-      drawnBitmaps_(std::move(o.drawnBitmaps_)) {}
+      drawnBitmaps_(std::move(o.drawnBitmaps_)), deferred_(std::move(o.deferred_)) {}
 
 Context& Context::operator=(Context&& o) noexcept {
     std::swap(surface_, o.surface_);
@@ -174,6 +174,7 @@ Context& Context::operator=(Context&& o) noexcept {
     std::swap(state_, o.state_);
     std::swap(saved_, o.saved_);
     std::swap(drawnBitmaps_, o.drawnBitmaps_);
+    std::swap(deferred_, o.deferred_);
     return *this;
 }
 
@@ -349,6 +350,7 @@ void Context::paintThroughShape(BlendMode mode, double alpha, SetSource&& setSou
 }
 
 void Context::fillWith(const Path& path, FillRule rule, const Color& colour, BlendMode mode, double alpha) {
+    finishDeferredWork();
     cairo_save(cr_);
     path.addTo(cr_);
     cairo_set_fill_rule(cr_, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
@@ -366,6 +368,7 @@ void Context::fillWith(const Path& path, FillRule rule, const Color& colour, Ble
 void Context::fill(const Path& path, FillRule rule) { fillWith(path, rule, state_.fill, state_.mode, state_.alpha); }
 
 void Context::stroke(const Path& path) {
+    finishDeferredWork();
     cairo_save(cr_);
     applyLineWidth();
     if (drawsDirectly(state_.mode)) {
@@ -400,6 +403,7 @@ void Context::fillRect(const Rect& rect, const Color& colour, BlendMode mode) {
 }
 
 void Context::clearRect(const Rect& rect) {
+    finishDeferredWork();
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
@@ -491,6 +495,7 @@ void Context::drawImage(const img::Image& image, const Rect& rect, BlendMode mod
     if (!drawable) return;  // nothing to cover
     cairo_pattern_t* pattern = imagePattern(image, rect);
     if (!pattern) return;
+    finishDeferredWork();
     if (mode == BlendMode::normal && paintsInBands(pattern, rect, alpha)) {
         cairo_pattern_destroy(pattern);
         return;
@@ -535,6 +540,7 @@ void Context::drawText(const std::vector<TextRun>& runs, const Rect& rect, const
 
 void Context::drawLayout(PangoLayout* layout, Point origin) {
     TextLock lock(textMutex());
+    finishDeferredWork();
     const BlendMode mode = state_.mode;
     const double alpha = state_.alpha;
     auto showText = [&] {
@@ -578,6 +584,9 @@ void Context::drawText(std::string_view text, const Rect& rect, const Font& font
     drawText({TextRun{std::string(text), font, colour}}, rect, paragraph);
 }
 
-img::Image Context::makeImage() const { return imageFromSurface(surface_, scale_); }
+img::Image Context::makeImage() const {
+    finishDeferredWork();
+    return imageFromSurface(surface_, scale_);
+}
 
 }  // namespace cg

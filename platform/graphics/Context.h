@@ -5,9 +5,11 @@
 // context's scale and orientation up. Plain: the shortcuts of a canvas drawn
 // over and over with whole pictures live in CanvasCompositor.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <cairo.h>
@@ -112,9 +114,28 @@ public:
     img::Image makeImage() const;
 
     // For drawing cairo does and this class does not offer. User space is
-    // in points; leave the state as found (cairo_save/cairo_restore).
-    cairo_t* cairo() const { return cr_; }
-    cairo_surface_t* cairoSurface() const { return surface_; }
+    // in points; leave the state as found (cairo_save/cairo_restore). Ask
+    // again after drawing through a wrapper: the call does its held-back work.
+    cairo_t* cairo() const {
+        finishDeferredWork();
+        return cr_;
+    }
+    cairo_surface_t* cairoSurface() const {
+        finishDeferredWork();
+        return surface_;
+    }
+    // The cairo context for reading the transform and clip only: work held
+    // back stays held back.
+    cairo_t* cairoState() const { return cr_; }
+
+    // Drawing a wrapper holds back (a canvas's queued layers): done before
+    // anything next draws on the pixels or reads them, whichever call that is.
+    // Replaces work held back before (the wrapper keeps one piece of it).
+    void deferUntilNextUse(std::function<void()> work) { deferred_ = std::move(work); }
+    // Does the held-back work now.
+    void finishDeferredWork() const {
+        if (deferred_) std::exchange(deferred_, nullptr)();
+    }
     // A new pattern that lays the picture as displayed over the rect in user
     // space, as drawImage samples it (edges clamped; nearest-neighbour where
     // pixels meet pixels exactly). Null for an image without a surface.
@@ -155,6 +176,7 @@ private:
     State state_;
     std::vector<State> saved_;
     std::vector<const img::Bitmap*> drawnBitmaps_;  // whose surfaces it took from the cache
+    mutable std::function<void()> deferred_;
 };
 
 }  // namespace cg

@@ -66,6 +66,16 @@ inline constexpr long kPixelsForBandedResample = 1L << 18;
 // canvas itself for a draw seldom repeated.
 inline constexpr long kLargestKeptLayerPixels = 1L << 20;
 
+// A blend of at least this many pixels at an alpha first tables its mode's
+// result already mixed with the canvas (65536 entries, one lookup a
+// component); a smaller one mixes pixel by pixel. Both give the same bytes.
+inline constexpr long kPixelsForMixedBlendTable = 1L << 18;
+
+// A canvas's queued layers pass over it this many pixels of rows at a time,
+// each run laid with every layer before the next: small enough that the run
+// and the pictures' rows over it stay in a core's own cache.
+inline constexpr long kPixelsPerLayerPass = 1L << 15;
+
 // A grid recipe prepares its cells this many a worker at a time, each cell on
 // one worker, before it draws them in order: enough that the slowest cell of
 // a batch waits little, few enough that the batch's pieces stay small.

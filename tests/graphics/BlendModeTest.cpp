@@ -9,6 +9,7 @@
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/Context.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "tests/image/ImageFixtures.h"
 
 using cg::BlendMode;
@@ -343,6 +344,41 @@ TEST(BlendModes, RowsBlendEachPixelAsAlone) {
                 cg::blendRow(mode, src.data(), row.data(), row.size(), opaque, alpha);
                 for (std::size_t i = 0; i < alone.size(); ++i) cg::blendRow(mode, &src[i], &alone[i], 1, opaque, alpha);
                 EXPECT_EQ(row, alone) << cg::blendModeName(mode) << (opaque ? " opaque" : "") << " alpha " << alpha;
+            }
+}
+
+// A large block blends each row as a lone row does (its opaque pixels take
+// a table already mixed by the alpha): opaque, translucent and clear runs of
+// a detailed picture over a canvas translucent in places.
+TEST(BlendModes, LargeBlocksBlendAsTheirRowsDo) {
+    const int width = 1024, height = int(img::policy::kPixelsForMixedBlendTable / width);
+    std::uint32_t seed = 5;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto premultiplied = [&](std::uint32_t alpha) {
+        const std::uint32_t r = (next() >> 24) * alpha / 255, g = (next() >> 24) * alpha / 255,
+                            b = (next() >> 24) * alpha / 255;
+        return alpha << 24 | r << 16 | g << 8 | b;
+    };
+    std::vector<std::uint32_t> src(std::size_t(width) * height), canvas(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        const std::uint32_t kind = (i / 6) % 9;
+        src[i] = kind == 4 ? 0 : premultiplied(kind == 2 ? next() >> 24 : 255);
+        canvas[i] = premultiplied(kind == 7 ? next() >> 24 : 255);
+    }
+    for (BlendMode mode : {BlendMode::softLight, BlendMode::colorBurn, BlendMode::overlay, BlendMode::hardLight})
+        for (bool opaque : {false, true})
+            for (std::uint32_t alpha : {153u, 1u}) {
+                std::vector<std::uint32_t> block = canvas, rows = canvas;
+                cg::blendRows(mode,
+                              {reinterpret_cast<const unsigned char*>(src.data()), width * 4, 0, 0,
+                               reinterpret_cast<unsigned char*>(block.data()), width * 4, 0, 0, width, height},
+                              opaque, alpha);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; x += 3) {  // runs too short for the four-pixel paths
+                        const std::size_t at = std::size_t(y) * width + x;
+                        cg::blendRow(mode, &src[at], &rows[at], std::size_t(std::min(3, width - x)), opaque, alpha);
+                    }
+                EXPECT_EQ(block, rows) << cg::blendModeName(mode) << (opaque ? " opaque" : "") << " alpha " << alpha;
             }
 }
 

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CanvasCompositor.h"
 
 using cg::CanvasCompositor;
@@ -90,4 +94,139 @@ TEST(CanvasCompositor, LargeNormalLayersPaintAsCairoInOnePiece) {
                 EXPECT_EQ(banded->makeImage().bitmap()->rgba, whole->makeImage().bitmap()->rgba)
                     << (opaque ? "opaque " : "") << alpha << (clipped ? " clipped" : "");
             }
+}
+
+// Pictures drawn pixel for pixel are held back and laid together, a few rows
+// at a time: interleaved with fills, text, clips, stretched pictures and cairo
+// drawing, the canvas must come out as if each had been laid at once, by the
+// blend kernel (or cairo's OVER for normal layers) on the whole picture.
+TEST(CanvasCompositor, QueuedLayersGiveTheBytesOfLayersLaidAtOnce) {
+    auto noise = [](int w, int h, std::uint32_t seed) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t kind = (i / 4 / 3 + seed % 2) % 5;  // runs of opaque, translucent and clear
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                rgba[i + c] = std::uint8_t(seed >> 24);
+            }
+            rgba[i + 3] = kind == 1 ? 0 : kind == 3 ? std::uint8_t(seed >> 16) : 255;
+        }
+        return img::Image::fromRGBA(w, h, std::move(rgba));
+    };
+    // Large enough for the canvas to take its normal layers too.
+    const int width = 530, height = 500;
+    const img::Image whole = noise(width, height, 3), part = noise(97, 61, 8), cell = noise(7, 5, 2);
+    struct Layer {
+        const img::Image* image;
+        int x, y;
+        cg::BlendMode mode;
+        double alpha;
+    };
+    for (bool opaque : {false, true}) {
+        auto queued =
+            CanvasCompositor::create({double(width), double(height)}, 1.0, opaque, Color::rgba(0.8, 0.3, 0.5, 0.6));
+        auto atOnce = Context::create({double(width), double(height)}, 1.0, opaque, Color::rgba(0.8, 0.3, 0.5, 0.6));
+        // The reference: each layer on the plain context, from the whole picture's surface.
+        auto lay = [&](const Layer& l) {
+            const Rect rect(l.x, l.y, l.image->pixelWidth(), l.image->pixelHeight());
+            queued->drawImage(*l.image, rect, l.mode, l.alpha);
+            cg::Surface source = cg::surfaceFromImage(*l.image);
+            cairo_t* cr = atOnce->cairo();
+            if (l.mode == cg::BlendMode::normal) {
+                cairo_save(cr);
+                cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+                cairo_clip(cr);
+                cairo_set_source_surface(cr, source.get(), l.x, l.y);
+                if (l.alpha >= 1) cairo_paint(cr);
+                else cairo_paint_with_alpha(cr, l.alpha);
+                cairo_restore(cr);
+                return;
+            }
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+            cairo_surface_t* target = atOnce->cairoSurface();
+            cairo_surface_flush(target);
+            const int left = std::max({0, l.x, int(x0)}), top = std::max({0, l.y, int(y0)});
+            const int right = std::min({width, l.x + l.image->pixelWidth(), int(x1)}),
+                      bottom = std::min({height, l.y + l.image->pixelHeight(), int(y1)});
+            cg::blendRows(l.mode,
+                          {cairo_image_surface_get_data(source.get()), cairo_image_surface_get_stride(source.get()),
+                           l.x, l.y, cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), left,
+                           top, right, bottom},
+                          opaque, std::uint32_t(std::lround(l.alpha * 255)));
+            cairo_surface_mark_dirty(target);
+        };
+        auto both = [&](auto&& draw) {
+            draw(queued->context());
+            draw(*atOnce);
+        };
+        lay({&whole, 0, 0, cg::BlendMode::multiply, 0.6});
+        lay({&part, -20, 9, cg::BlendMode::softLight, 1.0});
+        lay({&whole, 0, 0, cg::BlendMode::normal, 0.6});
+        lay({&part, 450, 460, cg::BlendMode::luminosity, 0.3});
+        both([](Context& c) { c.fillRect(Rect(5.5, 3.25, 300, 200), Color::rgba(0.1, 0.9, 0.4, 0.5)); });
+        lay({&whole, 0, 0, cg::BlendMode::color, 0.45});
+        lay({&part, 30, 40, cg::BlendMode::difference, 0.8});
+        both([](Context& c) { c.drawText("Vordel", Rect(20, 30, 200, 40), cg::Font::system(24), Color::red()); });
+        lay({&part, 100, 300, cg::BlendMode::hardLight, 0.5});
+        both([&](Context& c) { c.drawImage(cell, Rect(10.3, 20.6, 51.2, 33.1), cg::BlendMode::overlay, 0.7); });
+        lay({&whole, 0, 0, cg::BlendMode::screen, 0.9});
+        both([](Context& c) {
+            c.saveState();
+            c.clipToRect(Rect(40, 50, 400, 300));
+        });
+        lay({&whole, 0, 0, cg::BlendMode::overlay, 0.35});
+        lay({&whole, 0, 0, cg::BlendMode::normal, 1.0});
+        lay({&part, 380, 320, cg::BlendMode::colorBurn, 0.75});
+        both([](Context& c) { c.restoreState(); });
+        lay({&part, 200, 100, cg::BlendMode::hue, 0.65});
+        both([](Context& c) {
+            cairo_t* cr = c.cairo();
+            cairo_save(cr);
+            cairo_set_source_rgba(cr, 0.2, 0.3, 0.9, 0.4);
+            cairo_arc(cr, 260, 250, 90, 0, 6.3);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        });
+        lay({&whole, 0, 0, cg::BlendMode::exclusion, 0.55});
+        lay({&part, 10, 420, cg::BlendMode::saturation, 0.9});
+        // Made while layers are still queued.
+        EXPECT_EQ(queued->makeImage().bitmap()->rgba, atOnce->makeImage().bitmap()->rgba) << (opaque ? "opaque" : "");
+        // A layer queued after the image was made, read through the context.
+        lay({&part, 60, 70, cg::BlendMode::darken, 0.4});
+        EXPECT_EQ(queued->context().makeImage().bitmap()->rgba, atOnce->makeImage().bitmap()->rgba)
+            << (opaque ? "opaque" : "");
+    }
+}
+
+// A queued picture is held only while its drawer holds it too: let go of, it
+// is laid (and freed) at the next draw, or before the image is made, with
+// the bytes of laying each layer at once.
+TEST(CanvasCompositor, QueuedPicturesLetGoOfAreLaidAtTheNextDraw) {
+    for (bool drawAgain : {true, false}) {
+        auto canvas = CanvasCompositor::create({8, 6}, 1.0, false, Color::rgba(0.9, 0.8, 0.1, 0.7));
+        auto atOnce = CanvasCompositor::create({8, 6}, 1.0, false, Color::rgba(0.9, 0.8, 0.1, 0.7));
+        auto draw = [&](const img::Image& image, const Rect& rect, cg::BlendMode mode, double alpha) {
+            canvas->drawImage(image, rect, mode, alpha);
+            atOnce->drawImage(image, rect, mode, alpha);
+            atOnce->context().finishDeferredWork();
+        };
+        const img::Image kept = img::Image::filled(8, 6, {30, 160, 220, 255});
+        std::weak_ptr<const img::Bitmap> dropped;
+        {
+            const img::Image layer = img::Image::filled(5, 4, {200, 40, 90, 180});
+            dropped = layer.bitmap();
+            draw(kept, Rect(0, 0, 8, 6), cg::BlendMode::screen, 0.5);
+            draw(layer, Rect(2, 1, 5, 4), cg::BlendMode::multiply, 0.5);
+        }
+        EXPECT_FALSE(dropped.expired());  // still to be laid
+        if (drawAgain) {
+            draw(kept, Rect(0, 0, 8, 6), cg::BlendMode::overlay, 0.3);
+            EXPECT_TRUE(dropped.expired());
+        }
+        const img::Image made = canvas->makeImage();
+        EXPECT_TRUE(dropped.expired());
+        EXPECT_EQ(made.bitmap()->rgba, atOnce->makeImage().bitmap()->rgba) << drawAgain;
+    }
 }

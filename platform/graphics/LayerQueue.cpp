@@ -1,0 +1,135 @@
+#include "platform/graphics/LayerQueue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "platform/graphics/BlendKernels.h"
+#include "platform/graphics/CairoImage.h"
+#include "platform/graphics/RowBands.h"
+#include "platform/image/SchedulingPolicy.h"
+
+namespace cg {
+namespace {
+
+// A picture's rows premultiplied for one run of canvas rows, kept while the
+// next layers of the run draw the same picture over the same pixels.
+struct PremultipliedRows {
+    std::uint64_t call = 0;  // of layOn: a picture freed since may share an address with a new one
+    const img::Bitmap* bitmap = nullptr;
+    int left = 0, top = 0, x0 = 0, x1 = 0, first = 0, end = 0;
+    std::vector<std::uint32_t> pixels;  // x1 - x0 a row
+
+    bool holds(std::uint64_t thisCall, const QueuedLayer& layer, int from, int to) const {
+        return call == thisCall && bitmap == layer.bitmap.get() && left == layer.left && top == layer.top &&
+               x0 == layer.x0 && x1 == layer.x1 && first == from && end == to;
+    }
+    void make(std::uint64_t thisCall, const QueuedLayer& layer, int from, int to) {
+        call = thisCall, bitmap = layer.bitmap.get(), left = layer.left, top = layer.top, x0 = layer.x0, x1 = layer.x1;
+        first = from, end = to;
+        const std::size_t width = std::size_t(x1 - x0), rowBytes = std::size_t(layer.bitmap->width) * 4;
+        pixels.resize(width * std::size_t(to - from));
+        for (int y = from; y < to; ++y)
+            premultiplyRow(&layer.bitmap->rgba[std::size_t(y - top) * rowBytes + std::size_t(x0 - left) * 4],
+                           &pixels[std::size_t(y - from) * width], width);
+    }
+};
+
+// A few kept per thread, for the pictures a queue alternates between; kept
+// between calls, so a run's rows land in memory already mapped.
+constexpr std::size_t kKeptPictures = 4;
+thread_local std::vector<PremultipliedRows> kept(kKeptPictures);
+thread_local std::size_t nextToReplace = 0;
+
+std::atomic<std::uint64_t> calls{0};
+
+const PremultipliedRows& premultiplied(std::uint64_t call, const QueuedLayer& layer, int from, int to) {
+    for (const PremultipliedRows& rows : kept)
+        if (rows.holds(call, layer, from, to)) return rows;
+    PremultipliedRows& rows = kept[nextToReplace];
+    nextToReplace = (nextToReplace + 1) % kKeptPictures;
+    rows.make(call, layer, from, to);
+    return rows;
+}
+
+// Rows first ... end - 1 of a normal layer over the canvas, painted by cairo
+// as the whole layer would be: its OVER of each pixel alone.
+void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned char* canvas, int stride,
+               cairo_format_t format, int width) {
+    const int height = rows.end - rows.first, columns = rows.x1 - rows.x0;
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(canvas + std::size_t(rows.first) * stride, format, width, height, stride);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(rows.pixels.data())), CAIRO_FORMAT_ARGB32, columns,
+        height, columns * 4);
+    cairo_t* cr = cairo_create(target);
+    cairo_rectangle(cr, rows.x0, 0, columns, height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, source, rows.x0, 0);
+    if (layer.alpha >= 1.0) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, layer.alpha);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+}
+
+}  // namespace
+
+bool LayerQueue::holdsPicturesLetGo() const {
+    for (const QueuedLayer& layer : layers_) {
+        const long references = std::count_if(layers_.begin(), layers_.end(),
+                                              [&](const QueuedLayer& other) { return other.bitmap == layer.bitmap; });
+        if (layer.bitmap.use_count() == references) return true;
+    }
+    return false;
+}
+
+void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, int)>& rowsDone) {
+    std::vector<QueuedLayer> layers = std::exchange(layers_, {});
+    const std::uint64_t call = ++calls;
+    cairo_surface_flush(target);
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    unsigned char* canvas = cairo_image_surface_get_data(target);
+    const bool opaque = format == CAIRO_FORMAT_RGB24;
+    int top = rowsDone ? 0 : height, bottom = rowsDone ? height : 0;
+    std::vector<std::optional<RowBlender>> blenders;
+    for (const QueuedLayer& layer : layers) {
+        top = std::min(top, layer.y0), bottom = std::max(bottom, layer.y1);
+        const double pixels = double(layer.x1 - layer.x0) * (layer.y1 - layer.y0);
+        if (layer.mode == BlendMode::normal) blenders.emplace_back();
+        else
+            blenders.emplace_back(std::in_place, layer.mode, std::uint32_t(std::lround(layer.alpha * 255)), opaque,
+                                  pixels);
+    }
+    const int rowsAPass = std::max(1, int(img::policy::kPixelsPerLayerPass / std::max(1, width)));
+    inRowBands(top, bottom, width, [&](int bandFirst, int bandEnd) {
+        for (int first = bandFirst; first < bandEnd; first += rowsAPass) {
+            const int end = std::min(bandEnd, first + rowsAPass);
+            for (std::size_t k = 0; k < layers.size(); ++k) {
+                const QueuedLayer& layer = layers[k];
+                const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);
+                if (from >= to || layer.x0 >= layer.x1) continue;
+                const PremultipliedRows& rows = premultiplied(call, layer, from, to);
+                if (!blenders[k]) {
+                    paintOver(layer, rows, canvas, stride, format, width);
+                    continue;
+                }
+                const std::size_t columns = std::size_t(layer.x1 - layer.x0);
+                for (int y = from; y < to; ++y)
+                    (*blenders[k])(&rows.pixels[std::size_t(y - from) * columns],
+                                   reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,
+                                   columns);
+            }
+            if (rowsDone) rowsDone(first, end);
+        }
+    });
+    cairo_surface_mark_dirty(target);
+}
+
+}  // namespace cg

@@ -1,10 +1,14 @@
 // Rendering to straight sRGB bytes: rows are encoded four pixels at a time
 // and their ends one by one, and both give the same bytes, on grain, thin
-// lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1.
+// lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1;
+// bytes decoded and encoded again match the curve; a render into kept memory
+// leaves nothing of what was there.
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/image/KeptPixels.h"
+#include "platform/image/SchedulingPolicy.h"
 #include "tests/coreimage/Fixtures.h"
 
 using namespace citest;
@@ -45,4 +49,63 @@ TEST(Encoding, RowsOfFourPixelsEncodeAsPixelsOneByOne) {
         }
     EXPECT_GT(clear, 0);
     EXPECT_GT(translucent, 10);
+}
+
+// Every colour byte at every alpha, through the decoding and encoding of a
+// render, against the curve in double precision: opaque pixels come back
+// exactly, translucent ones within one step, clear ones as zeros.
+TEST(Encoding, EveryByteAtEveryAlphaComesBackFromARender) {
+    constexpr int kSide = 256;
+    std::vector<img::Pixel> px;
+    for (int alpha = 0; alpha < kSide; ++alpha)
+        for (int byte = 0; byte < kSide; ++byte)
+            px.push_back({static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(255 - byte),
+                          static_cast<std::uint8_t>(byte * 7), static_cast<std::uint8_t>(alpha)});
+    const img::Image source = imageOf(kSide, kSide, px);
+    const img::Image out = *ci::Context().render(ciImage(source));
+    int translucentOff = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const img::Pixel in = source.pixel(x, y), got = out.pixel(x, y);
+            if (in.a == 0) {
+                EXPECT_EQ(got, (img::Pixel{0, 0, 0, 0})) << x;
+                continue;
+            }
+            ASSERT_EQ(got.a, in.a);
+            const int channels[3][2] = {{in.r, got.r}, {in.g, got.g}, {in.b, got.b}};
+            for (const auto& [byte, back] : channels) {
+                const int expected = linearToByte(byteToLinear(byte));
+                if (in.a == 255) ASSERT_EQ(back, expected) << x << ", " << y;
+                else ASSERT_NEAR(back, expected, 1) << x << ", " << y;
+                translucentOff += back != expected;
+            }
+        }
+    EXPECT_LT(translucentOff, kSide * kSide / 100);
+}
+
+// A large render writes over the memory of a picture let go of before it:
+// none of that picture's bytes shows through, on grain and thin lines.
+TEST(Encoding, ARenderIntoKeptMemoryWritesEveryByte) {
+    constexpr int kWidth = 2048;
+    const int height = static_cast<int>(img::policy::kPixelsOfKeptBuffers / kWidth);
+    const std::size_t bytes = static_cast<std::size_t>(kWidth) * height * 4;
+    std::vector<std::uint8_t> rgba(bytes);
+    std::uint32_t h = 99;
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        h = h * 1664525u + 1013904223u;
+        const bool line = (i / 4) % kWidth % 9 == 4;
+        rgba[i] = line ? 255 : static_cast<std::uint8_t>(h >> 24);
+        rgba[i + 1] = static_cast<std::uint8_t>(h >> 16);
+        rgba[i + 2] = line ? 0 : static_cast<std::uint8_t>(h >> 8);
+        rgba[i + 3] = 255;
+    }
+    const img::Image source = img::Image::fromRGBA(kWidth, height, rgba);
+    for (int i = 0; i < img::policy::kKeptPixelBuffers + 1; ++i) (void)img::pixelsToOverwrite(bytes);
+    img::Image stale = img::imageKeepingPixels(kWidth, height, std::vector<std::uint8_t>(bytes, 0xA5));
+    const std::uint8_t* staleBytes = stale.bitmap()->rgba.data();
+    stale = img::Image();
+
+    const img::Image out = *ci::Context().render(ciImage(source));
+    EXPECT_EQ(out.bitmap()->rgba.data(), staleBytes) << "the render took the kept memory";
+    EXPECT_TRUE(out.bitmap()->rgba == rgba);
 }

@@ -57,16 +57,17 @@ KeptBuffers& keptBuffers() {
 
 std::vector<std::uint8_t> pixelsToOverwrite(std::size_t size) { return keptBuffers().take(size); }
 
-Image imageKeepingPixels(int width, int height, std::vector<std::uint8_t> rgba) {
-    Image checked = Image::fromRGBA(width, height, std::move(rgba));
+Image imageKeepingPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale) {
+    Image checked = Image::fromRGBA(width, height, std::move(rgba), scale);
     if (!checked.hasBitmap()) return checked;
+    const double checkedScale = checked.scale();
     // fromRGBA made the bitmap alone: its pixels move into one that keeps them.
     std::vector<std::uint8_t> pixels = Image::takePixels(std::move(checked));
     std::shared_ptr<const Bitmap> bitmap(new Bitmap{width, height, std::move(pixels)}, [](const Bitmap* b) {
         keptBuffers().keep(std::move(const_cast<Bitmap*>(b)->rgba));
         delete b;
     });
-    return Image(std::move(bitmap));
+    return Image(std::move(bitmap), checkedScale);
 }
 
 }  // namespace img

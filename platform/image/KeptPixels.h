@@ -20,6 +20,6 @@ std::vector<std::uint8_t> pixelsToOverwrite(std::size_t size);
 // The image of these pixels (as Image::fromRGBA), whose buffer is kept for
 // pixelsToOverwrite when its last holder lets go, if it is large
 // (SchedulingPolicy.h).
-Image imageKeepingPixels(int width, int height, std::vector<std::uint8_t> rgba);
+Image imageKeepingPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1.0);
 
 }  // namespace img

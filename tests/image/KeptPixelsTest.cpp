@@ -64,9 +64,11 @@ TEST(KeptPixels, OnlyTheNewestLargeBuffersAreKept) {
         pixels.push_back(images.back().bitmap()->rgba.data());
     }
     // A small picture's buffer is never kept.
-    img::Image tiny = img::imageKeepingPixels(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    img::Image tiny = img::imageKeepingPixels(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, 2.0);
     ASSERT_TRUE(tiny.hasBitmap());
     EXPECT_EQ(tiny.pixel(1, 0), (img::Pixel{5, 6, 7, 8}));
+    EXPECT_EQ(tiny.scale(), 2.0);
+    EXPECT_EQ(tiny.size(), (img::Size{1, 0.5}));
     tiny = img::Image();
     images.clear();  // let go of in order: the first is the oldest
 

@@ -10,7 +10,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
-#include "platform/image/KeptPixels.h"
 
 namespace cg {
 using pixel::multiply255;
@@ -183,8 +182,7 @@ img::Image imageFromSurface(cairo_surface_t* surface, double scale) {
     if (width <= 0 || height <= 0) return img::Image();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    // Every row is written below.
-    std::vector<std::uint8_t> rgba = img::pixelsToOverwrite(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     inRowBands(0, height, width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
@@ -193,7 +191,7 @@ img::Image imageFromSurface(cairo_surface_t* surface, double scale) {
             else opaqueRow(row, out, width);
         }
     });
-    return img::imageKeepingPixels(width, height, std::move(rgba), scale);
+    return img::Image::fromRGBA(width, height, std::move(rgba), scale);
 }
 
 }  // namespace cg

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/image/SchedulingPolicy.h"
@@ -10,10 +11,13 @@ namespace img {
 
 namespace {
 
+bool isLarge(std::size_t bytes) { return bytes >= static_cast<std::size_t>(policy::kPixelsOfKeptBuffers) * 4; }
+
 class KeptBuffers {
 public:
-    std::vector<std::uint8_t> take(std::size_t size) {
+    std::optional<std::vector<std::uint8_t>> take(std::size_t size) {
         std::vector<std::uint8_t> buffer;
+        std::vector<std::vector<std::uint8_t>> unfit;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // A much larger buffer would hold memory the picture does not need.
@@ -23,14 +27,17 @@ public:
                     kept_.erase(it);
                     break;
                 }
-        }
-        if (buffer.empty()) return std::vector<std::uint8_t>(size);
+            // A large picture that none fits means the chain has moved on to
+            // another size: what is kept would only add to the peak.
+            if (buffer.empty() && isLarge(size)) unfit.swap(kept_);
+        }  // `unfit` goes when this returns, outside the lock
+        if (buffer.empty()) return std::nullopt;
         buffer.resize(size);  // shrinking writes nothing
         return buffer;
     }
 
     void keep(std::vector<std::uint8_t>&& buffer) {
-        if (buffer.size() < static_cast<std::size_t>(policy::kPixelsOfKeptBuffers) * 4) return;
+        if (!isLarge(buffer.size())) return;
         std::vector<std::uint8_t> dropped;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -55,7 +62,10 @@ KeptBuffers& keptBuffers() {
 
 }  // namespace
 
-std::vector<std::uint8_t> pixelsToOverwrite(std::size_t size) { return keptBuffers().take(size); }
+std::vector<std::uint8_t> pixelsToOverwrite(std::size_t size) {
+    if (auto kept = keptBuffers().take(size)) return std::move(*kept);
+    return std::vector<std::uint8_t>(size);
+}
 
 Image imageKeepingPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale) {
     Image checked = Image::fromRGBA(width, height, std::move(rgba), scale);

@@ -14,7 +14,7 @@ namespace img {
 
 // `size` bytes for a maker that writes every one of them: a kept buffer
 // when one is at least that large (its old bytes left in place), else a
-// fresh one.
+// fresh one; a large size that no kept buffer fits lets them all go.
 std::vector<std::uint8_t> pixelsToOverwrite(std::size_t size);
 
 // The image of these pixels (as Image::fromRGBA), whose buffer is kept for

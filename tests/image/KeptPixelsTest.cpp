@@ -1,6 +1,7 @@
 // Large pictures hand their pixel memory on: the buffer of one let go is
 // given to the next maker of about that size, never while it is still held,
-// and never to a much smaller picture; small pictures keep nothing.
+// and never to a much smaller picture; a large picture that none fits lets
+// the kept ones go; small pictures keep nothing.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,16 @@ TEST(KeptPixels, OnlyTheNewestLargeBuffersAreKept) {
         EXPECT_EQ(buffer[0], at - pixels.begin() + 1);
     }
     EXPECT_EQ(img::pixelsToOverwrite(kBytes)[0], 0) << "nothing more was kept";
+}
+
+TEST(KeptPixels, ALargePictureThatNoKeptBufferFitsLetsThemGo) {
+    forgetKept();
+    (void)largeImage(9);  // let go of at once: kept
+    const std::vector<std::uint8_t> larger = img::pixelsToOverwrite(2 * kBytes);
+    EXPECT_EQ(larger.size(), 2 * kBytes);
+    EXPECT_EQ(larger[0], 0);
+    // The buffer of nines went when the larger picture was made.
+    EXPECT_EQ(img::pixelsToOverwrite(kBytes)[0], 0);
 }
 
 TEST(KeptPixels, PixelsThatDoNotMatchTheSizeMakeNoImage) {

@@ -9,7 +9,6 @@
 #include "platform/coreimage/RenderPass.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/foundation/Log.h"
-#include "platform/image/KeptPixels.h"
 #include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
@@ -128,13 +127,11 @@ std::optional<img::Image> Context::render(const Image& image, const cg::Rect& re
         RenderPass pass;
         vips::VImage pixels = pixelsOf(image, region, pass);
         if (pixels.format() != VIPS_FORMAT_FLOAT) pixels = pixels.cast(VIPS_FORMAT_FLOAT);
-        // Every byte is written below: a kept buffer's old bytes do not show.
-        std::vector<std::uint8_t> rgba =
-            img::pixelsToOverwrite(static_cast<std::size_t>(region.width) * region.height * 4);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(region.width) * region.height * 4);
         // Our own workers take the tiles: libvips' pool would start and
         // stop its threads for every render.
         renderTiles(pixels, rgba, static_cast<long>(region.width) * region.height > img::policy::kPixelsWorthAThread);
-        return img::imageKeepingPixels(region.width, region.height, std::move(rgba));
+        return img::Image::fromRGBA(region.width, region.height, std::move(rgba));
     } catch (const std::exception& e) {
         fnd::log(std::string("coreimage: render failed: ") + e.what());
         vips_error_clear();

@@ -65,11 +65,4 @@ inline constexpr long kLargestKeptLayerPixels = 1L << 20;
 // a batch waits little, few enough that the batch's pieces stay small.
 inline constexpr int kGridCellsPerWorker = 4;
 
-// The pixel buffer of a coreimage render at least this large is kept when
-// its bitmap goes, for the next render to write over (KeptPixels.h): no
-// clearing and no fresh pages on the calling thread. At most this many are
-// kept, costing that much memory until the next large render.
-inline constexpr long kPixelsOfKeptBuffers = 1L << 22;
-inline constexpr int kKeptPixelBuffers = 1;
-
 }  // namespace img::policy

@@ -1,14 +1,11 @@
 // Rendering to straight sRGB bytes: rows are encoded four pixels at a time
 // and their ends one by one, and both give the same bytes, on grain, thin
 // lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1;
-// bytes decoded and encoded again match the curve; a render into kept memory
-// leaves nothing of what was there.
+// bytes decoded and encoded again match the curve.
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/image/KeptPixels.h"
-#include "platform/image/SchedulingPolicy.h"
 #include "tests/coreimage/Fixtures.h"
 
 using namespace citest;
@@ -81,31 +78,4 @@ TEST(Encoding, EveryByteAtEveryAlphaComesBackFromARender) {
             }
         }
     EXPECT_LT(translucentOff, kSide * kSide / 100);
-}
-
-// A large render writes over the memory of a picture let go of before it:
-// none of that picture's bytes shows through, on grain and thin lines.
-TEST(Encoding, ARenderIntoKeptMemoryWritesEveryByte) {
-    constexpr int kWidth = 2048;
-    const int height = static_cast<int>(img::policy::kPixelsOfKeptBuffers / kWidth);
-    const std::size_t bytes = static_cast<std::size_t>(kWidth) * height * 4;
-    std::vector<std::uint8_t> rgba(bytes);
-    std::uint32_t h = 99;
-    for (std::size_t i = 0; i < bytes; i += 4) {
-        h = h * 1664525u + 1013904223u;
-        const bool line = (i / 4) % kWidth % 9 == 4;
-        rgba[i] = line ? 255 : static_cast<std::uint8_t>(h >> 24);
-        rgba[i + 1] = static_cast<std::uint8_t>(h >> 16);
-        rgba[i + 2] = line ? 0 : static_cast<std::uint8_t>(h >> 8);
-        rgba[i + 3] = 255;
-    }
-    const img::Image source = img::Image::fromRGBA(kWidth, height, rgba);
-    for (int i = 0; i < img::policy::kKeptPixelBuffers + 1; ++i) (void)img::pixelsToOverwrite(bytes);
-    img::Image stale = img::imageKeepingPixels(kWidth, height, std::vector<std::uint8_t>(bytes, 0xA5));
-    const std::uint8_t* staleBytes = stale.bitmap()->rgba.data();
-    stale = img::Image();
-
-    const img::Image out = *ci::Context().render(ciImage(source));
-    EXPECT_EQ(out.bitmap()->rgba.data(), staleBytes) << "the render took the kept memory";
-    EXPECT_TRUE(out.bitmap()->rgba == rgba);
 }

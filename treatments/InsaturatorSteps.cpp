@@ -180,10 +180,17 @@ img::Image RecipeRun::runFilter(ci::Filter& F, std::string_view step, const Step
         fail(step);
         return {};
     }
+    std::optional<ci::Image> inputImage;
     if (input)
-        if (auto c = coreImageOf(step, *input)) F.setValue(kCIInputImageKey, *c);
-    if (background)
-        if (auto c = coreImageOf(step, *background)) F.setValue(kCIInputBackgroundImageKey, *c);
+        if ((inputImage = coreImageOf(step, *input))) F.setValue(kCIInputImageKey, *inputImage);
+    // A picture blended with itself is one image to the render, which then
+    // decodes it once.
+    const bool sameAsInput = input && background && inputImage && background->image_ &&
+                             background->image_ == input->image_;
+    if (background) {
+        if (sameAsInput) F.setValue(kCIInputBackgroundImageKey, *inputImage);
+        else if (auto c = coreImageOf(step, *background)) F.setValue(kCIInputBackgroundImageKey, *c);
+    }
     if (!ok()) return {};
     FilterRecord record{F.name(), {}};
     for (const auto& [key, value] : parameters) {

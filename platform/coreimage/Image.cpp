@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/Kernel.h"
@@ -15,18 +16,20 @@ constexpr double kInfiniteSide = 1e300;
 
 // Bitmap rows hold straight sRGB bytes; pixels inside are linear and premultiplied.
 vips::VImage decodeSRGB(const vips::VImage& bytes) {
-    const std::array<float, 256>& toLinear = detail::transferTables.byteToLinear;
     vips::VImage in[] = {bytes};
     return detail::generateRows(in, bytes.width(), bytes.height(), 4, VIPS_FORMAT_FLOAT,
                                 [](const void* const* rawIn, void* rawOut, int count, int, int) {
                                     const auto* p = static_cast<const std::uint8_t*>(rawIn[0]);
                                     auto* o = static_cast<float*>(rawOut);
+                                    const float* toLinear = detail::transferTables.byteToLinear.data();
+                                    using Float4 = float __attribute__((vector_size(16)));
                                     for (int i = 0; i < count; ++i, p += 4, o += 4) {
-                                        float a = p[3] * (1.0f / 255.0f);
-                                        o[0] = toLinear[p[0]] * a;
-                                        o[1] = toLinear[p[1]] * a;
-                                        o[2] = toLinear[p[2]] * a;
-                                        o[3] = a;
+                                        // 255 / 255 is exactly 1, so an opaque pixel keeps its
+                                        // decoded values as they are; the alpha lane is 1 times a.
+                                        const float a = p[3] == 255 ? 1.0f : p[3] * (1.0f / 255.0f);
+                                        const Float4 colour = {toLinear[p[0]], toLinear[p[1]], toLinear[p[2]], 1.0f};
+                                        const Float4 premultiplied = colour * a;
+                                        std::memcpy(o, &premultiplied, sizeof premultiplied);
                                     }
                                 });
 }

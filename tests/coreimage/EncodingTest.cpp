@@ -1,6 +1,7 @@
 // Rendering to straight sRGB bytes: rows are encoded four pixels at a time
 // and their ends one by one, and both give the same bytes, on grain, thin
-// lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1.
+// lines, translucent and clear pixels, colours past 0 and 1 and alpha past 1;
+// bytes decoded and encoded again match the curve.
 
 #include <cstdint>
 #include <vector>
@@ -45,4 +46,36 @@ TEST(Encoding, RowsOfFourPixelsEncodeAsPixelsOneByOne) {
         }
     EXPECT_GT(clear, 0);
     EXPECT_GT(translucent, 10);
+}
+
+// Every colour byte at every alpha, through the decoding and encoding of a
+// render, against the curve in double precision: opaque pixels come back
+// exactly, translucent ones within one step, clear ones as zeros.
+TEST(Encoding, EveryByteAtEveryAlphaComesBackFromARender) {
+    constexpr int kSide = 256;
+    std::vector<img::Pixel> px;
+    for (int alpha = 0; alpha < kSide; ++alpha)
+        for (int byte = 0; byte < kSide; ++byte)
+            px.push_back({static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(255 - byte),
+                          static_cast<std::uint8_t>(byte * 7), static_cast<std::uint8_t>(alpha)});
+    const img::Image source = imageOf(kSide, kSide, px);
+    const img::Image out = *ci::Context().render(ciImage(source));
+    int translucentOff = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const img::Pixel in = source.pixel(x, y), got = out.pixel(x, y);
+            if (in.a == 0) {
+                EXPECT_EQ(got, (img::Pixel{0, 0, 0, 0})) << x;
+                continue;
+            }
+            ASSERT_EQ(got.a, in.a);
+            const int channels[3][2] = {{in.r, got.r}, {in.g, got.g}, {in.b, got.b}};
+            for (const auto& [byte, back] : channels) {
+                const int expected = linearToByte(byteToLinear(byte));
+                if (in.a == 255) ASSERT_EQ(back, expected) << x << ", " << y;
+                else ASSERT_NEAR(back, expected, 1) << x << ", " << y;
+                translucentOff += back != expected;
+            }
+        }
+    EXPECT_LT(translucentOff, kSide * kSide / 100);
 }

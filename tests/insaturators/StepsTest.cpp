@@ -31,6 +31,33 @@ TEST_F(StepsTest, FilterStepRendersAndReportsTheListedParametersWithTheirTypes) 
     EXPECT_EQ(records[0].number(kCIInputContrastKey), (ci::Number{1.5, ci::NumberType::Float}));
 }
 
+// A picture blended with itself reads as one image under both keys: the
+// bytes are those of a blend of two separate copies, translucent pixels,
+// grain and thin lines included.
+TEST_F(StepsTest, ABlendWithItselfGivesTheBytesOfABlendWithACopy) {
+    constexpr int kWidth = 7, kHeight = 5;
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t h = 7;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            h = h * 1664525u + 1013904223u;
+            const bool line = x == 3;
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(line ? 250 : h >> 24),
+                                     static_cast<std::uint8_t>(h >> 16), static_cast<std::uint8_t>(line ? 5 : h >> 8),
+                                     static_cast<std::uint8_t>(y == 1 ? h >> 20 : 255)});
+        }
+    const img::Image grain = img::Image::fromRGBA(kWidth, kHeight, rgba);
+    const img::Image copy = img::Image::fromRGBA(kWidth, kHeight, rgba);
+    for (const char* mode :
+         {"CISoftLightBlendMode", "CIColorDodgeBlendMode", "CIHueBlendMode", "CIAdditionCompositing"}) {
+        const img::Image itself = run.blendWithItself(mode, grain);
+        const img::Image withCopy = run.blend(mode, grain, copy);
+        ASSERT_TRUE(run.ok()) << mode;
+        EXPECT_TRUE(samePixels(itself, withCopy)) << mode;
+        EXPECT_FALSE(samePixels(itself, grain)) << mode << " changed nothing";
+    }
+}
+
 TEST_F(StepsTest, AFailedStepEndsTheRunWithOneLineAndSilencesTheRest) {
     fnd::LogCapture log;
     random.push(0.7);

@@ -1,0 +1,51 @@
+// Row generators: an image that feeds two inputs of one generator is
+// computed once a tile, and both inputs see its rows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "platform/coreimage/RowGenerator.h"
+#include "platform/image/Image.h"
+
+namespace {
+
+using ci::detail::generateRows;
+
+TEST(RowGenerator, AnImageReadTwiceIsComputedOnceATile) {
+    img::ensureVips();
+    constexpr int kWidth = 9, kHeight = 7;
+    std::atomic<int> rowsComputed{0};
+    // Each pixel's value tells its place: x + 16 y.
+    const vips::VImage source = generateRows({}, kWidth, kHeight, 1, VIPS_FORMAT_FLOAT,
+                                             [&](const void* const*, void* out, int count, int column, int row) {
+                                                 ++rowsComputed;
+                                                 auto* o = static_cast<float*>(out);
+                                                 for (int i = 0; i < count; ++i) o[i] = float(column + i + 16 * row);
+                                             });
+    const vips::VImage other = vips::VImage::black(kWidth, kHeight).cast(VIPS_FORMAT_FLOAT).linear(1.0, 1000.0);
+    // Inputs: the source, another image, the source again.
+    const vips::VImage inputs[] = {source, other, source};
+    const vips::VImage sum = generateRows(inputs, kWidth, kHeight, 1, VIPS_FORMAT_FLOAT,
+                                          [](const void* const* in, void* out, int count, int, int) {
+                                              const auto* a = static_cast<const float*>(in[0]);
+                                              const auto* b = static_cast<const float*>(in[1]);
+                                              const auto* c = static_cast<const float*>(in[2]);
+                                              auto* o = static_cast<float*>(out);
+                                              for (int i = 0; i < count; ++i) o[i] = a[i] + 10000 * b[i] + c[i];
+                                          });
+    std::vector<float> got(kWidth * kHeight);
+    ci::detail::computeTiles(sum, false, [&](int, const VipsRect& rect, int y, const void* row) {
+        std::memcpy(&got[static_cast<std::size_t>(y) * kWidth + rect.left], row, sizeof(float) * rect.width);
+    });
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_EQ(got[static_cast<std::size_t>(y) * kWidth + x], 2.0f * float(x + 16 * y) + 1e7f) << x << ", " << y;
+    // One tile covers this image: each of the source's rows once.
+    EXPECT_EQ(ci::detail::tileCount(sum), 1);
+    EXPECT_EQ(rowsComputed.load(), kHeight);
+}
+
+}  // namespace

@@ -13,6 +13,11 @@ namespace {
 struct RowJob {
     RawRowFunction function;
     int inputCount;
+    // The first input that is the same image as input i (i itself for most):
+    // an image read twice (a blend of a picture with itself) is computed once
+    // for each tile, not once for each read, which a chain of such steps
+    // would multiply.
+    std::vector<int> firstRead;
 };
 
 int generate(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*stop*/) {
@@ -20,7 +25,7 @@ int generate(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*stop*
     const auto* job = static_cast<const RowJob*>(b);
     const VipsRect& r = out->valid;
     for (int i = 0; i < job->inputCount; ++i)
-        if (vips_region_prepare(inRegions[i], &r)) return -1;
+        if (job->firstRead[static_cast<std::size_t>(i)] == i && vips_region_prepare(inRegions[i], &r)) return -1;
 
     const void* rowInputs[8];
     std::vector<const void*> manyInputs;
@@ -30,7 +35,8 @@ int generate(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*stop*
         in = manyInputs.data();
     }
     for (int y = 0; y < r.height; ++y) {
-        for (int i = 0; i < job->inputCount; ++i) in[i] = VIPS_REGION_ADDR(inRegions[i], r.left, r.top + y);
+        for (int i = 0; i < job->inputCount; ++i)
+            in[i] = VIPS_REGION_ADDR(inRegions[job->firstRead[static_cast<std::size_t>(i)]], r.left, r.top + y);
         job->function(in, VIPS_REGION_ADDR(out, r.left, r.top + y), r.width, r.left, r.top + y);
     }
     return 0;
@@ -159,7 +165,12 @@ vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int h
     out->Coding = VIPS_CODING_NONE;
     out->Type = VIPS_INTERPRETATION_MULTIBAND;
 
-    auto* job = new RowJob{std::move(function), placeholder ? 0 : static_cast<int>(inputs.size())};
+    auto* job = new RowJob{std::move(function), placeholder ? 0 : static_cast<int>(inputs.size()), {}};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(job->inputCount); ++i) {
+        int first = 0;
+        while (sources[static_cast<std::size_t>(first)].get_image() != sources[i].get_image()) ++first;
+        job->firstRead.push_back(first);
+    }
     g_object_set_data_full(G_OBJECT(out), "ci-row-job", job, [](gpointer p) { delete static_cast<RowJob*>(p); });
     if (vips_image_generate(out, vips_start_many, generate, vips_stop_many, in, job)) {
         g_object_unref(out);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "FilmulatorFixture.h"
 #include "platform/graphics/Context.h"
@@ -89,6 +91,31 @@ TEST(FilmulatorEngine, MixBackOfPicturesOfOneSizeMatchesTheCanvas) {
             canvas->drawImage(s, cg::Rect(0, 0, 7, 5), cg::BlendMode::normal, (1.0f - m) * 0.25f);
             EXPECT_TRUE(closePremultiplied(mixBack(w, s, m), canvas->makeImage())) << m;
         }
+}
+
+// Opaque pictures are mixed several pixels at a time: every component is
+// still the exact mix W + (S - W) a rounded, up to the 1/65536 steps of a,
+// on grain, white and black lines and widths that leave pixels over.
+TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
+    for (int width : {1, 4, 9, 13}) {
+        const img::Image W = texturePicture(width, 3, 2);
+        std::vector<std::uint8_t> rgba = texturePicture(width, 3, 5).bitmap()->rgba;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            if (i / 4 % 3 == 1) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 4 % 2 ? 255 : 0;
+        const img::Image S = img::Image::fromRGBA(width, 3, rgba);
+        for (float m : {0.0f, 0.37f, 0.9f, -2.0f}) {
+            const double a = std::clamp((1.0 - m) * 0.25, 0.0, 1.0);
+            const img::Image out = mixBack(W, S, m);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const img::Pixel w = W.pixel(x, y), s = S.pixel(x, y), o = out.pixel(x, y);
+                    for (auto [ow, ws, ss] :
+                         {std::tuple{o.r, w.r, s.r}, std::tuple{o.g, w.g, s.g}, std::tuple{o.b, w.b, s.b}})
+                        EXPECT_LE(std::fabs(ow - (ws + (ss - ws) * a)), 0.503) << width << " " << m << " at " << x;
+                    EXPECT_EQ(o.a, 255);
+                }
+        }
+    }
 }
 
 TEST(FilmulatorEngine, APictureWithoutPixelsComesBackAtOnce) {

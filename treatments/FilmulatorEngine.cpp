@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "capture/ImageHelpers.h"
@@ -80,47 +79,25 @@ img::Image mixedPixels(const img::Bitmap& W, const img::Bitmap& S, float alpha) 
     const std::uint8_t* s = S.rgba.data();
     std::uint8_t* o = out.data();
     const auto a16 = static_cast<std::uint32_t>(std::lround(alpha * 65536.0f));
-    auto mixPixel = [&](std::size_t i) {
-        if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
-            for (int c = 0; c < 3; ++c)
-                o[i + c] = static_cast<std::uint8_t>((w[i + c] * (65536 - a16) + s[i + c] * a16 + 32768) >> 16);
-            o[i + 3] = 255;
-            return;
-        }
-        const float sa = s[i + 3] / 255.0f * alpha, wa = w[i + 3] / 255.0f * (1 - sa), ra = sa + wa;
-        if (!(ra > 0)) {
-            o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 0;
-            return;
-        }
-        for (int c = 0; c < 3; ++c)
-            o[i + c] = static_cast<std::uint8_t>(std::lround((s[i + c] * sa + w[i + c] * wa) / ra));
-        o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
-    };
-    // Four opaque pairs at once: the plain mix on all sixteen bytes, where the
-    // opacities mix to 255 again.
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-    using Wide16 = std::uint32_t __attribute__((vector_size(64)));
-    const Wide16 keep = Wide16{} + (65536 - a16), take = Wide16{} + a16, half = Wide16{} + 32768;
-    auto mixFourOpaque = [&](std::size_t i) {
-        Bytes16 wb, sb;
-        std::memcpy(&wb, w + i, sizeof wb);
-        std::memcpy(&sb, s + i, sizeof sb);
-        if ((wb[3] & wb[7] & wb[11] & wb[15] & sb[3] & sb[7] & sb[11] & sb[15]) != 255) return false;
-        const Wide16 mixed =
-            (__builtin_convertvector(wb, Wide16) * keep + __builtin_convertvector(sb, Wide16) * take + half) >> 16;
-        const Bytes16 ob = __builtin_convertvector(mixed, Bytes16);
-        std::memcpy(o + i, &ob, sizeof ob);
-        return true;
-    };
     const std::size_t row = static_cast<std::size_t>(W.width) * 4;
     // Each pixel on its own: the rows share out over the image workers.
     cg::inRowBands(0, W.height, W.width, [&](int first, int end) {
-        const std::size_t last = end * row;
-        std::size_t i = first * row;
-        for (; i + 16 <= last; i += 16)
-            if (!mixFourOpaque(i))
-                for (std::size_t j = i; j < i + 16; j += 4) mixPixel(j);
-        for (; i < last; i += 4) mixPixel(i);
+        for (std::size_t i = first * row, last = end * row; i < last; i += 4) {
+            if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
+                for (int c = 0; c < 3; ++c)
+                    o[i + c] = static_cast<std::uint8_t>((w[i + c] * (65536 - a16) + s[i + c] * a16 + 32768) >> 16);
+                o[i + 3] = 255;
+                continue;
+            }
+            const float sa = s[i + 3] / 255.0f * alpha, wa = w[i + 3] / 255.0f * (1 - sa), ra = sa + wa;
+            if (!(ra > 0)) {
+                o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 0;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                o[i + c] = static_cast<std::uint8_t>(std::lround((s[i + c] * sa + w[i + c] * wa) / ra));
+            o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
+        }
     });
     return img::Image::fromRGBA(W.width, W.height, std::move(out));
 }

@@ -28,6 +28,7 @@ struct SlotImage {
     std::optional<ci::Image> readBack;  // the output's bytes, read back
     std::optional<ci::Image> decoded;   // the bitmap's, made once: decoded once for all the steps of a pass
     std::string step;                   // names the output's step should its render fail
+    img::Image unenhanced;              // an enhancement's own picture, kept should its render fail
 
     SlotImage() = default;
     SlotImage(img::Image image) : bitmap(std::move(image)) {}
@@ -51,6 +52,30 @@ ci::Value valueOf(const FilmParameter& p, float m) {
     return p.x.at(m);
 }
 
+// Whether the step reads the slot.
+bool reads(const FilmStep& step, Slot slot) {
+    if (const auto* b = std::get_if<Blend>(&step.form)) return b->input == slot || b->background == slot;
+    if (const auto* f = std::get_if<FilterApplication>(&step.form)) return f->input == slot;
+    if (const auto* c = std::get_if<Canvas>(&step.form)) {
+        for (const FilmLayer& layer : c->drawn())
+            if (layer.image == slot) return true;
+        return c->sizeOf == slot;
+    }
+    if (std::holds_alternative<StepwiseAutoAdjustment>(step.form)) return slot == W;
+    return slot == S;  // a texture takes S's size
+}
+
+// Whether the slot's picture, read by the step at `index`, is read again: by
+// a later step before one replaces it, or as the film's result (W).
+bool readAfter(std::span<const FilmStep> steps, std::size_t index, Slot slot) {
+    if (steps[index].target == slot) return false;  // replaced by this step
+    for (std::size_t i = index + 1; i < steps.size(); ++i) {
+        if (reads(steps[i], slot)) return true;
+        if (steps[i].target == slot) return false;
+    }
+    return slot == W;
+}
+
 // Filters that read their input's whole extent for the surroundings of each
 // pixel: an input not rendered yet would be computed twice.
 bool readsSurroundings(std::string_view filter) {
@@ -61,8 +86,11 @@ bool readsSurroundings(std::string_view filter) {
 // step forms (an empty image once the run has failed).
 class StepMaker {
 public:
-    StepMaker(Slots& slots, float m, const FilmServices& services, RecipeRun& run)
-        : slots_(slots), m_(m), services_(services), run_(run) {}
+    StepMaker(Slots& slots, std::span<const FilmStep> steps, float m, const FilmServices& services, RecipeRun& run)
+        : slots_(slots), steps_(steps), m_(m), services_(services), run_(run) {}
+
+    // The step about to be made.
+    void at(std::size_t index) { index_ = index; }
 
     SlotImage operator()(const TextureLoad& step) { return texture(std::string(step.path)); }
 
@@ -73,15 +101,14 @@ public:
     // Input and background of one slot are one image under both keys: the
     // render builds its pixels once.
     SlotImage operator()(const Blend& step) {
-        const StepInput input = inputOf(slots_[step.input]);
-        const StepInput background = inputOf(slots_[step.background]);
+        const StepInput input = inputOf(step.input);
+        const StepInput background = inputOf(step.background);
         return unrendered(step.filter, run_.blendOutput(step.filter, input, background));
     }
 
     SlotImage operator()(const FilterApplication& step) {
-        SlotImage& slot = slots_[step.input];
-        if (readsSurroundings(step.filter)) bitmapOf(slot);
-        const StepInput input = inputOf(slot);
+        if (readsSurroundings(step.filter)) bitmapOf(slots_[step.input]);
+        const StepInput input = inputOf(step.input);
         std::span<const FilmParameter> listed = step.listed();
         std::array<FilterParameter, kMaxFilterParameters> p;
         for (std::size_t i = 0; i < listed.size(); ++i) p[i] = {listed[i].key, valueOf(listed[i], m_)};
@@ -122,18 +149,45 @@ public:
     const img::Image& bitmapOf(SlotImage& slot) {
         if (slot.output) {
             std::optional<img::Image> rendered = ci::Context().render(*slot.output);
+            if (!rendered && slot.unenhanced.hasBitmap()) {
+                fnd::log(run_.recipeName() + ": no image from autoEnhancedImage, the step's image is kept");
+                rendered = slot.unenhanced;
+            }
             if (run_.ok()) slot.bitmap = run_.accept(slot.step, std::move(rendered));
             else slot.bitmap = rendered.value_or(img::Image());
             slot.output.reset();
             slot.readBack.reset();
             slot.decoded.reset();
+            slot.unenhanced = {};
         }
         return slot.bitmap;
     }
 
+    // The step's image through autoEnhancedImage, rendered with the steps
+    // that read it; the image itself when there is nothing to render.
+    SlotImage enhanced(SlotImage made) {
+        const img::Image& picture = bitmapOf(made);
+        if (!run_.ok()) return made;
+        std::optional<ci::Image> chain = capture::autoEnhancedFilterImage(picture);
+        std::optional<ci::Image> readBack = chain ? ci::byteRoundTrip(*chain) : std::nullopt;
+        if (!readBack) {
+            fnd::log(run_.recipeName() + ": no image from autoEnhancedImage, the step's image is kept");
+            return made;
+        }
+        SlotImage result;
+        result.output = std::move(chain);
+        result.readBack = std::move(readBack);
+        result.step = "autoEnhancedImage";
+        result.unenhanced = picture;
+        return result;
+    }
+
 private:
-    // What a filter step reads of a slot.
-    StepInput inputOf(SlotImage& slot) {
+    // What a filter step reads of a slot. An output that a later step reads
+    // as well is rendered now, once, rather than in each of their renders.
+    StepInput inputOf(Slot name) {
+        SlotImage& slot = slots_[name];
+        if (slot.output && readAfter(steps_, index_, name)) bitmapOf(slot);
         if (slot.readBack) return *slot.readBack;
         if (!slot.decoded && slot.bitmap.hasBitmap()) slot.decoded = ci::Image::fromImage(slot.bitmap);
         if (slot.decoded) return *slot.decoded;
@@ -166,6 +220,8 @@ private:
     }
 
     Slots& slots_;
+    std::span<const FilmStep> steps_;
+    std::size_t index_ = 0;
     float m_;
     const FilmServices& services_;
     RecipeRun& run_;
@@ -177,16 +233,16 @@ img::Image runFilm(const Film& film, const img::Image& S, float m, const FilmSer
     const std::string name = "filmulator " + std::string(film.code);
     RecipeRun run(name, S, S, m, services.random, services.filterObserver);
     Slots slots{S, {}, {}, {}};
-    StepMaker make(slots, m, services, run);
-    for (const FilmStep& step : film.steps) {
+    StepMaker make(slots, film.steps, m, services, run);
+    for (std::size_t index = 0; index < film.steps.size(); ++index) {
+        const FilmStep& step = film.steps[index];
+        make.at(index);
         // What a slot no longer holds is gone before the next step begins.
         SlotImage made = std::visit(make, step.form);
         if (!run.ok()) break;
         if (step.enhance) {
-            const img::Image& bitmap = make.bitmapOf(made);
+            made = make.enhanced(std::move(made));
             if (!run.ok()) break;
-            if (std::optional<img::Image> enhanced = capture::autoEnhancedImage(bitmap)) made = std::move(*enhanced);
-            else fnd::log(name + ": no image from autoEnhancedImage, the step's image is kept");
         }
         slots[step.target] = std::move(made);
     }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "FilmulatorFixture.h"
+#include "capture/ImageAnalysis.h"
 #include "platform/graphics/Context.h"
 #include "treatments/FilmulatorInterpreter.h"
 
@@ -293,6 +294,52 @@ TEST(FilmulatorEngine, ABlendOfWWithItselfEqualsOneWithACopy) {
     const img::Image itself = runFilm({"test", kItself}, picture, 1.0f, services);
     EXPECT_TRUE(samePixels(itself, runFilm({"test", kCopy}, picture, 1.0f, services)));
     EXPECT_EQ(itself.size(), picture.size());
+}
+
+// The steps of a film are rendered together where they can be; every step
+// must still see the bytes it would read from its own rendered bitmap: chains
+// of filters and blends, an image read by two later steps, a filter that
+// reads its input's surroundings, an enhanced step and a canvas, on grain.
+TEST(FilmulatorEngine, StepsRenderedTogetherGiveTheBytesOfEachStepRenderedOnItsOwn) {
+    using namespace films;
+    static constexpr const char* kTexture = "filmulators/kaddo/kaddo_teem_3200.jpg";
+    static constexpr FilmStep kSteps[] = {
+        texture(kTexture),
+        blend("CISoftLightBlendMode", S, T),
+        filter("CIExposureAdjust", W, {{"inputEV", 0.8f}}),
+        filter("CIColorControls", W, {{"inputSaturation", 0.6f}, {"inputContrast", 1.1f}}).into(T2),
+        blend("CIHardLightBlendMode", T2, W),
+        filter("CISharpenLuminance", W, {{"inputSharpness", 1.5f}}),
+        blend("CISoftLightBlendMode", W, W).enhanced(),
+        blend("CIOverlayBlendMode", T, W),
+        canvas(S, filledWhite, {{W, cg::BlendMode::normal, 1.0f}, {T2, cg::BlendMode::color, 0.5f}}),
+        filter("CIGammaAdjust", W, {{"inputPower", 1.3f}}),
+    };
+    std::vector<std::uint8_t> rgba = texturePicture(11, 7, 9).bitmap()->rgba;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        if (i / 4 % 11 == 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 44 % 2 ? 255 : 0;
+    const img::Image picture = img::Image::fromRGBA(11, 7, rgba);
+    ScriptedRandomSource random;
+    TextureCache textures;
+    FilmServices services{sharedBundle().path(), random, textures};
+    fnd::LogCapture log;
+    const img::Image together = runFilm({"test", kSteps}, picture, 0.5f, services);
+    EXPECT_TRUE(log.lines().empty());
+
+    RecipeRun run("reference", picture, picture, 0.5f, random);
+    const img::Image T = *textures.image(sharedBundle().path() / kTexture, picture.size());
+    img::Image W = run.blend("CISoftLightBlendMode", picture, T);
+    W = run.filter("CIExposureAdjust", W, {{"inputEV", 0.8f}});
+    const img::Image T2 = run.filter("CIColorControls", W, {{"inputSaturation", 0.6f}, {"inputContrast", 1.1f}});
+    W = run.blend("CIHardLightBlendMode", T2, W);
+    W = run.filter("CISharpenLuminance", W, {{"inputSharpness", 1.5f}});
+    W = *capture::autoEnhancedImage(run.blend("CISoftLightBlendMode", W, W));
+    W = run.blend("CIOverlayBlendMode", T, W);
+    W = run.canvas({11, 7}, cg::Color::white(), {{W, cg::BlendMode::normal, 1.0}, {T2, cg::BlendMode::color, 0.5f}});
+    W = run.filter("CIGammaAdjust", W, {{"inputPower", 1.3f}});
+    ASSERT_TRUE(run.ok());
+    EXPECT_TRUE(samePixels(together, W));
+    EXPECT_FALSE(samePixels(W, picture));
 }
 
 TEST(FilmulatorEngine, TexturesAreStretchedToSUnlessTheyHaveItsSize) {

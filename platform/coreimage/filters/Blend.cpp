@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/Families.h"
@@ -17,32 +16,18 @@ namespace ci {
 namespace {
 
 // --- Separable blend functions B(cb, cs) --------------------------------------
-//
-// The common ones also have a form v on the three components at once (and
-// alpha, whose result is dropped): the same operations lane by lane, both
-// sides of each branch computed and one kept, so that noisy pictures pay no
-// mispredicted branches. Opaque pixels take it.
-
-using Float4 = float __attribute__((vector_size(16)));
-constexpr Float4 all(float v) { return Float4{v, v, v, v}; }
 
 struct Multiply {
     static float f(float cb, float cs) { return cb * cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb * cs; }
 };
 struct Screen {
     static float f(float cb, float cs) { return cb + cs - cb * cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - cb * cs; }
 };
 struct HardLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? cb * 2 * cs : Screen::f(cb, 2 * cs - 1); }
-    static Float4 v(Float4 cb, Float4 cs) {
-        return cs <= all(0.5f) ? cb * all(2) * cs : Screen::v(cb, all(2) * cs - all(1));
-    }
 };
 struct Overlay {
     static float f(float cb, float cs) { return HardLight::f(cs, cb); }
-    static Float4 v(Float4 cb, Float4 cs) { return HardLight::v(cs, cb); }
 };
 struct SoftLight {
     static float f(float cb, float cs) {
@@ -50,27 +35,12 @@ struct SoftLight {
         float d = cb <= 0.25f ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(std::max(cb, 0.0f));
         return cb + (2 * cs - 1) * (d - cb);
     }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 one = all(1), two = all(2);
-        const Float4 darker = cb - (one - two * cs) * cb * (one - cb);
-        const Float4 positive = cb < all(0) ? all(0) : cb;  // std::max(cb, 0)
-        Float4 root;
-        for (int i = 0; i < 4; ++i) root[i] = std::sqrt(positive[i]);
-        const Float4 d = cb <= all(0.25f) ? ((all(16) * cb - all(12)) * cb + all(4)) * cb : root;
-        const Float4 lighter = cb + (two * cs - one) * (d - cb);
-        return cs <= all(0.5f) ? darker : lighter;
-    }
 };
 struct ColorDodge {
     static float f(float cb, float cs) {
         if (cb <= 0) return 0;
         if (cs >= 1) return 1;
         return std::min(1.0f, cb / (1 - cs));
-    }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 q = cb / (all(1) - cs);
-        const Float4 bounded = q < all(1) ? q : all(1);  // std::min(1, q)
-        return cb <= all(0) ? all(0) : cs >= all(1) ? all(1) : bounded;
     }
 };
 struct ColorBurn {
@@ -82,11 +52,9 @@ struct ColorBurn {
 };
 struct Darken {
     static float f(float cb, float cs) { return std::min(cb, cs); }
-    static Float4 v(Float4 cb, Float4 cs) { return cs < cb ? cs : cb; }
 };
 struct Lighten {
     static float f(float cb, float cs) { return std::max(cb, cs); }
-    static Float4 v(Float4 cb, Float4 cs) { return cb < cs ? cs : cb; }
 };
 struct Difference {
     static float f(float cb, float cs) { return std::fabs(cb - cs); }
@@ -105,30 +73,12 @@ struct Subtract {
 };
 struct PinLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? std::min(cb, 2 * cs) : std::max(cb, 2 * cs - 1); }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 twice = all(2) * cs, lifted = all(2) * cs - all(1);
-        const Float4 lower = twice < cb ? twice : cb, upper = cb < lifted ? lifted : cb;
-        return cs <= all(0.5f) ? lower : upper;
-    }
 };
 
 template <class F>
 struct Separable {
     static void blend(const float* cb, const float* cs, float* out) {
         for (int i = 0; i < 3; ++i) out[i] = F::f(cb[i], cs[i]);
-    }
-    // Opaque on opaque: the pixel's four floats at once.
-    static void blendOpaque(const float* cb, const float* cs, float* out) {
-        if constexpr (requires(Float4 x) { F::v(x, x); }) {
-            Float4 b, s;
-            std::memcpy(&b, cb, sizeof b);
-            std::memcpy(&s, cs, sizeof s);
-            const Float4 mixed = F::v(b, s);
-            std::memcpy(out, &mixed, sizeof mixed);
-        } else {
-            blend(cb, cs, out);
-        }
-        out[3] = 1;
     }
 };
 
@@ -201,12 +151,8 @@ void blendRow(const PixelRow& row) {
     for (int i = 0; i < row.count; ++i, s += 4, b += 4, o += 4) {
         float as = s[3], ab = b[3];
         if (as == 1 && ab == 1) {  // opaque on opaque, as photographs are: premultiplied is straight
-            if constexpr (requires { Mode::blendOpaque(b, s, o); }) {
-                Mode::blendOpaque(b, s, o);
-            } else {
-                Mode::blend(b, s, o);
-                o[3] = 1;
-            }
+            Mode::blend(b, s, o);
+            o[3] = 1;
             continue;
         }
         float cs[4], cb[4], mixed[3];

@@ -119,6 +119,21 @@ TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
     }
 }
 
+// A working image that nothing else holds is mixed over its own pixels; one
+// still held elsewhere is left as it was. Both give the same bytes.
+TEST(FilmulatorEngine, MixBackOverTheWorkingImagesOwnPixelsGivesTheSameBytes) {
+    std::vector<std::uint8_t> rgba = texturePicture(9, 5, 3).bitmap()->rgba;
+    for (std::size_t i = 3; i < rgba.size(); i += 28) rgba[i] = static_cast<std::uint8_t>(i % 200);
+    const img::Image W = img::Image::fromRGBA(9, 5, rgba);
+    const img::Image S = texturePicture(9, 5, 8);
+    for (float m : {0.0f, 0.5f}) {
+        const img::Image shared = mixBack(W, S, m);
+        EXPECT_TRUE(samePixels(W, img::Image::fromRGBA(9, 5, rgba)));  // W held here: untouched
+        EXPECT_TRUE(samePixels(mixBack(img::Image::fromRGBA(9, 5, rgba), S, m), shared)) << m;
+        EXPECT_FALSE(samePixels(shared, W)) << m;
+    }
+}
+
 TEST(FilmulatorEngine, APictureWithoutPixelsComesBackAtOnce) {
     FilmHarness h;
     for (const img::Image& empty : {img::Image(), img::Image::fromRGBA(0, 0, {})}) {

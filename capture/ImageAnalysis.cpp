@@ -20,7 +20,7 @@ std::optional<ci::Image> filterImageOf(const img::Image& image, const char* oper
 
 }  // namespace
 
-std::optional<img::Image> autoEnhancedImage(const img::Image& image) {
+std::optional<ci::Image> autoEnhancedFilterImage(const img::Image& image) {
     auto source = filterImageOf(image, "autoEnhancedImage");
     if (!source) return std::nullopt;
     ci::Image current = *source;
@@ -28,7 +28,13 @@ std::optional<img::Image> autoEnhancedImage(const img::Image& image) {
         filter.setValue("inputImage", current);
         if (auto out = filter.outputImage()) current = *out;
     }
-    auto rendered = ci::Context().render(current);
+    return current;
+}
+
+std::optional<img::Image> autoEnhancedImage(const img::Image& image) {
+    std::optional<ci::Image> current = autoEnhancedFilterImage(image);
+    if (!current) return std::nullopt;
+    auto rendered = ci::Context().render(*current);
     if (!rendered) return std::nullopt;
     // The tag keeps its meaning: the bitmap is the stored one, processed.
     return img::Image(rendered->bitmap(), image.scale(), image.orientation());

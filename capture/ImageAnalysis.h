@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "platform/coreimage/Image.h"
 #include "platform/graphics/Color.h"
 #include "platform/image/Image.h"
 
@@ -12,6 +13,9 @@ namespace capture {
 // rendered once over its extent, with the source's scale and orientation.
 // Nothing when the image has no bitmap or the render fails (one log line).
 std::optional<img::Image> autoEnhancedImage(const img::Image& image);
+// The same chain before its render (the stored bitmap's pixels, filtered),
+// for a caller that renders it together with further steps.
+std::optional<ci::Image> autoEnhancedFilterImage(const img::Image& image);
 
 // The average colour of the image's stored bitmap: the mean of its
 // sRGB-encoded components, alpha 1. Nothing without a bitmap (one log line).

@@ -73,15 +73,20 @@ namespace {
 // S over W at the alpha, pixel by pixel, for two upright bitmaps of one size:
 // what the canvas would draw, without its round trip through premultiplied
 // copies of both pictures (the one drawing every film makes, on 12 megapixels).
-img::Image mixedPixels(const img::Bitmap& W, const img::Bitmap& S, float alpha) {
-    std::vector<std::uint8_t> out(W.rgba.size());
-    const std::uint8_t* w = W.rgba.data();
+// Each pixel reads its own bytes of W before it writes them: W's pixels may be the output.
+img::Image mixedPixels(img::Image W, const img::Bitmap& S, float alpha) {
+    const int width = W.pixelWidth(), height = W.pixelHeight();
+    std::vector<std::uint8_t> out;
+    if (W.bitmap().use_count() == 1) out = img::Image::takePixels(std::move(W));
+    const bool inPlace = !out.empty();
+    if (!inPlace) out.resize(W.bitmap()->rgba.size());
+    const std::uint8_t* w = inPlace ? out.data() : W.bitmap()->rgba.data();
     const std::uint8_t* s = S.rgba.data();
     std::uint8_t* o = out.data();
     const auto a16 = static_cast<std::uint32_t>(std::lround(alpha * 65536.0f));
-    const std::size_t row = static_cast<std::size_t>(W.width) * 4;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
     // Each pixel on its own: the rows share out over the image workers.
-    cg::inRowBands(0, W.height, W.width, [&](int first, int end) {
+    cg::inRowBands(0, height, width, [&](int first, int end) {
         for (std::size_t i = first * row, last = end * row; i < last; i += 4) {
             if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
                 for (int c = 0; c < 3; ++c)
@@ -99,19 +104,19 @@ img::Image mixedPixels(const img::Bitmap& W, const img::Bitmap& S, float alpha) 
             o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
         }
     });
-    return img::Image::fromRGBA(W.width, W.height, std::move(out));
+    return img::Image::fromRGBA(width, height, std::move(out));
 }
 
 }  // namespace
 
-img::Image mixBack(const img::Image& W, const img::Image& S, float m) {
+img::Image mixBack(img::Image W, const img::Image& S, float m) {
     // The canvas clamps its alpha the same way.
     const float alpha = std::clamp((1.0f - m) * 0.25f, 0.0f, 1.0f);
     const bool flat = W.scale() == 1.0 && W.orientation() == img::Orientation::Up;
     if (alpha == 0 && flat) return W;  // S at alpha 0 changes no pixel
     if (flat && S.orientation() == img::Orientation::Up && W.hasBitmap() && S.hasBitmap() &&
         S.pixelWidth() == W.pixelWidth() && S.pixelHeight() == W.pixelHeight())
-        return mixedPixels(*W.bitmap(), *S.bitmap(), alpha);
+        return mixedPixels(std::move(W), *S.bitmap(), alpha);
     // S stretched to W's size.
     const img::Size size = W.size();
     std::optional<cg::CanvasCompositor> canvas = cg::CanvasCompositor::create({size.width, size.height}, 1.0, false);

@@ -56,7 +56,8 @@ private:
 
 // W redrawn at scale 1 with S stretched over it in normal blend at alpha
 // (1 − m) × 0.25, in single precision. At alpha 0 an upright W at scale 1 is
-// returned as it is.
-img::Image mixBack(const img::Image& W, const img::Image& S, float m);
+// returned as it is. A W that nothing else holds is mixed over its own
+// pixels (no fresh memory to clear).
+img::Image mixBack(img::Image W, const img::Image& S, float m);
 
 }  // namespace treatments

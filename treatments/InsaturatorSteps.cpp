@@ -158,27 +158,29 @@ ci::Filter RecipeRun::setUp(std::string_view name, StepInput input, FilterParame
     return F;
 }
 
-img::Image RecipeRun::render(const ci::Filter& F) {
-    if (!ok()) return {};
+std::optional<ci::Image> RecipeRun::output(const ci::Filter& F) {
+    if (!ok()) return std::nullopt;
     if (!F) {
         fail("filter");
-        return {};
+        return std::nullopt;
     }
-    std::string step = F.name();
     std::optional<ci::Image> output = F.outputImage();
-    if (!output) {
-        fail(step);
-        return {};
-    }
-    return accept(step, ci::Context().render(*output));
+    if (!output) fail(F.name());
+    return output;
 }
 
-img::Image RecipeRun::runFilter(ci::Filter& F, std::string_view step, const StepInput* input,
-                                const StepInput* background, FilterParameters parameters) {
-    if (!ok()) return {};
+img::Image RecipeRun::render(const ci::Filter& F) {
+    std::optional<ci::Image> output = this->output(F);
+    if (!output) return {};
+    return accept(F.name(), ci::Context().render(*output));
+}
+
+bool RecipeRun::prepare(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
+                        FilterParameters parameters) {
+    if (!ok()) return false;
     if (!F) {
         fail(step);
-        return {};
+        return false;
     }
     std::optional<ci::Image> inputImage;
     if (input)
@@ -191,14 +193,32 @@ img::Image RecipeRun::runFilter(ci::Filter& F, std::string_view step, const Step
         if (sameAsInput) F.setValue(kCIInputBackgroundImageKey, *inputImage);
         else if (auto c = coreImageOf(step, *background)) F.setValue(kCIInputBackgroundImageKey, *c);
     }
-    if (!ok()) return {};
+    if (!ok()) return false;
     FilterRecord record{F.name(), {}};
     for (const auto& [key, value] : parameters) {
         F.setValue(key, value);
         record.parameters.emplace_back(std::string(key), value);
     }
     report(record);
+    return true;
+}
+
+img::Image RecipeRun::runFilter(ci::Filter& F, std::string_view step, const StepInput* input,
+                                const StepInput* background, FilterParameters parameters) {
+    if (!prepare(F, step, input, background, parameters)) return {};
     return render(F);
+}
+
+std::optional<ci::Image> RecipeRun::filterOutput(std::string_view name, StepInput input, FilterParameters parameters) {
+    ci::Filter F = makeFilter(name);
+    if (!prepare(F, name, &input, nullptr, parameters)) return std::nullopt;
+    return output(F);
+}
+
+std::optional<ci::Image> RecipeRun::blendOutput(std::string_view name, StepInput input, StepInput background) {
+    ci::Filter F = makeFilter(name);
+    if (!prepare(F, name, &input, &background, {})) return std::nullopt;
+    return output(F);
 }
 
 img::Image RecipeRun::filter(std::string_view name, StepInput input, FilterParameters parameters) {

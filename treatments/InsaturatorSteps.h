@@ -124,6 +124,10 @@ public:
     img::Image blend(std::string_view name, StepInput input, StepInput background);
     // 2. The same picture under both keys.
     img::Image blendWithItself(std::string_view name, StepInput image);
+    // 1. and 2. without the render: the output of the step, for a step whose
+    // render the next step takes over (nothing after a failure).
+    std::optional<ci::Image> filterOutput(std::string_view name, StepInput input, FilterParameters parameters = {});
+    std::optional<ci::Image> blendOutput(std::string_view name, StepInput input, StepInput background);
     // `CIColorMatrix` of the input with these red, green and blue vectors,
     // alpha passed through ("inputAVector" (0, 0, 0, 1)) and the bias given.
     img::Image colorMatrix(StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
@@ -200,6 +204,10 @@ private:
     std::optional<ci::Image> coreImageOf(std::string_view step, const StepInput& input);
     img::Image runFilter(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
                          FilterParameters parameters);
+    // runFilter's set-up: the images and parameters set and the record reported; false after a failure.
+    bool prepare(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
+                 FilterParameters parameters);
+    std::optional<ci::Image> output(const ci::Filter& F);
 
     std::string recipeName_;
     img::Image S_, U_;

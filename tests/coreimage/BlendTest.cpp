@@ -1,6 +1,8 @@
 // Blend and compositing filters against the W3C formulas, on linear light.
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "tests/coreimage/Fixtures.h"
 
@@ -69,6 +71,44 @@ TEST(BlendModes, FollowTheFormulasOnOpaquePixels) {
             EXPECT_TRUE(pixelNear(blendOf(mode.name, opaqueLinear(source), opaqueLinear(backdrop)), expected))
                 << mode.name << " source " << source << " backdrop " << backdrop;
         }
+    }
+}
+
+// Opaque colour pictures are blended three components at a time: each
+// component still follows its own formula, on grain crossed by lines of black
+// and white, where neighbouring pixels fall on different sides of each
+// formula's branches.
+TEST(BlendModes, FollowTheFormulasComponentByComponentOnOpaqueGrain) {
+    constexpr int kWidth = 19, kHeight = 4;
+    std::vector<img::Pixel> source, backdrop;
+    std::uint32_t h = 2024;
+    auto next = [&h] {
+        h = h * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(h >> 24);
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            img::Pixel s{next(), next(), next(), 255}, b{next(), next(), next(), 255};
+            if (x % 7 == 3) s = {0, 255, 0, 255};
+            if (y == 2) b = {255, 0, 255, 255};
+            source.push_back(s);
+            backdrop.push_back(b);
+        }
+    for (const auto& mode : kModes) {
+        auto f = ci::Filter::named(mode.name);
+        f.setValue("inputImage", ciImage(imageOf(kWidth, kHeight, source)));
+        f.setValue("inputBackgroundImage", ciImage(imageOf(kWidth, kHeight, backdrop)));
+        const img::Image out = apply(f);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const img::Pixel s = source[static_cast<std::size_t>(y * kWidth + x)];
+                const img::Pixel b = backdrop[static_cast<std::size_t>(y * kWidth + x)];
+                auto expected = [&](std::uint8_t cs, std::uint8_t cb) {
+                    return static_cast<std::uint8_t>(linearToByte(mode.blend(byteToLinear(cb), byteToLinear(cs))));
+                };
+                const img::Pixel want{expected(s.r, b.r), expected(s.g, b.g), expected(s.b, b.b), 255};
+                EXPECT_TRUE(pixelNear(out.pixel(x, y), want)) << mode.name << " at " << x << ", " << y;
+            }
     }
 }
 

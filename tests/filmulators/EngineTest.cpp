@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "FilmulatorFixture.h"
+#include "capture/ImageAnalysis.h"
 #include "platform/graphics/Context.h"
 #include "treatments/FilmulatorInterpreter.h"
 
@@ -89,6 +92,46 @@ TEST(FilmulatorEngine, MixBackOfPicturesOfOneSizeMatchesTheCanvas) {
             canvas->drawImage(s, cg::Rect(0, 0, 7, 5), cg::BlendMode::normal, (1.0f - m) * 0.25f);
             EXPECT_TRUE(closePremultiplied(mixBack(w, s, m), canvas->makeImage())) << m;
         }
+}
+
+// Opaque pictures are mixed several pixels at a time: every component is
+// still the exact mix W + (S - W) a rounded, up to the 1/65536 steps of a,
+// on grain, white and black lines and widths that leave pixels over.
+TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
+    for (int width : {1, 4, 9, 13}) {
+        const img::Image W = texturePicture(width, 3, 2);
+        std::vector<std::uint8_t> rgba = texturePicture(width, 3, 5).bitmap()->rgba;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            if (i / 4 % 3 == 1) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 4 % 2 ? 255 : 0;
+        const img::Image S = img::Image::fromRGBA(width, 3, rgba);
+        for (float m : {0.0f, 0.37f, 0.9f, -2.0f}) {
+            const double a = std::clamp((1.0 - m) * 0.25, 0.0, 1.0);
+            const img::Image out = mixBack(W, S, m);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const img::Pixel w = W.pixel(x, y), s = S.pixel(x, y), o = out.pixel(x, y);
+                    for (auto [ow, ws, ss] :
+                         {std::tuple{o.r, w.r, s.r}, std::tuple{o.g, w.g, s.g}, std::tuple{o.b, w.b, s.b}})
+                        EXPECT_LE(std::fabs(ow - (ws + (ss - ws) * a)), 0.503) << width << " " << m << " at " << x;
+                    EXPECT_EQ(o.a, 255);
+                }
+        }
+    }
+}
+
+// A working image that nothing else holds is mixed over its own pixels; one
+// still held elsewhere is left as it was. Both give the same bytes.
+TEST(FilmulatorEngine, MixBackOverTheWorkingImagesOwnPixelsGivesTheSameBytes) {
+    std::vector<std::uint8_t> rgba = texturePicture(9, 5, 3).bitmap()->rgba;
+    for (std::size_t i = 3; i < rgba.size(); i += 28) rgba[i] = static_cast<std::uint8_t>(i % 200);
+    const img::Image W = img::Image::fromRGBA(9, 5, rgba);
+    const img::Image S = texturePicture(9, 5, 8);
+    for (float m : {0.0f, 0.5f}) {
+        const img::Image shared = mixBack(W, S, m);
+        EXPECT_TRUE(samePixels(W, img::Image::fromRGBA(9, 5, rgba)));  // W held here: untouched
+        EXPECT_TRUE(samePixels(mixBack(img::Image::fromRGBA(9, 5, rgba), S, m), shared)) << m;
+        EXPECT_FALSE(samePixels(shared, W)) << m;
+    }
 }
 
 TEST(FilmulatorEngine, APictureWithoutPixelsComesBackAtOnce) {
@@ -266,6 +309,52 @@ TEST(FilmulatorEngine, ABlendOfWWithItselfEqualsOneWithACopy) {
     const img::Image itself = runFilm({"test", kItself}, picture, 1.0f, services);
     EXPECT_TRUE(samePixels(itself, runFilm({"test", kCopy}, picture, 1.0f, services)));
     EXPECT_EQ(itself.size(), picture.size());
+}
+
+// The steps of a film are rendered together where they can be; every step
+// must still see the bytes it would read from its own rendered bitmap: chains
+// of filters and blends, an image read by two later steps, a filter that
+// reads its input's surroundings, an enhanced step and a canvas, on grain.
+TEST(FilmulatorEngine, StepsRenderedTogetherGiveTheBytesOfEachStepRenderedOnItsOwn) {
+    using namespace films;
+    static constexpr const char* kTexture = "filmulators/kaddo/kaddo_teem_3200.jpg";
+    static constexpr FilmStep kSteps[] = {
+        texture(kTexture),
+        blend("CISoftLightBlendMode", S, T),
+        filter("CIExposureAdjust", W, {{"inputEV", 0.8f}}),
+        filter("CIColorControls", W, {{"inputSaturation", 0.6f}, {"inputContrast", 1.1f}}).into(T2),
+        blend("CIHardLightBlendMode", T2, W),
+        filter("CISharpenLuminance", W, {{"inputSharpness", 1.5f}}),
+        blend("CISoftLightBlendMode", W, W).enhanced(),
+        blend("CIOverlayBlendMode", T, W),
+        canvas(S, filledWhite, {{W, cg::BlendMode::normal, 1.0f}, {T2, cg::BlendMode::color, 0.5f}}),
+        filter("CIGammaAdjust", W, {{"inputPower", 1.3f}}),
+    };
+    std::vector<std::uint8_t> rgba = texturePicture(11, 7, 9).bitmap()->rgba;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        if (i / 4 % 11 == 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 44 % 2 ? 255 : 0;
+    const img::Image picture = img::Image::fromRGBA(11, 7, rgba);
+    ScriptedRandomSource random;
+    TextureCache textures;
+    FilmServices services{sharedBundle().path(), random, textures};
+    fnd::LogCapture log;
+    const img::Image together = runFilm({"test", kSteps}, picture, 0.5f, services);
+    EXPECT_TRUE(log.lines().empty());
+
+    RecipeRun run("reference", picture, picture, 0.5f, random);
+    const img::Image T = *textures.image(sharedBundle().path() / kTexture, picture.size());
+    img::Image W = run.blend("CISoftLightBlendMode", picture, T);
+    W = run.filter("CIExposureAdjust", W, {{"inputEV", 0.8f}});
+    const img::Image T2 = run.filter("CIColorControls", W, {{"inputSaturation", 0.6f}, {"inputContrast", 1.1f}});
+    W = run.blend("CIHardLightBlendMode", T2, W);
+    W = run.filter("CISharpenLuminance", W, {{"inputSharpness", 1.5f}});
+    W = *capture::autoEnhancedImage(run.blend("CISoftLightBlendMode", W, W));
+    W = run.blend("CIOverlayBlendMode", T, W);
+    W = run.canvas({11, 7}, cg::Color::white(), {{W, cg::BlendMode::normal, 1.0}, {T2, cg::BlendMode::color, 0.5f}});
+    W = run.filter("CIGammaAdjust", W, {{"inputPower", 1.3f}});
+    ASSERT_TRUE(run.ok());
+    EXPECT_TRUE(samePixels(together, W));
+    EXPECT_FALSE(samePixels(W, picture));
 }
 
 TEST(FilmulatorEngine, TexturesAreStretchedToSUnlessTheyHaveItsSize) {

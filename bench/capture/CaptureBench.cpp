@@ -239,8 +239,7 @@ std::uint64_t hashOf(std::string_view bytes) {
 
 void printHash(const std::string& label, const fs::path& file) {
     const std::string bytes = fnd::readFile(file).value_or("");
-    std::printf("%s\t%zu\t%016llx\n", label.c_str(), bytes.size(),
-                static_cast<unsigned long long>(hashOf(bytes)));
+    std::printf("%s\t%zu\t%016llx\n", label.c_str(), bytes.size(), static_cast<unsigned long long>(hashOf(bytes)));
 }
 
 int hashOutputs() {

@@ -56,6 +56,7 @@
 #include "platform/web/WebView.h"
 
 namespace capture {
+class EncodingMemo;
 class FrameskinArt;
 }  // namespace capture
 
@@ -502,6 +503,9 @@ public:
     std::future<bool> frameskinCacheWrite;
     // The frame art of the frameskin drawn last, kept decoded (capture/FrameskinArt.h).
     std::shared_ptr<capture::FrameskinArt> frameskinArt;
+    // The best JPEG of the picture framed last, shared by its saves (capture/EncodingMemo.h).
+    capture::EncodingMemo& encodings();
+    std::shared_ptr<capture::EncodingMemo> encodingMemo;
     // The photo library: authorisation, the application's albums, the saves.
     void checkPhotoLibraryAuthorization();
     void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);
@@ -779,6 +783,8 @@ public:
     void deselectTransmodifierSwitch();
     void recalculateTransmodulatedImage(const std::string& baseFileName);
     void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // Caches the picture shown as the blend's base under `baseName`.
+    void cacheShownPictureAsBase(const img::Image& shown, const std::string& baseName);
     // The cache files the blend over `name` is drawn from: the base, the file
     // that gives the canvas height, the selected layers in order.
     std::vector<std::string> blendFiles(const std::string& name) const;

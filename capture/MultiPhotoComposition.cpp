@@ -8,6 +8,7 @@
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "capture/EncodingMemo.h"
 #include "capture/ImageHelpers.h"
 #include "capture/MultiPhotoRules.h"
 #include "capture/OutputPassRules.h"
@@ -77,14 +78,16 @@ img::Image ViewController::padMultiPhotoVertically(const img::Image& image, cons
 void ViewController::saveMultiPhoto(const img::Image& M) {
     const std::string cacheFile = lastEditorCacheFileName + ".image";
     const img::Size last = capturedImage.hasBitmap() ? capturedImage.size() : M.size();
-    // The cache file's encoding and the library copy's downscale are each
-    // one thread's work on the same picture: they run side by side.
-    std::optional<std::vector<std::uint8_t>> encoded;
+    // The cache file's encoding (begun with the frame when M is the framed
+    // picture) and the library copy's downscale are each one thread's work on
+    // the same picture: they run side by side.
+    capture::EncodingMemo::Bytes encoded;
     std::optional<img::Image> scaled;
     img::inParallel(2, [&](int task, int) {
-        if (task == 0) encoded = img::encodeJPEG(M, 1.0);
+        if (task == 0) encoded = encodings().bestJpeg(M);
         else scaled = capture::scaleAndRotateImage(M, std::max(last.width, last.height));
     });
+    encodings().forget();
     const bool cached = encoded && writeCacheBytes(documentsFolder, *encoded, cacheFile);
     fnd::log((cached ? "could save last image " : "couldn't save last image ") + lastEditorCacheFileName);
 

@@ -9,6 +9,7 @@
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
 #include "capture/EncodingMemo.h"
+#include "capture/FreedMemory.h"
 #include "capture/ImageHelpers.h"
 #include "capture/MultiPhotoRules.h"
 #include "capture/OutputPassRules.h"
@@ -169,6 +170,8 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
         }
     }
 
+    // The treatments' buffers are gone; the saves' are made afresh.
+    capture::releaseFreedMemory();
     saveMultiPhoto(M);
     displayAlert(fnd::localized("capture done"));
 

@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
 #include "capture/EncodingMemo.h"
+#include "capture/FreedMemory.h"
 #include "capture/ImageHelpers.h"
 #include "capture/OutputPassRules.h"
 #include "capture/OutputRouting.h"
@@ -173,6 +174,7 @@ void ViewController::processCapturedImageSequence(double& maxHeight, double& tot
             const img::Size s = capturedImageSequence[i].size();
             capture::addToMultiStrip(maxHeight, totalWidth, s.width, s.height);
         }
+        capture::releaseFreedMemory();
     }
 }
 

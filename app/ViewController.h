@@ -517,6 +517,16 @@ public:
     using ImageSaveCompletion = std::function<void(bool success, const std::optional<photos::Error>& error)>;
     void saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
                                ImageSaveCompletion completion);
+    // saveImageWithMetadata in two halves: the bytes made (no log, no
+    // library), then the lines logged and the asset committed, so that the
+    // encoding can run while other work of the output goes on.
+    struct PreparedPhotoSave {
+        int failure = 0;  // 101, 102, 103: the error the save reports
+        bool gpsWritten = false, saveLocations = false;
+        std::vector<std::uint8_t> bytes;
+    };
+    PreparedPhotoSave preparePhotoSave(const img::Image& image, const img::PhotoProperties& metadata) const;
+    void commitPhotoSave(PreparedPhotoSave prepared, ImageSaveCompletion completion);
     void saveImageToAlbum(const img::Image& image, const std::optional<photos::AssetCollection>& album);
     bool addCachedImageFileToAlbum(const std::string& fileName, const std::string& folder,
                                    const std::string& albumTitle);

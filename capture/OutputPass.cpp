@@ -174,8 +174,9 @@ void ViewController::processCapturedImageSequence(double& maxHeight, double& tot
             const img::Size s = capturedImageSequence[i].size();
             capture::addToMultiStrip(maxHeight, totalWidth, s.width, s.height);
         }
-        capture::releaseFreedMemory();
     }
+    // What the separate photos left freed is not what the multi-photo reuses.
+    capture::releaseFreedMemory();
 }
 
 }  // namespace app

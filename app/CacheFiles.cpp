@@ -1,5 +1,6 @@
 #include "app/CacheFiles.h"
 
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -91,6 +92,14 @@ bool saveImageToCache(const fs::path& documents, const img::Image& image, std::s
 
 bool saveBytesToCache(const fs::path& documents, std::string_view name, std::string_view folder,
                       const std::function<std::optional<std::vector<std::uint8_t>>()>& encode) {
+    return saveHeldBytesToCache(documents, name, folder, [&]() -> std::shared_ptr<const std::vector<std::uint8_t>> {
+        std::optional<std::vector<std::uint8_t>> data = encode();
+        return data ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)) : nullptr;
+    });
+}
+
+bool saveHeldBytesToCache(const fs::path& documents, std::string_view name, std::string_view folder,
+                          const std::function<std::shared_ptr<const std::vector<std::uint8_t>>()>& encode) {
     const std::optional<fs::path> folderPath = folderBelowDocuments(documents, folder);
     if (!folderPath) return false;
     const std::optional<fs::path> file = fileInFolder(*folderPath, name);
@@ -105,7 +114,7 @@ bool saveBytesToCache(const fs::path& documents, std::string_view name, std::str
         if (error) fnd::log(describe(error, *folderPath));  // the write below then fails
     }
 
-    const std::optional<std::vector<std::uint8_t>> data = encode();
+    const std::shared_ptr<const std::vector<std::uint8_t>> data = encode();
     if (!data) return false;
 
     std::string failure;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ std::optional<std::vector<std::uint8_t>> encodedForCache(const img::Image& image
 // saveImageToCache for bytes made by `encode`, called once the folder is there.
 bool saveBytesToCache(const std::filesystem::path& documents, std::string_view name, std::string_view folder,
                       const std::function<std::optional<std::vector<std::uint8_t>>()>& encode);
+// The same for bytes held elsewhere (null: none), written without a copy.
+bool saveHeldBytesToCache(const std::filesystem::path& documents, std::string_view name, std::string_view folder,
+                          const std::function<std::shared_ptr<const std::vector<std::uint8_t>>()>& encode);
 // The UTF-8 text of documents/folder/name + ".txt"; "" when it cannot be read.
 std::string readCachedTextFile(const std::filesystem::path& documents, std::string_view name, std::string_view folder);
 // Writes documents/folder/name + ".txt" atomically; the folder must exist.

@@ -56,6 +56,7 @@
 #include "platform/web/WebView.h"
 
 namespace capture {
+class EncodingMemo;
 class FrameskinArt;
 }  // namespace capture
 
@@ -502,6 +503,9 @@ public:
     std::future<bool> frameskinCacheWrite;
     // The frame art of the frameskin drawn last, kept decoded (capture/FrameskinArt.h).
     std::shared_ptr<capture::FrameskinArt> frameskinArt;
+    // The best JPEG of the picture framed last, shared by its saves (capture/EncodingMemo.h).
+    capture::EncodingMemo& encodings();
+    std::shared_ptr<capture::EncodingMemo> encodingMemo;
     // The photo library: authorisation, the application's albums, the saves.
     void checkPhotoLibraryAuthorization();
     void photoLibraryAuthorizationHandler(photos::AuthorizationStatus status);
@@ -513,6 +517,16 @@ public:
     using ImageSaveCompletion = std::function<void(bool success, const std::optional<photos::Error>& error)>;
     void saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
                                ImageSaveCompletion completion);
+    // saveImageWithMetadata in two halves: the bytes made (no log, no
+    // library), then the lines logged and the asset committed, so that the
+    // encoding can run while other work of the output goes on.
+    struct PreparedPhotoSave {
+        int failure = 0;  // 101, 102, 103: the error the save reports
+        bool gpsWritten = false, saveLocations = false;
+        std::vector<std::uint8_t> bytes;
+    };
+    PreparedPhotoSave preparePhotoSave(const img::Image& image, const img::PhotoProperties& metadata) const;
+    void commitPhotoSave(PreparedPhotoSave prepared, ImageSaveCompletion completion);
     void saveImageToAlbum(const img::Image& image, const std::optional<photos::AssetCollection>& album);
     bool addCachedImageFileToAlbum(const std::string& fileName, const std::string& folder,
                                    const std::string& albumTitle);
@@ -779,6 +793,8 @@ public:
     void deselectTransmodifierSwitch();
     void recalculateTransmodulatedImage(const std::string& baseFileName);
     void blendLayersIntoMultiImage(const std::string& name, double alpha);
+    // Caches the picture shown as the blend's base under `baseName`.
+    void cacheShownPictureAsBase(const img::Image& shown, const std::string& baseName);
     // The cache files the blend over `name` is drawn from: the base, the file
     // that gives the canvas height, the selected layers in order.
     std::vector<std::string> blendFiles(const std::string& name) const;

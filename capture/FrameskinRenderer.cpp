@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "app/TableLookups.h"
 #include "app/ViewController.h"
+#include "capture/EncodingMemo.h"
 #include "capture/FrameskinArt.h"
 #include "capture/FrameskinGeometry.h"
 #include "capture/ImageHelpers.h"
@@ -22,6 +23,13 @@ std::optional<img::Image> bundlePicture(ViewController& c, const std::string& na
     if (path == "none") return std::nullopt;
     if (!c.frameskinArt) c.frameskinArt = std::make_shared<capture::FrameskinArt>();
     return c.frameskinArt->picture(path);
+}
+
+// The bytes saveImageToCache writes, from the picture's JPEG when there is one.
+capture::EncodingMemo::Bytes cacheBytes(capture::EncodingMemo::Bytes jpeg, const img::Image& picture) {
+    if (jpeg) return jpeg;
+    std::optional<std::vector<std::uint8_t>> png = img::encodePNG(picture);
+    return png ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)) : nullptr;
 }
 
 }  // namespace
@@ -105,11 +113,19 @@ img::Image ViewController::renderFrameskin(const std::string& cacheNameIn, const
     img::Image result = canvas->makeImage();
     canvas.reset();
     fnd::log("frameskin scale " + std::to_string(result.scale()));
-    // The encoding runs beside the rest of the output; the image is shared, never changed.
-    frameskinCacheWrite = std::async(std::launch::async, [documents = documentsFolder, result, cacheFile] {
-        return app::saveImageToCache(documents, result, cacheFile, capture::kImageCacheFolder);
-    });
+    // The encoding runs beside the rest of the output, and the saves of the
+    // same picture take its bytes; the image is shared, never changed.
+    frameskinCacheWrite = std::async(
+        std::launch::async, [documents = documentsFolder, result, cacheFile, jpeg = encodings().encodeBeside(result)] {
+            return app::saveHeldBytesToCache(documents, cacheFile, capture::kImageCacheFolder,
+                                             [&] { return cacheBytes(jpeg.get(), result); });
+        });
     return result;
+}
+
+capture::EncodingMemo& ViewController::encodings() {
+    if (!encodingMemo) encodingMemo = std::make_shared<capture::EncodingMemo>();
+    return *encodingMemo;
 }
 
 void ViewController::waitForFrameskinCacheWrite() {

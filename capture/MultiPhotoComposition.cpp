@@ -1,13 +1,15 @@
 // The multi-photo: the sequence's photos side by side at one height, sized,
 // treated, bordered or framed, padded into the multi output's ratio range,
 // cached for the editor, saved to the library and shown. The picture is
-// encoded once for the cache, and that encoding also serves the library
-// copy and the preview when they have the same pixels.
+// encoded once for the cache, and that file also serves as the preview when
+// it has the same pixels.
 
 #include <algorithm>
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "capture/EncodingMemo.h"
+#include "capture/FreedMemory.h"
 #include "capture/ImageHelpers.h"
 #include "capture/MultiPhotoRules.h"
 #include "capture/OutputPassRules.h"
@@ -17,7 +19,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
-#include "platform/image/Workers.h"
 
 namespace app {
 namespace {
@@ -77,14 +78,23 @@ img::Image ViewController::padMultiPhotoVertically(const img::Image& image, cons
 void ViewController::saveMultiPhoto(const img::Image& M) {
     const std::string cacheFile = lastEditorCacheFileName + ".image";
     const img::Size last = capturedImage.hasBitmap() ? capturedImage.size() : M.size();
-    // The cache file's encoding and the library copy's downscale are each
-    // one thread's work on the same picture: they run side by side.
-    std::optional<std::vector<std::uint8_t>> encoded;
-    std::optional<img::Image> scaled;
-    img::inParallel(2, [&](int task, int) {
-        if (task == 0) encoded = img::encodeJPEG(M, 1.0);
-        else scaled = capture::scaleAndRotateImage(M, std::max(last.width, last.height));
-    });
+    // The cache file's encoding is one thread's work (begun with the frame
+    // when M is the framed picture); meanwhile the library copy is downscaled,
+    // read back from its JPEG and encoded with its metadata. What is written
+    // and logged stays in its order.
+    capture::EncodingMemo& memo = encodings();
+    if (!memo.holds(M)) memo.encodeBeside(M);
+    const std::optional<img::Image> scaled = capture::scaleAndRotateImage(M, std::max(last.width, last.height));
+    // The copy read back from its JPEG; when the copy is M itself, these are
+    // the pixels of the cache file decoded.
+    const std::optional<img::Image> back = img::jpegRoundTrip(scaled.value_or(M), 1.0);
+    const std::optional<dev::Location> first =
+        capturedImageSequenceGPSCoordinates.empty() ? std::nullopt : capturedImageSequenceGPSCoordinates.front();
+    std::optional<PreparedPhotoSave> prepared;
+    if (back) prepared = preparePhotoSave(*back, photoMetadata(first));
+    const capture::EncodingMemo::Bytes encoded = memo.bestJpeg(M);
+    memo.forget();
+
     const bool cached = encoded && writeCacheBytes(documentsFolder, *encoded, cacheFile);
     fnd::log((cached ? "could save last image " : "couldn't save last image ") + lastEditorCacheFileName);
 
@@ -94,24 +104,16 @@ void ViewController::saveMultiPhoto(const img::Image& M) {
             photoAlbumWithTitle(capture::multiPhotoAlbum(capturedImageSequence.size())))
         assetCollection = album;
 
-    const img::Image copy = scaled.value_or(M);
-    // The copy read back from its JPEG: the cache file's bytes when the copy is M itself.
-    const bool sameAsCached = encoded && copy.pixelWidth() == M.pixelWidth() && copy.pixelHeight() == M.pixelHeight() &&
-                              M.orientation() == img::Orientation::Up;
-    std::optional<img::Image> back = sameAsCached ? img::decode(*encoded) : img::jpegRoundTrip(copy, 1.0);
     if (!back) {
         fnd::log("multi photo does not read back from its JPEG; no library copy with metadata");
         return;
     }
     fnd::log("multi photo reads back as " + std::to_string(back->pixelWidth()) + " x " +
              std::to_string(back->pixelHeight()));
-    const std::optional<dev::Location> first =
-        capturedImageSequenceGPSCoordinates.empty() ? std::nullopt : capturedImageSequenceGPSCoordinates.front();
-    saveImageWithMetadata(
-        *back, photoMetadata(first),
-        [alive = std::weak_ptr<const void>(lifetime_), this](bool success, const std::optional<photos::Error>& error) {
-            if (alive.lock()) logImageSaveResult(success, error);
-        });
+    commitPhotoSave(std::move(*prepared), [alive = std::weak_ptr<const void>(lifetime_), this](
+                                              bool success, const std::optional<photos::Error>& error) {
+        if (alive.lock()) logImageSaveResult(success, error);
+    });
 }
 
 void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidth) {
@@ -166,6 +168,8 @@ void ViewController::composeAndSaveMultiPhoto(double maxHeight, double totalWidt
         }
     }
 
+    // The treatments' buffers are gone; the saves' are made afresh.
+    capture::releaseFreedMemory();
     saveMultiPhoto(M);
     displayAlert(fnd::localized("capture done"));
 

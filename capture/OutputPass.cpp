@@ -4,6 +4,8 @@
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "capture/EncodingMemo.h"
+#include "capture/FreedMemory.h"
 #include "capture/ImageHelpers.h"
 #include "capture/OutputPassRules.h"
 #include "capture/OutputRouting.h"
@@ -80,6 +82,7 @@ void ViewController::saveSeparatePhoto(const img::Image& photo) {
         appDefaults.stringForKey(outputPresetKey("separate", keys::photoFileFormat, currentPresetName())).value_or("");
     std::optional<img::Image> back = readBackJPEG(photo, "separate photo");
     if (!back) return;
+    encodings().keepReadBack(photo, *back);
     if (capture::separatePhotoRoute(format) == capture::SeparatePhotoRoute::PlainImage) {
         saveImageToAlbum(*back, assetCollection);
         return;
@@ -172,6 +175,8 @@ void ViewController::processCapturedImageSequence(double& maxHeight, double& tot
             capture::addToMultiStrip(maxHeight, totalWidth, s.width, s.height);
         }
     }
+    // What the separate photos left freed is not what the multi-photo reuses.
+    capture::releaseFreedMemory();
 }
 
 }  // namespace app

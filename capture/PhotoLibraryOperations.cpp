@@ -84,30 +84,53 @@ img::PhotoProperties ViewController::photoMetadata(const std::optional<dev::Loca
 
 void ViewController::saveImageWithMetadata(const img::Image& image, const img::PhotoProperties& metadata,
                                            ImageSaveCompletion completion) {
+    commitPhotoSave(preparePhotoSave(image, metadata), std::move(completion));
+}
+
+ViewController::PreparedPhotoSave ViewController::preparePhotoSave(const img::Image& image,
+                                                                   const img::PhotoProperties& metadata) const {
+    PreparedPhotoSave prepared;
     if (!image.hasBitmap()) {
+        prepared.failure = 101;
+        return prepared;
+    }
+    prepared.gpsWritten = metadata.gps.has_value();
+    std::optional<std::vector<std::uint8_t>> jpeg = img::encodeJPEG(image, kJPEGWriterDefaultQuality);
+    if (!jpeg) {
+        prepared.failure = 103;
+        return prepared;
+    }
+    prepared.saveLocations = appDefaults.boolForKey(keys::saveGPSCoordinates);
+    img::PhotoProperties properties = metadata;
+    if (!prepared.saveLocations) properties.gps.reset();
+    std::optional<std::vector<std::uint8_t>> withProperties = img::writePhotoProperties(*jpeg, properties);
+    if (!withProperties) {
+        prepared.failure = 102;
+        return prepared;
+    }
+    prepared.bytes = std::move(*withProperties);
+    return prepared;
+}
+
+void ViewController::commitPhotoSave(PreparedPhotoSave prepared, ImageSaveCompletion completion) {
+    if (prepared.failure == 101) {
         completion(false, saveError(101, "Unable to create CIImage"));
         return;
     }
     // The coordinates stay out of the log.
-    fnd::log(std::string("gpsgps ") + (metadata.gps ? "written" : "none"));
-    std::optional<std::vector<std::uint8_t>> jpeg = img::encodeJPEG(image, kJPEGWriterDefaultQuality);
-    if (!jpeg) {
+    fnd::log(std::string("gpsgps ") + (prepared.gpsWritten ? "written" : "none"));
+    if (prepared.failure == 103) {
         completion(false, saveError(103, "Unable to create image data with EXIF, TIFF, and GPS"));
         return;
     }
-    const bool saveLocations = appDefaults.boolForKey(keys::saveGPSCoordinates);
-    fnd::log(std::string("gps prefs are ") + (saveLocations ? "true" : "false"));
-    img::PhotoProperties properties = metadata;
-    if (!saveLocations) properties.gps.reset();
-    std::optional<std::vector<std::uint8_t>> withProperties = img::writePhotoProperties(*jpeg, properties);
-    jpeg.reset();
-    if (!withProperties) {
+    fnd::log(std::string("gps prefs are ") + (prepared.saveLocations ? "true" : "false"));
+    if (prepared.failure == 102) {
         completion(false, saveError(102, "Unable to finalize image destination"));
         return;
     }
     const std::optional<photos::AssetCollection> album = assetCollection;  // the target at the call
     photos::PhotoLibrary::shared().performChanges(
-        [bytes = std::move(*withProperties), album](photos::Changes& changes) mutable {
+        [bytes = std::move(prepared.bytes), album](photos::Changes& changes) mutable {
             photos::AssetCreationRequest& asset = changes.creationRequestForAsset();
             asset.addResource(photos::AssetResourceType::Photo, std::move(bytes));
             if (album) changes.changeRequestForAssetCollection(*album).addAssets({asset.placeholderForCreatedAsset()});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ViewController.h"
+#include "capture/EncodingMemo.h"
 #include "capture/ImageAnalysis.h"
 #include "editor/CacheKey.h"
 #include "editor/LayerStates.h"
@@ -114,7 +115,7 @@ void ViewController::blendLayersIntoMultiImage(const std::string& name, double a
     const img::Image shownPicture = wholeScreenEditorViewButton->image(ui::ControlState::Normal);
     if (!cachedFileExistsLocally(baseName, kImageCacheFolder) && shownPicture.hasBitmap()) {
         fnd::log("caching the picture shown as the base of the layers");
-        saveImageToCache(shownPicture, baseName, kImageCacheFolder);
+        cacheShownPictureAsBase(shownPicture, baseName);
     }
     const std::vector<std::string> files = blendFiles(name);
     const std::optional<editor::BlendInputs> inputs = blendInputs(files, alpha);
@@ -139,6 +140,28 @@ void ViewController::blendLayersIntoMultiImage(const std::string& name, double a
     if (!inputs || !blendPath) return;
     editor::PictureMemo::Blend& kept = known ? *known : pictureMemo().keepBlend(*inputs, std::move(bytes));
     kept.written = editor::fileStamp(*blendPath);
+}
+
+void ViewController::cacheShownPictureAsBase(const img::Image& shown, const std::string& baseName) {
+    // A framed photo's JPEG was begun with its frame, and the photo was read
+    // back from it for its save: the base is written from those bytes and
+    // known decoded as that read-back picture.
+    capture::EncodingMemo& memo = encodings();
+    if (!memo.holds(shown)) {
+        saveImageToCache(shown, baseName, kImageCacheFolder);
+        return;
+    }
+    const capture::EncodingMemo::Bytes jpeg = memo.bestJpeg(shown);
+    const bool saved =
+        saveHeldBytesToCache(documentsFolder, baseName, kImageCacheFolder, [&]() -> capture::EncodingMemo::Bytes {
+            if (jpeg) return jpeg;
+            std::optional<std::vector<std::uint8_t>> data = encodedForCache(shown);
+            return data ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)) : nullptr;
+        });
+    const std::optional<img::Image> back = memo.readBack(shown);
+    const std::optional<std::filesystem::path> file = cacheFilePath(baseName, kImageCacheFolder);
+    const std::optional<editor::FileStamp> stamp = file ? editor::fileStamp(*file) : std::nullopt;
+    if (saved && jpeg && back && stamp && stamp->size == jpeg->size()) pictureMemo().keepDecoded(*file, *stamp, *back);
 }
 
 std::vector<std::string> ViewController::blendFiles(const std::string& name) const {

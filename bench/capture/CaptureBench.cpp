@@ -8,18 +8,26 @@
 //   Insaturator, Filmulator, Frameskin, JpegRoundTrip, SaveEncode
 //                   one 12 MP photo through each step, to say where the time goes
 // Run on eight cores: taskset -c 0-7 bench_capture.
-//   bench_capture --hash   instead, "name<TAB>hash" of every output of the capture
-//                          road here (the sequence's saved assets, each frameskin,
-//                          tilts and resizes), to show a change leaves the bytes alone
+//
+//   bench_capture --once   one sequence in this process: pass, multi and commit
+//                          seconds, wall and CPU seconds (all threads), peak RSS
+//   bench_capture --hash   one sequence: a hash of every file it leaves (library
+//                          assets in commit order, the image cache by name), to
+//                          check that a change leaves every output as it was
+//   bench_capture --pixel-hash   "name<TAB>hash" of the pixels of every output of the
+//                          capture road here (the sequence's saved assets decoded, each
+//                          frameskin, tilts and resizes)
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -29,6 +37,8 @@
 #include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RandomSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/image/Metadata.h"
@@ -69,10 +79,11 @@ struct Home {
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain main{loop};
     fnd::LogCapture quiet;
+    fnd::SystemRandomSource random{1};  // the same draws in every run, for the hashes
     std::unique_ptr<app::ViewController> c;
 
     Home() {
-        app::AppEnvironment environment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR};
+        app::AppEnvironment environment{defaults, loop, home / "Documents", VORDEL_BUNDLE_DIR, random};
         c = std::make_unique<app::ViewController>(environment);
         photos::PhotoLibrary::setShared(std::make_unique<photos::PhotoLibrary>(home / "Library"));
         c->loadAppPreferences();
@@ -105,37 +116,56 @@ struct Home {
     }
 };
 
-void Sequence(benchmark::State& state) {
+std::vector<img::Image> sensorCaptures() {
     std::vector<img::Image> captures;
     for (unsigned i = 0; i < 3; ++i) captures.push_back(sensorCapture(i + 1));
+    return captures;
+}
+
+struct SequenceTimes {
+    double pass = 0, multi = 0, commit = 0;
+    bool committed = false;
+};
+
+// The processing after the last shot, up to the last asset committed.
+SequenceTimes runSequence(Home& home, const std::vector<img::Image>& captures) {
+    app::ViewController& c = *home.c;
+    c.capturedImageSequence = captures;
+    c.capturedImageOriginCameraNumber = {0, 1, 2};
+    c.capturedImageSequenceGPSCoordinates.assign(3, std::nullopt);
+    c.capturedImage = captures.back().upright();
+    c.lastEditorCacheFileName = "261219-102030";
+
+    SequenceTimes times;
+    const auto t0 = Clock::now();
+    double maxHeight = 0, totalWidth = 0;
+    c.processCapturedImageSequence(maxHeight, totalWidth);
+    const auto t1 = Clock::now();
+    c.composeAndSaveMultiPhoto(maxHeight, totalWidth);
+    const auto t2 = Clock::now();
+    // Three separate photos, the multi-photo and its cache-file asset.
+    times.committed = home.loop.waitFor([] { return photos::PhotoLibrary::shared().assets().size() >= 5; }, 120);
+    const auto t3 = Clock::now();
+    times.pass = std::chrono::duration<double>(t1 - t0).count();
+    times.multi = std::chrono::duration<double>(t2 - t1).count();
+    times.commit = std::chrono::duration<double>(t3 - t2).count();
+    c.capturedImageSequence.clear();
+    return times;
+}
+
+void Sequence(benchmark::State& state) {
+    const std::vector<img::Image> captures = sensorCaptures();
     double pass = 0, multi = 0, commit = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto home = std::make_unique<Home>();
-        app::ViewController& c = *home->c;
-        c.capturedImageSequence = captures;
-        c.capturedImageOriginCameraNumber = {0, 1, 2};
-        c.capturedImageSequenceGPSCoordinates.assign(3, std::nullopt);
-        c.capturedImage = captures.back().upright();
-        c.lastEditorCacheFileName = "261219-102030";
         state.ResumeTiming();
-
-        const auto t0 = Clock::now();
-        double maxHeight = 0, totalWidth = 0;
-        c.processCapturedImageSequence(maxHeight, totalWidth);
-        const auto t1 = Clock::now();
-        c.composeAndSaveMultiPhoto(maxHeight, totalWidth);
-        const auto t2 = Clock::now();
-        // Three separate photos, the multi-photo and its cache-file asset.
-        if (!home->loop.waitFor([] { return photos::PhotoLibrary::shared().assets().size() >= 5; }, 120))
-            state.SkipWithError("the library did not commit every asset");
-        const auto t3 = Clock::now();
-        pass += std::chrono::duration<double>(t1 - t0).count();
-        multi += std::chrono::duration<double>(t2 - t1).count();
-        commit += std::chrono::duration<double>(t3 - t2).count();
-
+        const SequenceTimes times = runSequence(*home, captures);
+        if (!times.committed) state.SkipWithError("the library did not commit every asset");
+        pass += times.pass;
+        multi += times.multi;
+        commit += times.commit;
         state.PauseTiming();
-        c.capturedImageSequence.clear();
         home.reset();
         state.ResumeTiming();
     }
@@ -186,7 +216,7 @@ BENCHMARK(JpegRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(SaveEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // FNV-1a over the image's size and bytes (0 for no image).
-unsigned long long hashOf(const std::optional<img::Image>& image) {
+unsigned long long pixelHashOf(const std::optional<img::Image>& image) {
     if (!image || !image->hasBitmap()) return 0;
     const img::Bitmap& bitmap = *image->bitmap();
     std::uint64_t h = 1469598103934665603ull;
@@ -199,9 +229,9 @@ unsigned long long hashOf(const std::optional<img::Image>& image) {
     return h;
 }
 
-int hashOutputs() {
+int hashOutputPixels() {
     auto print = [](const std::string& name, const std::optional<img::Image>& image) {
-        std::printf("%s\t%016llx\n", name.c_str(), hashOf(image));
+        std::printf("%s\t%016llx\n", name.c_str(), pixelHashOf(image));
         std::fflush(stdout);
     };
     {
@@ -235,10 +265,64 @@ int hashOutputs() {
     return 0;
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int runOnce() {
+    const std::vector<img::Image> captures = sensorCaptures();
+    Home home;
+    const double cpu = cpuSeconds();
+    const auto start = Clock::now();
+    const SequenceTimes times = runSequence(home, captures);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("pass_s %.2f multi_s %.2f commit_s %.2f wall_s %.2f cpu_s %.2f cores %.1f peak_MB %.0f%s\n", times.pass,
+                times.multi, times.commit, wall, cpuSeconds() - cpu, (cpuSeconds() - cpu) / wall, peakMegabytes(),
+                times.committed ? "" : " NOT COMMITTED");
+    return times.committed ? 0 : 1;
+}
+
+// FNV-1a over a file's bytes.
+std::uint64_t hashOf(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+void printHash(const std::string& label, const fs::path& file) {
+    const std::string bytes = fnd::readFile(file).value_or("");
+    std::printf("%s\t%zu\t%016llx\n", label.c_str(), bytes.size(), static_cast<unsigned long long>(hashOf(bytes)));
+}
+
+int hashOutputs() {
+    const std::vector<img::Image> captures = sensorCaptures();
+    Home home;
+    const SequenceTimes times = runSequence(home, captures);
+    home.c->waitForFrameskinCacheWrite();
+    home.loop.runFor(0.5);
+    if (!times.committed) std::printf("NOT COMMITTED\n");
+    const std::vector<photos::Asset> assets = photos::PhotoLibrary::shared().assets();
+    for (std::size_t i = 0; i < assets.size(); ++i)
+        printHash("asset " + std::to_string(i) + " " + assets[i].format + " " + std::to_string(assets[i].pixelWidth) +
+                      "x" + std::to_string(assets[i].pixelHeight),
+                  assets[i].file);
+    std::vector<fs::path> cached;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home.home / "Documents", ec))
+        if (entry.is_regular_file()) cached.push_back(entry.path());
+    std::sort(cached.begin(), cached.end());
+    for (const fs::path& file : cached) printHash(fs::relative(file, home.home).string(), file);
+    return times.committed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--hash") return hashOutputs();
+    if (argc >= 2 && std::strcmp(argv[1], "--once") == 0) return runOnce();
+    if (argc >= 2 && std::strcmp(argv[1], "--hash") == 0) return hashOutputs();
+    if (argc >= 2 && std::strcmp(argv[1], "--pixel-hash") == 0) return hashOutputPixels();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -390,6 +390,44 @@ void flattenRows(const Bitmap& bitmap, int first, int end, std::uint8_t* flat) {
     }
 }
 
+// Whether every pixel is opaque: flattening over black then only drops the alpha.
+bool isOpaque(const Bitmap& bitmap) {
+    const std::uint8_t* p = bitmap.rgba.data();
+    const std::uint8_t* end = p + bitmap.rgba.size();
+    unsigned all = 255;
+    for (p += 3; p < end; p += 4) all &= *p;
+    return all == 255;
+}
+
+// An 8-bit sRGB image of three bands as JPEG. The bytes are collected as the
+// encoder writes them, in room reserved for the largest plausible picture
+// (pages never written are never touched), rather than grown and then copied.
+std::optional<std::vector<std::uint8_t>> encodeRGBAsJPEG(VipsImage* rgb, Orientation orientation, double quality) {
+    rgb->Type = VIPS_INTERPRETATION_sRGB;
+    // The orientation travels as the EXIF tag, so the stored bitmap is kept as is.
+    vips_image_set_int(rgb, VIPS_META_ORIENTATION, exifOrientation(orientation));
+    const bool best = quality >= 1.0;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(vips_image_get_width(rgb)) * vips_image_get_height(rgb) * 4 + (1u << 16));
+    VipsTargetCustom* target = vips_target_custom_new();
+    g_signal_connect(target, "write",
+                     G_CALLBACK(+[](VipsTargetCustom*, const void* data, gint64 length, gpointer into) -> gint64 {
+                         const auto* p = static_cast<const std::uint8_t*>(data);
+                         static_cast<std::vector<std::uint8_t>*>(into)->insert(
+                             static_cast<std::vector<std::uint8_t>*>(into)->end(), p, p + length);
+                         return length;
+                     }),
+                     &bytes);
+    const int failed = vips_jpegsave_target(rgb, VIPS_TARGET(target), "Q", libjpegQuality(quality), "subsample_mode",
+                                            best ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON, nullptr);
+    g_object_unref(target);
+    if (failed != 0) {
+        logVipsError("image could not be encoded as JPEG");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 // `rows` rows of flattened RGB pixels `width` wide as JPEG.
 std::optional<std::vector<std::uint8_t>> encodeFlatAsJPEG(std::uint8_t* flat, int width, int rows,
                                                           Orientation orientation, double quality) {
@@ -400,18 +438,7 @@ std::optional<std::vector<std::uint8_t>> encodeFlatAsJPEG(std::uint8_t* flat, in
         logVipsError("image could not be handed to the JPEG encoder");
         return std::nullopt;
     }
-    rgb.get()->Type = VIPS_INTERPRETATION_sRGB;
-    // The orientation travels as the EXIF tag, so the stored bitmap is kept as is.
-    vips_image_set_int(rgb.get(), VIPS_META_ORIENTATION, exifOrientation(orientation));
-    const bool best = quality >= 1.0;
-    void* buffer = nullptr;
-    std::size_t length = 0;
-    if (vips_jpegsave_buffer(rgb.get(), &buffer, &length, "Q", libjpegQuality(quality), "subsample_mode",
-                             best ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON, nullptr) != 0) {
-        logVipsError("image could not be encoded as JPEG");
-        return std::nullopt;
-    }
-    return takeBuffer(buffer, length);
+    return encodeRGBAsJPEG(rgb.get(), orientation, quality);
 }
 
 // Decodes JPEG data of `height` rows, `width` wide, on the calling thread a
@@ -457,6 +484,17 @@ bool decodeRowsInto(std::span<const std::uint8_t> jpeg, int width, int height, i
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality) {
     if (!encodable(image, "JPEG")) return std::nullopt;
     const Bitmap& bitmap = *image.bitmap();
+    if (isOpaque(bitmap)) {
+        // The encoder reads the colour bands of the bitmap itself, a strip at a time.
+        VipsRef rgba = wrap(bitmap);
+        if (!rgba) return std::nullopt;
+        VipsRef rgb;
+        if (vips_extract_band(rgba.get(), rgb.out(), 0, "n", 3, nullptr) != 0) {
+            logVipsError("image could not be handed to the JPEG encoder");
+            return std::nullopt;
+        }
+        return encodeRGBAsJPEG(rgb.get(), image.orientation(), quality);
+    }
     std::vector<std::uint8_t> flat(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
     flattenRows(bitmap, 0, bitmap.height, flat.data());
     return encodeFlatAsJPEG(flat.data(), bitmap.width, bitmap.height, image.orientation(), quality);

@@ -1,8 +1,12 @@
 // The frameskin drawn around a photo from frame art made here in a
 // temporary bundle: placement, cache files and the missing-piece fallback.
 
+#include <random>
+
 #include "app/SettingsKeys.h"
+#include "capture/EncodingMemo.h"
 #include "capture/FrameskinGeometry.h"
+#include "editor/PictureMemo.h"
 #include "tests/capture/CaptureFixture.h"
 
 namespace capturetest {
@@ -29,6 +33,16 @@ protected:
     }
     fs::path art;
 };
+
+img::Image noise(int w, int h, unsigned seed) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    std::mt19937 random(seed);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+    return img::Image::fromRGBA(w, h, std::move(rgba));
+}
+
+std::string fileBytes(const fs::path& file) { return fnd::readFile(file).value_or(""); }
+std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST_F(FrameskinRenderTest, ThePhotoSitsInsideTheFrameAndTheRenderIsCached) {
     app::ViewController& c = controller();
@@ -89,6 +103,41 @@ TEST_F(FrameskinRenderTest, WhatLeavesThePhotoUnchanged) {
     const std::string film = c.outputPresetFilmulatorTypesMatrix[0][0];
     c.waitForFrameskinCacheWrite();
     EXPECT_TRUE(fs::exists(documents() / "image_cache" / ("test_1_" + film + "_preview_0_100.0x80.0px.image")));
+}
+
+TEST_F(FrameskinRenderTest, TheFramedPhotoIsEncodedOnceForItsCacheFilesAndItsBaseIsKnownAsReadBack) {
+    app::ViewController& c = controller();
+    const std::string film = c.outputPresetFilmulatorTypesMatrix[c.currentFilmulatorIndex][0];
+    const img::Image framed = c.renderFrameskin("", "test", "1", 10, noise(100, 80, 3), "none");
+    const std::string best = asText(*img::encodeJPEG(framed, 1.0));
+    ASSERT_TRUE(c.encodings().holds(framed));
+    c.waitForFrameskinCacheWrite();
+    EXPECT_EQ(fileBytes(documents() / "image_cache" / ("test_1_" + film + "_preview_10_100.0x80.0px.image")), best);
+
+    // The separate photo's save reads it back; the editor then caches it as its base.
+    c.saveSeparatePhoto(framed);
+    ASSERT_TRUE(c.encodings().readBack(framed));
+    c.wholeScreenEditorViewButton->setImage(framed);
+    c.lastEditorCacheFileName = "261219-102030";
+    log.clear();
+    c.recalculateTransmodulatedImage(c.lastEditorCacheFileName);
+    EXPECT_TRUE(log.contains("picture in memory 261219-102030.image")) << "the blend reads no file back";
+    const fs::path base = documents() / "image_cache/261219-102030.image";
+    EXPECT_EQ(fileBytes(base), best);
+    const std::optional<img::Image> known = c.pictureMemo().decoded(base, *editor::fileStamp(base));
+    ASSERT_TRUE(known) << "known decoded without reading the file";
+    const std::optional<img::Image> decoded = img::decodeFile(base.string());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(known->bitmap()->rgba, decoded->bitmap()->rgba) << "the read-back picture is the file's decoding";
+    EXPECT_EQ(known->orientation(), decoded->orientation());
+    EXPECT_TRUE(fs::exists(documents() / "image_cache/multiImage.image"));
+
+    // Another picture shown is encoded for itself.
+    const img::Image other = noise(30, 20, 4);
+    c.wholeScreenEditorViewButton->setImage(other);
+    fs::remove(base);
+    c.recalculateTransmodulatedImage(c.lastEditorCacheFileName);
+    EXPECT_EQ(fileBytes(base), asText(*img::encodeJPEG(other, 1.0)));
 }
 
 }  // namespace

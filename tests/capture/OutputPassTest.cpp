@@ -1,7 +1,11 @@
 // The per-image output pass on captures handed in directly: turns, original
 // copies, the routes of the separate photo and the previews.
 
+#include <algorithm>
+#include <random>
+
 #include "app/SettingsKeys.h"
+#include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
 #include "platform/image/Metadata.h"
 #include "tests/capture/CaptureFixture.h"
@@ -181,6 +185,43 @@ TEST_F(OutputPassTest, TheStripIsComposedAtItsOwnOrTheOutputSize) {
         EXPECT_TRUE(near(M.pixel(k.redUpTo - 1, 5), {255, 0, 0, 255}));
         EXPECT_TRUE(near(M.pixel(k.redUpTo + 1, 5), {0, 0, 255, 255}));
     }
+}
+
+// The multi-photo's cache file is its best JPEG and joins the library first;
+// then its copy, capped to the last capture's longer side, read back and
+// saved with the metadata. Lines and assets come in that order.
+TEST_F(OutputPassTest, TheMultiPhotoIsCachedThenItsCopySavedInThatOrder) {
+    app::ViewController& c = ready(2);
+    std::vector<std::uint8_t> rgba(60 * 40 * 4);
+    std::mt19937 random(5);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : std::uint8_t(random());
+    const img::Image M = img::Image::fromRGBA(60, 40, std::move(rgba));
+    c.capturedImageSequence = {img::Image::filled(30, 40, {255, 0, 0, 255}),
+                               img::Image::filled(30, 40, {0, 0, 255, 255})};
+    c.capturedImage = c.capturedImageSequence.back();
+    c.lastEditorCacheFileName = "261219-102030";
+    log.clear();
+    c.saveMultiPhoto(M);
+    waitForSaves(2);
+
+    const std::string cacheFile = fnd::readFile(documents() / "image_cache/261219-102030.image").value_or("");
+    const auto best = img::encodeJPEG(M, 1.0);
+    EXPECT_EQ(cacheFile, std::string(best->begin(), best->end()));
+
+    const std::vector<std::string> lines = log.lines();
+    auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const auto order = {at("could save last image 261219-102030"), at("multi photo reads back as 40 x 27"),
+                        at("gpsgps none"), at("gps prefs are false")};
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "the lines in their order";
+    EXPECT_LT(*std::max_element(order.begin(), order.end()), static_cast<std::ptrdiff_t>(lines.size()));
+
+    const std::vector<photos::Asset> assets = library().assets();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(fnd::readFile(assets[0].file).value_or(""), cacheFile) << "the cache file first";
+    const img::Image copy = *capture::scaleAndRotateImage(M, 40);
+    const auto saved =
+        img::writePhotoProperties(*img::encodeJPEG(*img::jpegRoundTrip(copy, 1.0), 0.9), c.photoMetadata(std::nullopt));
+    EXPECT_EQ(fnd::readFile(assets[1].file).value_or(""), std::string(saved->begin(), saved->end()));
 }
 
 }  // namespace

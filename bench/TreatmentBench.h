@@ -105,4 +105,16 @@ inline std::optional<std::string> outputOfFreshProcess(std::vector<std::string> 
     return printed;
 }
 
+// FNV-1a over a bitmap's size and bytes: equal hashes say a change left a result alone.
+inline std::uint64_t pixelHash(const img::Bitmap& bitmap) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const std::int32_t size[2] = {bitmap.width, bitmap.height};
+    mix(reinterpret_cast<const std::uint8_t*>(size), sizeof size);
+    mix(bitmap.rgba.data(), bitmap.rgba.size());
+    return h;
+}
+
 }  // namespace bench

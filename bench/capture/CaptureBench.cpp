@@ -34,6 +34,7 @@
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
+#include "bench/TreatmentBench.h"
 #include "capture/ImageHelpers.h"
 #include "capture/OutputRouting.h"
 #include "platform/foundation/Log.h"
@@ -215,18 +216,9 @@ BENCHMARK(Frameskin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 BENCHMARK(JpegRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SaveEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// FNV-1a over the image's size and bytes (0 for no image).
+// The pixels' hash (0 for no image).
 unsigned long long pixelHashOf(const std::optional<img::Image>& image) {
-    if (!image || !image->hasBitmap()) return 0;
-    const img::Bitmap& bitmap = *image->bitmap();
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    const std::int32_t size[2] = {bitmap.width, bitmap.height};
-    mix(reinterpret_cast<const std::uint8_t*>(size), sizeof size);
-    mix(bitmap.rgba.data(), bitmap.rgba.size());
-    return h;
+    return image && image->hasBitmap() ? bench::pixelHash(*image->bitmap()) : 0;
 }
 
 int hashOutputPixels() {

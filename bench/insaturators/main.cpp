@@ -116,18 +116,6 @@ int saveOne(const std::string& name, float m, const char* path) {
     return file ? 0 : 1;
 }
 
-// FNV-1a over the result's size and bytes.
-std::uint64_t hashOf(const img::Bitmap& bitmap) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    const std::int32_t size[2] = {bitmap.width, bitmap.height};
-    mix(reinterpret_cast<const std::uint8_t*>(size), sizeof size);
-    mix(bitmap.rgba.data(), bitmap.rgba.size());
-    return h;
-}
-
 int hashAll(int count, char** names) {
     for (const treatments::DispatchEntry& entry : treatments::insaturatorDispatchTable()) {
         if (!entry.recipe) continue;
@@ -138,7 +126,7 @@ int hashAll(int count, char** names) {
             fnd::LogCapture silence;
             img::Image out = engine.apply(entry.name, benchPicture(), m);
             std::printf("%s\t%g\t%016llx\n", std::string(entry.name).c_str(), m,
-                        out.hasBitmap() ? static_cast<unsigned long long>(hashOf(*out.bitmap())) : 0ull);
+                        out.hasBitmap() ? static_cast<unsigned long long>(bench::pixelHash(*out.bitmap())) : 0ull);
             std::fflush(stdout);
         }
     }

@@ -219,14 +219,10 @@ void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, Blen
 }
 
 img::Image CanvasCompositor::makeImage() const {
-    // Pictures only the queue holds are laid and let go before the image's
-    // memory is taken.
-    if (queue_->empty() || queue_->holdsPicturesLetGo()) return context_.makeImage();
-    cairo_surface_t* target = cairo_get_target(context_.cairoState());
-    const int width = context_.pixelWidth(), height = context_.pixelHeight();
-    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-    queue_->layOn(target, [&](int first, int end) { surfaceRowsAsRGBA(target, first, end, rgba.data()); });
-    return img::Image::fromRGBA(width, height, std::move(rgba), context_.scale());
+    // The queue is laid first, then the pixels copied out: converting each
+    // run of rows while still in the cache measured no faster and raised a
+    // grid recipe's peak by a third.
+    return context_.makeImage();
 }
 
 }  // namespace cg

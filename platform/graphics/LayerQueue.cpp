@@ -88,7 +88,7 @@ bool LayerQueue::holdsPicturesLetGo() const {
     return false;
 }
 
-void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, int)>& rowsDone) {
+void LayerQueue::layOn(cairo_surface_t* target) {
     std::vector<QueuedLayer> layers = std::exchange(layers_, {});
     const std::uint64_t call = ++calls;
     cairo_surface_flush(target);
@@ -97,7 +97,7 @@ void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, in
     const int stride = cairo_image_surface_get_stride(target);
     unsigned char* canvas = cairo_image_surface_get_data(target);
     const bool opaque = format == CAIRO_FORMAT_RGB24;
-    int top = rowsDone ? 0 : height, bottom = rowsDone ? height : 0;
+    int top = height, bottom = 0;
     std::vector<std::optional<RowBlender>> blenders;
     for (const QueuedLayer& layer : layers) {
         top = std::min(top, layer.y0), bottom = std::max(bottom, layer.y1);
@@ -126,7 +126,6 @@ void LayerQueue::layOn(cairo_surface_t* target, const std::function<void(int, in
                                    reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,
                                    columns);
             }
-            if (rowsDone) rowsDone(first, end);
         }
     });
     cairo_surface_mark_dirty(target);

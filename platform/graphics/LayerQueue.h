@@ -6,7 +6,6 @@
 // gives drawn alone, in the order drawn.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,10 +36,8 @@ public:
     bool holdsPicturesLetGo() const;
 
     // Lays every queued layer on the ARGB32 or RGB24 surface, in order, and
-    // empties the queue. With `rowsDone`, every row of the surface is passed
-    // to it, a run of rows at a time, as soon as the layers are done with
-    // those rows (on the thread that did them, runs in no particular order).
-    void layOn(cairo_surface_t* target, const std::function<void(int first, int end)>& rowsDone = {});
+    // empties the queue.
+    void layOn(cairo_surface_t* target);
 
 private:
     std::vector<QueuedLayer> layers_;

@@ -13,20 +13,6 @@ using namespace citest;
 
 namespace {
 
-img::Image detailedPicture(int width, int height) {
-    std::vector<img::Pixel> px;
-    std::uint32_t h = 987654321;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            h = h * 1664525u + 1013904223u;
-            const auto noise = static_cast<std::uint8_t>(h >> 24);
-            const std::uint8_t alpha = x % 6 == 0 ? 0 : x % 6 == 1 ? static_cast<std::uint8_t>(h >> 16) : 255;
-            const std::uint8_t line = y % 3 == 1 ? 255 : noise;
-            px.push_back({line, noise, static_cast<std::uint8_t>(h >> 8), alpha});
-        }
-    return imageOf(width, height, px);
-}
-
 // Components pushed below 0 and past 1, some alphas past 1, moved off the
 // origin by a fraction of a pixel.
 ci::Image stepOf(const img::Image& picture) {

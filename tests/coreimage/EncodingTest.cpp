@@ -12,18 +12,8 @@ using namespace citest;
 
 TEST(Encoding, RowsOfFourPixelsEncodeAsPixelsOneByOne) {
     constexpr int kWidth = 23, kHeight = 6;
-    std::vector<img::Pixel> px;
-    std::uint32_t h = 12345;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            h = h * 1664525u + 1013904223u;
-            const auto noise = static_cast<std::uint8_t>(h >> 24);
-            const std::uint8_t alpha = x % 5 == 0 ? 0 : x % 5 == 1 ? static_cast<std::uint8_t>(h >> 16) : 255;
-            const std::uint8_t line = x % 4 == 2 ? 255 : noise;
-            px.push_back({line, noise, static_cast<std::uint8_t>(255 - noise), alpha});
-        }
     // A matrix that pushes components below 0 and past 1, and some alphas past 1.
-    auto matrix = ci::Filter::named("CIColorMatrix", {{"inputImage", ciImage(imageOf(kWidth, kHeight, px))},
+    auto matrix = ci::Filter::named("CIColorMatrix", {{"inputImage", ciImage(detailedPicture(kWidth, kHeight))},
                                                       {"inputRVector", ci::Vector(1.6, 0, 0, 0)},
                                                       {"inputGVector", ci::Vector(0, 1, 0.3, 0)},
                                                       {"inputBVector", ci::Vector(-0.5, 0, 1, 0)},

@@ -32,6 +32,22 @@ inline img::Image imageOf(int width, int height, const std::vector<img::Pixel>& 
     return img::Image::fromRGBA(width, height, std::move(rgba));
 }
 
+// Grain in every component, a thin bright line every third row, and a clear,
+// a translucent and four opaque pixels in every six of a row.
+inline img::Image detailedPicture(int width, int height) {
+    std::vector<img::Pixel> px;
+    std::uint32_t h = 987654321;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            h = h * 1664525u + 1013904223u;
+            const auto noise = static_cast<std::uint8_t>(h >> 24);
+            const std::uint8_t alpha = x % 6 == 0 ? 0 : x % 6 == 1 ? static_cast<std::uint8_t>(h >> 16) : 255;
+            const std::uint8_t line = y % 3 == 1 ? 255 : noise;
+            px.push_back({line, noise, static_cast<std::uint8_t>(h >> 8), alpha});
+        }
+    return imageOf(width, height, px);
+}
+
 inline img::Image filled(int width, int height, img::Pixel p) {
     return imageOf(width, height, std::vector<img::Pixel>(static_cast<std::size_t>(width * height), p));
 }

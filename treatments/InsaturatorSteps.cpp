@@ -2,6 +2,7 @@
 
 #include "capture/ImageAnalysis.h"
 #include "capture/ImageHelpers.h"
+#include "platform/coreimage/ByteRoundTrip.h"
 #include "platform/coreimage/Context.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumberText.h"
@@ -28,6 +29,9 @@ std::string_view orientationName(img::Orientation o) {
 // drawing layer would turn a negative size around and keep the wrong part, as
 // insets larger than a small picture ask for.
 bool hasArea(double width, double height) { return width > 0 && height > 0; }
+
+// What a failed step hands on: the next step fails on it at once.
+ci::Image noCoreImage() { return ci::Image::constantColor({0, 0, 0, 0}).croppedTo(cg::Rect()); }
 
 }  // namespace
 
@@ -107,7 +111,7 @@ ci::Image RecipeRun::coreImage(const img::Image& image, bool applyOrientation) {
         if (auto c = ci::Image::fromImage(image, applyOrientation)) return *c;
         fail("CoreImage image");
     }
-    return ci::Image::constantColor({0, 0, 0, 0}).croppedTo(cg::Rect());
+    return noCoreImage();
 }
 
 std::optional<ci::Image> RecipeRun::coreImageOf(std::string_view step, const StepInput& input) {
@@ -175,6 +179,15 @@ img::Image RecipeRun::render(const ci::Filter& F) {
     return accept(F.name(), ci::Context().render(*output));
 }
 
+ci::Image RecipeRun::readBack(std::string_view step, const std::optional<ci::Image>& output) {
+    if (!output) return noCoreImage();
+    if (std::optional<ci::Image> bytes = ci::byteRoundTrip(*output)) return *bytes;
+    fail(step);  // the render would give nothing
+    return noCoreImage();
+}
+
+ci::Image RecipeRun::chainedRender(const ci::Filter& F) { return readBack(F.name(), output(F)); }
+
 bool RecipeRun::prepare(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
                         FilterParameters parameters) {
     if (!ok()) return false;
@@ -233,6 +246,19 @@ img::Image RecipeRun::filter(ci::Filter& F, StepInput input, FilterParameters pa
 img::Image RecipeRun::blend(std::string_view name, StepInput input, StepInput background) {
     ci::Filter F = makeFilter(name);
     return runFilter(F, name, &input, &background, {});
+}
+
+ci::Image RecipeRun::chainedFilter(std::string_view name, StepInput input, FilterParameters parameters) {
+    return readBack(name, filterOutput(name, input, parameters));
+}
+
+ci::Image RecipeRun::chainedFilter(ci::Filter& F, StepInput input, FilterParameters parameters) {
+    if (!prepare(F, "filter", &input, nullptr, parameters)) return noCoreImage();
+    return chainedRender(F);
+}
+
+ci::Image RecipeRun::chainedBlend(std::string_view name, StepInput input, StepInput background) {
+    return readBack(name, blendOutput(name, input, background));
 }
 
 img::Image RecipeRun::blendWithItself(std::string_view name, StepInput image) { return blend(name, image, image); }

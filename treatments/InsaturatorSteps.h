@@ -128,6 +128,18 @@ public:
     // render the next step takes over (nothing after a failure).
     std::optional<ci::Image> filterOutput(std::string_view name, StepInput input, FilterParameters parameters = {});
     std::optional<ci::Image> blendOutput(std::string_view name, StepInput input, StepInput background);
+    // 1., 2. and 3. with the render handed on: the step's output as the next
+    // step would read it from the rendered bitmap, the same bytes computed
+    // tile by tile inside that step's own render (ci::byteRoundTrip), so a
+    // run of steps is one pass over the picture with no bitmap between them.
+    // For a result that later steps read pixel by pixel, once: a blur or any
+    // other neighbourhood step, a second reader or anything that needs a
+    // bitmap takes a rendered image instead, or it computes the chain again.
+    // An empty image after a failure.
+    ci::Image chainedFilter(std::string_view name, StepInput input, FilterParameters parameters = {});
+    ci::Image chainedFilter(ci::Filter& F, StepInput input, FilterParameters parameters = {});
+    ci::Image chainedBlend(std::string_view name, StepInput input, StepInput background);
+    ci::Image chainedRender(const ci::Filter& F);
     // `CIColorMatrix` of the input with these red, green and blue vectors,
     // alpha passed through ("inputAVector" (0, 0, 0, 1)) and the bias given.
     img::Image colorMatrix(StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
@@ -208,6 +220,8 @@ private:
     bool prepare(ci::Filter& F, std::string_view step, const StepInput* input, const StepInput* background,
                  FilterParameters parameters);
     std::optional<ci::Image> output(const ci::Filter& F);
+    // The output as read back from its render, or an empty image and the step's failure.
+    ci::Image readBack(std::string_view step, const std::optional<ci::Image>& output);
 
     std::string recipeName_;
     img::Image S_, U_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "InsaturatorFixture.h"
+#include "tests/coreimage/Fixtures.h"
 #include "treatments/InsaturatorSteps.h"
 
 namespace treatments::testing {
@@ -56,6 +57,52 @@ TEST_F(StepsTest, ABlendWithItselfGivesTheBytesOfABlendWithACopy) {
         EXPECT_TRUE(samePixels(itself, withCopy)) << mode;
         EXPECT_FALSE(samePixels(itself, grain)) << mode << " changed nothing";
     }
+}
+
+// Steps handed on in tiles give the bytes of the same steps rendered one
+// by one, translucent and clear pixels, grain and thin lines included, with
+// the same records; a blend may read a chained picture under both keys.
+TEST_F(StepsTest, ChainedStepsGiveTheBytesOfStepsRenderedOneByOne) {
+    const img::Image grain = citest::detailedPicture(9, 7);
+    const auto steps = [&](RecipeRun& r, bool chained) {
+        const FilterParameters controls = {
+            {kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 1.4}};
+        if (!chained) {
+            img::Image I = r.filter("CIColorControls", grain, controls);
+            I = r.filter("CIVibrance", I, {{"inputAmount", 2}});
+            I = r.blend("CISoftLightBlendMode", I, grain);
+            I = r.blendWithItself("CIHardLightBlendMode", I);
+            ci::Filter F = r.setUp("CIPhotoEffectInstant", I);
+            return r.render(F);
+        }
+        ci::Image I = r.chainedFilter("CIColorControls", grain, controls);
+        I = r.chainedFilter("CIVibrance", I, {{"inputAmount", 2}});
+        I = r.chainedBlend("CISoftLightBlendMode", I, grain);
+        I = r.chainedBlend("CIHardLightBlendMode", I, I);
+        ci::Filter F = r.setUp("CIPhotoEffectInstant", I);
+        return r.render(F);
+    };
+    std::vector<FilterRecord> chainedRecords;
+    FilterObserver chainedObserver = [&](const FilterRecord& r) { chainedRecords.push_back(r); };
+    RecipeRun chainedRun{"tester", picture, picture, 0.5f, random, &chainedObserver};
+    const img::Image oneByOne = steps(run, false);
+    const img::Image chained = steps(chainedRun, true);
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(chainedRun.ok());
+    EXPECT_TRUE(samePixels(chained, oneByOne));
+    EXPECT_FALSE(samePixels(chained, grain));
+    ASSERT_EQ(chainedRecords.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(chainedRecords[i].name, records[i].name);
+}
+
+TEST_F(StepsTest, AChainedStepThatObtainsNoImageFailsAndSoDoesWhatReadsIt) {
+    fnd::LogCapture log;
+    ci::Image I = run.chainedFilter("CINoSuchFilter", picture);
+    EXPECT_TRUE(I.extent().isEmpty());
+    EXPECT_EQ(run.failedStep(), "CINoSuchFilter");
+    EXPECT_FALSE(run.filter("CIColorControls", I).hasBitmap());
+    EXPECT_TRUE(run.chainedBlend("CISoftLightBlendMode", I, picture).extent().isEmpty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"tester: no image from CINoSuchFilter"});
 }
 
 TEST_F(StepsTest, AFailedStepEndsTheRunWithOneLineAndSilencesTheRest) {

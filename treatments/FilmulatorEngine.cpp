@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CanvasCompositor.h"
@@ -83,31 +87,74 @@ img::Image mixedPixels(img::Image W, const img::Bitmap& S, float alpha) {
     const std::uint8_t* w = inPlace ? out.data() : W.bitmap()->rgba.data();
     const std::uint8_t* s = S.rgba.data();
     std::uint8_t* o = out.data();
-    const auto a16 = static_cast<std::uint32_t>(std::lround(alpha * 65536.0f));
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     // Each pixel on its own: the rows share out over the image workers.
     cg::inRowBands(0, height, width, [&](int first, int end) {
-        for (std::size_t i = first * row, last = end * row; i < last; i += 4) {
-            if (w[i + 3] == 255 && s[i + 3] == 255) {  // photographs: a plain mix of the colours
-                for (int c = 0; c < 3; ++c)
-                    o[i + c] = static_cast<std::uint8_t>((w[i + c] * (65536 - a16) + s[i + c] * a16 + 32768) >> 16);
-                o[i + 3] = 255;
-                continue;
-            }
-            const float sa = s[i + 3] / 255.0f * alpha, wa = w[i + 3] / 255.0f * (1 - sa), ra = sa + wa;
-            if (!(ra > 0)) {
-                o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 0;
-                continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                o[i + c] = static_cast<std::uint8_t>(std::lround((s[i + c] * sa + w[i + c] * wa) / ra));
-            o[i + 3] = static_cast<std::uint8_t>(std::lround(ra * 255));
-        }
+        const std::size_t at = static_cast<std::size_t>(first) * row;
+        mixPixels(w + at, s + at, o + at, static_cast<std::size_t>(end - first) * static_cast<std::size_t>(width),
+                  alpha);
     });
     return img::Image::fromRGBA(width, height, std::move(out));
 }
 
+// The alpha in 16 bits of fraction, as the plain mix of opaque colours weighs them.
+std::uint32_t alpha16(float alpha) { return static_cast<std::uint32_t>(std::lround(alpha * 65536.0f)); }
+
+void mixPixel(const std::uint8_t* w, const std::uint8_t* s, std::uint8_t* o, float alpha, std::uint32_t a16) {
+    if (w[3] == 255 && s[3] == 255) {  // photographs: a plain mix of the colours
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>((w[c] * (65536 - a16) + s[c] * a16 + 32768) >> 16);
+        o[3] = 255;
+        return;
+    }
+    const float sa = s[3] / 255.0f * alpha, wa = w[3] / 255.0f * (1 - sa), ra = sa + wa;
+    if (!(ra > 0)) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        return;
+    }
+    for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::lround((s[c] * sa + w[c] * wa) / ra));
+    o[3] = static_cast<std::uint8_t>(std::lround(ra * 255));
+}
+
 }  // namespace
+
+void mixPixelsPlain(const std::uint8_t* w, const std::uint8_t* s, std::uint8_t* out, std::size_t count, float alpha) {
+    const std::uint32_t a16 = alpha16(alpha);
+    for (std::size_t i = 0; i < count * 4; i += 4) mixPixel(w + i, s + i, out + i, alpha, a16);
+}
+
+// w (65536 - a) + s a + 32768, shifted down by 16, is w plus the rounded
+// (s - w) a / 65536: in 16-bit lanes, the product's high half plus the
+// carry its low half rounds up to. a must fit a signed 16-bit lane, as it
+// does for every modulation from 0 up (at most a quarter).
+void mixPixels(const std::uint8_t* w, const std::uint8_t* s, std::uint8_t* out, std::size_t count, float alpha) {
+    const std::uint32_t a16 = alpha16(alpha);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (a16 < 32768) {
+        const __m128i weight = _mm_set1_epi16(static_cast<short>(a16)), zero = _mm_setzero_si128(),
+                      ones = _mm_set1_epi8(-1);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i * 4));
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+            // All eight alphas 255, or the four pixels one by one.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(wv, sv), ones)) & 0x8888) != 0x8888) {
+                for (std::size_t k = i; k < i + 4; ++k) mixPixel(w + k * 4, s + k * 4, out + k * 4, alpha, a16);
+                continue;
+            }
+            auto half = [&](__m128i wh, __m128i sh) {
+                const __m128i d = _mm_sub_epi16(sh, wh);
+                const __m128i high = _mm_mulhi_epi16(d, weight), low = _mm_mullo_epi16(d, weight);
+                return _mm_add_epi16(wh, _mm_add_epi16(high, _mm_srli_epi16(low, 15)));
+            };
+            // The alphas mix 255 with 255: 255, as the plain mix sets them.
+            const __m128i lower = half(_mm_unpacklo_epi8(wv, zero), _mm_unpacklo_epi8(sv, zero));
+            const __m128i upper = half(_mm_unpackhi_epi8(wv, zero), _mm_unpackhi_epi8(sv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(lower, upper));
+        }
+    }
+#endif
+    for (; i < count; ++i) mixPixel(w + i * 4, s + i * 4, out + i * 4, alpha, a16);
+}
 
 img::Image mixBack(img::Image W, const img::Image& S, float m) {
     // The canvas clamps its alpha the same way.

@@ -4,6 +4,8 @@
 // controller's filmulateImage builds one per call with its table and the
 // bundle; the tests and the benchmark build their own.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,5 +61,11 @@ private:
 // returned as it is. A W that nothing else holds is mixed over its own
 // pixels (no fresh memory to clear).
 img::Image mixBack(img::Image W, const img::Image& S, float m);
+
+// The mix-back's pixels: `count` RGBA pixels of S over W at `alpha`, into
+// `out` (which may be W's own bytes). Pixel by pixel, and the same bytes with
+// four opaque pixels at a time in vector lanes.
+void mixPixelsPlain(const std::uint8_t* w, const std::uint8_t* s, std::uint8_t* out, std::size_t count, float alpha);
+void mixPixels(const std::uint8_t* w, const std::uint8_t* s, std::uint8_t* out, std::size_t count, float alpha);
 
 }  // namespace treatments

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/coreimage/filters/BlendRows.h"
 #include "tests/coreimage/Fixtures.h"
 
 using namespace citest;
@@ -109,6 +110,26 @@ TEST(BlendModes, FollowTheFormulasComponentByComponentOnOpaqueGrain) {
                 const img::Pixel want{expected(s.r, b.r), expected(s.g, b.g), expected(s.b, b.b), 255};
                 EXPECT_TRUE(pixelNear(out.pixel(x, y), want)) << mode.name << " at " << x << ", " << y;
             }
+    }
+}
+
+// The separable modes' rows in vector lanes give the plain rows' bits, on
+// grain and lines over grain, with clear, translucent and opaque pixels of
+// either image over each other and colours past 0 and 1.
+TEST(BlendModes, VectorRowsEqualThePlainRowsBitForBit) {
+    constexpr int kCount = 211;
+    for (int y = 0; y < 6; ++y) {
+        const std::vector<float> source = detailedPixels(kCount, y), backdrop = detailedPixels(kCount, y + 1, 3);
+        const float* inputs[] = {source.data(), backdrop.data()};
+        for (ci::blendrows::Separable mode : ci::blendrows::kSeparableModes) {
+            std::vector<float> plain(source.size(), 7), vector(source.size(), 7);
+            ci::blendrows::plainRow(mode, {inputs, plain.data(), kCount, 0, y});
+            ci::blendrows::vectorRow(mode, {inputs, vector.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(vector[i]))
+                    << "mode " << static_cast<int>(mode) << " row " << y << " float " << i << ": " << plain[i]
+                    << " against " << vector[i];
+        }
     }
 }
 

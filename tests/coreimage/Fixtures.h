@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
 #include "platform/foundation/Log.h"
@@ -46,6 +48,35 @@ inline img::Image detailedPicture(int width, int height) {
             px.push_back({line, noise, static_cast<std::uint8_t>(h >> 8), alpha});
         }
     return imageOf(width, height, px);
+}
+
+// A kernel's input row as floats (linear, premultiplied): row `row` of a
+// detailed picture of `count` pixels as decoded (opaque pixels exactly the
+// decoded bytes), and in every fifth pixel colours pushed past 0 and 1, as
+// an earlier filter may leave them.
+inline std::vector<float> detailedPixels(int count, int row, int seed = 0) {
+    const img::Image picture = detailedPicture(count + seed, row + 1);
+    std::vector<float> px(static_cast<std::size_t>(count) * 4);
+    for (int i = 0; i < count; ++i) {
+        const img::Pixel p = picture.pixel(i + seed, row);
+        float* o = &px[static_cast<std::size_t>(i) * 4];
+        const float a = static_cast<float>(p.a) * (1.0f / 255.0f);
+        const std::uint8_t bytes[3] = {p.r, p.g, p.b};
+        for (int c = 0; c < 3; ++c) {
+            float v = ci::byteToLinear(bytes[c]);
+            if ((i + seed) % 5 == 2) v = v * 1.6f - 0.3f;
+            o[c] = p.a == 255 ? v : v * a;
+        }
+        o[3] = a;
+    }
+    return px;
+}
+
+// The float's bits, so that -0 and +0 (and NaNs) differ.
+inline std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
 }
 
 inline img::Image filled(int width, int height, img::Pixel p) {

@@ -119,6 +119,35 @@ TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
     }
 }
 
+// Four opaque pixels at a time in vector lanes give the plain mix's bytes:
+// grain with black and white lines, clear and translucent pixels in either
+// picture breaking up the runs of opaque ones, counts that leave pixels over,
+// every alpha the modulations give and a few past them, into fresh bytes and
+// over W's own.
+TEST(FilmulatorEngine, MixedPixelsInVectorLanesEqualThePlainMix) {
+    constexpr int kWidth = 41, kHeight = 5;
+    std::vector<std::uint8_t> w = texturePicture(kWidth, kHeight, 4).bitmap()->rgba;
+    std::vector<std::uint8_t> s = texturePicture(kWidth, kHeight, 9).bitmap()->rgba;
+    for (std::size_t i = 0; i < w.size(); i += 4) {
+        const std::size_t p = i / 4;
+        if (p % 5 == 2) w[i] = w[i + 1] = w[i + 2] = p % 2 ? 255 : 0;
+        if (p % 7 == 3) s[i] = s[i + 1] = s[i + 2] = p % 3 ? 0 : 255;
+        if (p % 17 == 5) w[i + 3] = static_cast<std::uint8_t>(p * 37 % 256);
+        if (p % 23 == 11) s[i + 3] = static_cast<std::uint8_t>(p * 53 % 256);
+        if (p % 29 == 13) w[i + 3] = s[i + 3] = 0;
+    }
+    for (float alpha : {0.0f, 0.0625f, 0.125f, 0.2f, 0.25f, 0.49998f, 0.5f, 0.75f, 1.0f})
+        for (std::size_t count : {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{33},
+                                  static_cast<std::size_t>(kWidth) * kHeight}) {
+            std::vector<std::uint8_t> plain(count * 4, 7), vector(count * 4, 9), over(w.begin(), w.begin() + count * 4);
+            mixPixelsPlain(w.data(), s.data(), plain.data(), count, alpha);
+            mixPixels(w.data(), s.data(), vector.data(), count, alpha);
+            mixPixels(over.data(), s.data(), over.data(), count, alpha);
+            EXPECT_EQ(plain, vector) << alpha << " over " << count;
+            EXPECT_EQ(plain, over) << alpha << " over " << count;
+        }
+}
+
 // A working image that nothing else holds is mixed over its own pixels; one
 // still held elsewhere is left as it was. Both give the same bytes.
 TEST(FilmulatorEngine, MixBackOverTheWorkingImagesOwnPixelsGivesTheSameBytes) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/filters/BlendRows.h"
 #include "platform/coreimage/filters/Families.h"
 
 namespace ci {
@@ -17,23 +19,51 @@ namespace {
 
 // --- Separable blend functions B(cb, cs) --------------------------------------
 
+// Each mode's function twice: f on one component, v on a pixel's components
+// in vector lanes with the same operations in the same order. v works out
+// both sides of a branch and picks, as the comparisons pick in f (NaN
+// included); std::min(a, b) is b < a ? b : a and std::max(a, b) a < b ? b : a.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+
+inline Float4 squareRoot(Float4 v) {
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(v);
+#else
+    return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
 struct Multiply {
     static float f(float cb, float cs) { return cb * cs; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb * cs; }
 };
 struct Screen {
     static float f(float cb, float cs) { return cb + cs - cb * cs; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - cb * cs; }
 };
 struct HardLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? cb * 2 * cs : Screen::f(cb, 2 * cs - 1); }
+    static Float4 v(Float4 cb, Float4 cs) { return cs <= splat(0.5f) ? cb * 2 * cs : Screen::v(cb, 2 * cs - 1); }
 };
 struct Overlay {
     static float f(float cb, float cs) { return HardLight::f(cs, cb); }
+    static Float4 v(Float4 cb, Float4 cs) { return HardLight::v(cs, cb); }
 };
 struct SoftLight {
     static float f(float cb, float cs) {
         if (cs <= 0.5f) return cb - (1 - 2 * cs) * cb * (1 - cb);
         float d = cb <= 0.25f ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(std::max(cb, 0.0f));
         return cb + (2 * cs - 1) * (d - cb);
+    }
+    static Float4 v(Float4 cb, Float4 cs) {
+        const Float4 zero = splat(0);
+        const Float4 darker = cb - (1 - 2 * cs) * cb * (1 - cb);
+        const Float4 d = cb <= splat(0.25f) ? ((16 * cb - 12) * cb + 4) * cb : squareRoot(cb < zero ? zero : cb);
+        const Float4 lighter = cb + (2 * cs - 1) * (d - cb);
+        return cs <= splat(0.5f) ? darker : lighter;
     }
 };
 struct ColorDodge {
@@ -42,6 +72,10 @@ struct ColorDodge {
         if (cs >= 1) return 1;
         return std::min(1.0f, cb / (1 - cs));
     }
+    static Float4 v(Float4 cb, Float4 cs) {
+        const Float4 one = splat(1), q = cb / (1 - cs);
+        return cb <= splat(0) ? splat(0) : cs >= one ? one : q < one ? q : one;
+    }
 };
 struct ColorBurn {
     static float f(float cb, float cs) {
@@ -49,30 +83,48 @@ struct ColorBurn {
         if (cs <= 0) return 0;
         return 1 - std::min(1.0f, (1 - cb) / cs);
     }
+    static Float4 v(Float4 cb, Float4 cs) {
+        const Float4 one = splat(1), q = (1 - cb) / cs;
+        return cb >= one ? one : cs <= splat(0) ? splat(0) : 1 - (q < one ? q : one);
+    }
 };
 struct Darken {
     static float f(float cb, float cs) { return std::min(cb, cs); }
+    static Float4 v(Float4 cb, Float4 cs) { return cs < cb ? cs : cb; }
 };
 struct Lighten {
     static float f(float cb, float cs) { return std::max(cb, cs); }
+    static Float4 v(Float4 cb, Float4 cs) { return cb < cs ? cs : cb; }
 };
 struct Difference {
     static float f(float cb, float cs) { return std::fabs(cb - cs); }
+    static Float4 v(Float4 cb, Float4 cs) {
+        const Int4 magnitude = Int4{} + 0x7fffffff;
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(cb - cs) & magnitude);
+    }
 };
 struct Exclusion {
     static float f(float cb, float cs) { return cb + cs - 2 * cb * cs; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - 2 * cb * cs; }
 };
 struct LinearBurn {
     static float f(float cb, float cs) { return cb + cs - 1; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - 1; }
 };
 struct LinearDodge {
     static float f(float cb, float cs) { return cb + cs; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb + cs; }
 };
 struct Subtract {
     static float f(float cb, float cs) { return cb - cs; }
+    static Float4 v(Float4 cb, Float4 cs) { return cb - cs; }
 };
 struct PinLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? std::min(cb, 2 * cs) : std::max(cb, 2 * cs - 1); }
+    static Float4 v(Float4 cb, Float4 cs) {
+        const Float4 low = 2 * cs, high = 2 * cs - 1;
+        return cs <= splat(0.5f) ? (low < cb ? low : cb) : (cb < high ? high : cb);
+    }
 };
 
 template <class F>
@@ -165,7 +217,33 @@ void blendRow(const PixelRow& row) {
     }
 }
 
-template <class Mode>
+// blendRow<Separable<F>> with each pixel's components in vector lanes.
+template <class F>
+void separableRow(const PixelRow& row) {
+    const float* s = row.inputs[0];
+    const float* b = row.inputs[1];
+    float* o = row.output;
+    for (int i = 0; i < row.count; ++i, s += 4, b += 4, o += 4) {
+        Float4 sv, bv;
+        std::memcpy(&sv, s, sizeof sv);
+        std::memcpy(&bv, b, sizeof bv);
+        const float as = s[3], ab = b[3];
+        if (as == 1 && ab == 1) {
+            Float4 r = F::v(bv, sv);
+            r[3] = 1;
+            std::memcpy(o, &r, sizeof r);
+            continue;
+        }
+        const float ks = as > 0 ? 1.0f / as : 0.0f, kb = ab > 0 ? 1.0f / ab : 0.0f;
+        const Float4 mixed = F::v(bv * kb, sv * ks);
+        const float both = as * ab;
+        Float4 r = sv * (1 - ab) + bv * (1 - as) + both * mixed;
+        r[3] = as + ab - both;
+        std::memcpy(o, &r, sizeof r);
+    }
+}
+
+template <void (*Row)(const PixelRow&)>
 FilterDeclaration blendMode(std::string name, std::string description) {
     return {std::move(name),
             std::move(description),
@@ -176,32 +254,74 @@ FilterDeclaration blendMode(std::string name, std::string description) {
                 Image source = *f.image("inputImage");
                 auto backdrop = f.image("inputBackgroundImage");
                 if (!backdrop) return source;
-                return pointKernel({source, *backdrop}, source.extent().unionWith(backdrop->extent()), blendRow<Mode>);
+                return pointKernel({source, *backdrop}, source.extent().unionWith(backdrop->extent()), Row);
             }};
 }
 
 }  // namespace
 
 void declareBlendFilters(FilterList& list) {
-    list.push_back(blendMode<Separable<Multiply>>("CIMultiplyBlendMode", "Backdrop times source."));
-    list.push_back(blendMode<Separable<Screen>>("CIScreenBlendMode", "Inverse of the product of the inverses."));
-    list.push_back(blendMode<Separable<Overlay>>("CIOverlayBlendMode", "Multiply or screen by the backdrop."));
-    list.push_back(blendMode<Separable<SoftLight>>("CISoftLightBlendMode", "Darken or lighten by the source, softly."));
-    list.push_back(blendMode<Separable<HardLight>>("CIHardLightBlendMode", "Multiply or screen by the source."));
-    list.push_back(blendMode<Separable<ColorDodge>>("CIColorDodgeBlendMode", "Brightens the backdrop by the source."));
-    list.push_back(blendMode<Separable<ColorBurn>>("CIColorBurnBlendMode", "Darkens the backdrop by the source."));
-    list.push_back(blendMode<Separable<Darken>>("CIDarkenBlendMode", "The darker of the two."));
-    list.push_back(blendMode<Separable<Lighten>>("CILightenBlendMode", "The lighter of the two."));
-    list.push_back(blendMode<Separable<Difference>>("CIDifferenceBlendMode", "The absolute difference."));
-    list.push_back(blendMode<Separable<Exclusion>>("CIExclusionBlendMode", "Difference with lower contrast."));
-    list.push_back(blendMode<Separable<LinearBurn>>("CILinearBurnBlendMode", "Sum less one."));
-    list.push_back(blendMode<Separable<LinearDodge>>("CILinearDodgeBlendMode", "Sum."));
-    list.push_back(blendMode<Separable<Subtract>>("CISubtractBlendMode", "Backdrop minus source."));
-    list.push_back(blendMode<Separable<PinLight>>("CIPinLightBlendMode", "Darken or lighten by the source, hard."));
-    list.push_back(blendMode<Hue>("CIHueBlendMode", "Source hue, backdrop saturation and luminosity."));
-    list.push_back(blendMode<Saturation>("CISaturationBlendMode", "Source saturation, backdrop hue and luminosity."));
-    list.push_back(blendMode<ColorMode>("CIColorBlendMode", "Source hue and saturation, backdrop luminosity."));
-    list.push_back(blendMode<Luminosity>("CILuminosityBlendMode", "Source luminosity, backdrop hue and saturation."));
+    list.push_back(blendMode<separableRow<Multiply>>("CIMultiplyBlendMode", "Backdrop times source."));
+    list.push_back(blendMode<separableRow<Screen>>("CIScreenBlendMode", "Inverse of the product of the inverses."));
+    list.push_back(blendMode<separableRow<Overlay>>("CIOverlayBlendMode", "Multiply or screen by the backdrop."));
+    list.push_back(
+        blendMode<separableRow<SoftLight>>("CISoftLightBlendMode", "Darken or lighten by the source, softly."));
+    list.push_back(blendMode<separableRow<HardLight>>("CIHardLightBlendMode", "Multiply or screen by the source."));
+    list.push_back(
+        blendMode<separableRow<ColorDodge>>("CIColorDodgeBlendMode", "Brightens the backdrop by the source."));
+    list.push_back(blendMode<separableRow<ColorBurn>>("CIColorBurnBlendMode", "Darkens the backdrop by the source."));
+    list.push_back(blendMode<separableRow<Darken>>("CIDarkenBlendMode", "The darker of the two."));
+    list.push_back(blendMode<separableRow<Lighten>>("CILightenBlendMode", "The lighter of the two."));
+    list.push_back(blendMode<separableRow<Difference>>("CIDifferenceBlendMode", "The absolute difference."));
+    list.push_back(blendMode<separableRow<Exclusion>>("CIExclusionBlendMode", "Difference with lower contrast."));
+    list.push_back(blendMode<separableRow<LinearBurn>>("CILinearBurnBlendMode", "Sum less one."));
+    list.push_back(blendMode<separableRow<LinearDodge>>("CILinearDodgeBlendMode", "Sum."));
+    list.push_back(blendMode<separableRow<Subtract>>("CISubtractBlendMode", "Backdrop minus source."));
+    list.push_back(blendMode<separableRow<PinLight>>("CIPinLightBlendMode", "Darken or lighten by the source, hard."));
+    list.push_back(blendMode<blendRow<Hue>>("CIHueBlendMode", "Source hue, backdrop saturation and luminosity."));
+    list.push_back(
+        blendMode<blendRow<Saturation>>("CISaturationBlendMode", "Source saturation, backdrop hue and luminosity."));
+    list.push_back(
+        blendMode<blendRow<ColorMode>>("CIColorBlendMode", "Source hue and saturation, backdrop luminosity."));
+    list.push_back(
+        blendMode<blendRow<Luminosity>>("CILuminosityBlendMode", "Source luminosity, backdrop hue and saturation."));
 }
+
+namespace blendrows {
+
+namespace {
+
+template <class F>
+constexpr std::pair<void (*)(const PixelRow&), void (*)(const PixelRow&)> rows() {
+    return {blendRow<ci::Separable<F>>, separableRow<F>};
+}
+
+std::pair<void (*)(const PixelRow&), void (*)(const PixelRow&)> rowsOf(Separable mode) {
+    switch (mode) {
+    case Separable::multiply: return rows<Multiply>();
+    case Separable::screen: return rows<Screen>();
+    case Separable::overlay: return rows<Overlay>();
+    case Separable::softLight: return rows<SoftLight>();
+    case Separable::hardLight: return rows<HardLight>();
+    case Separable::colorDodge: return rows<ColorDodge>();
+    case Separable::colorBurn: return rows<ColorBurn>();
+    case Separable::darken: return rows<Darken>();
+    case Separable::lighten: return rows<Lighten>();
+    case Separable::difference: return rows<Difference>();
+    case Separable::exclusion: return rows<Exclusion>();
+    case Separable::linearBurn: return rows<LinearBurn>();
+    case Separable::linearDodge: return rows<LinearDodge>();
+    case Separable::subtract: return rows<Subtract>();
+    case Separable::pinLight: return rows<PinLight>();
+    }
+    return rows<Multiply>();
+}
+
+}  // namespace
+
+void plainRow(Separable mode, const PixelRow& row) { rowsOf(mode).first(row); }
+void vectorRow(Separable mode, const PixelRow& row) { rowsOf(mode).second(row); }
+
+}  // namespace blendrows
 
 }  // namespace ci

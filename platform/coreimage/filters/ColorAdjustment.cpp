@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/filters/ColorRows.h"
 #include "platform/coreimage/filters/Families.h"
 
 namespace ci {
@@ -23,17 +24,11 @@ inline float signedPow(float v, float p) { return std::copysign(std::pow(std::fa
 // --- CIColorControls ---------------------------------------------------------
 
 std::optional<Image> colorControls(const Filter& f) {
-    const float saturation = static_cast<float>(f.number("inputSaturation"));
-    const float brightness = static_cast<float>(f.number("inputBrightness"));
-    const float contrast = static_cast<float>(f.number("inputContrast"));
-    return colorKernel(input(f), [=](float* c) {
-        float luma = luma709(c[0], c[1], c[2]);
-        for (int i = 0; i < 3; ++i) {
-            float v = luma + saturation * (c[i] - luma);
-            v += brightness;
-            c[i] = (v - 0.5f) * contrast + 0.5f;
-        }
-    });
+    const colorrows::ColorControls controls{static_cast<float>(f.number("inputSaturation")),
+                                            static_cast<float>(f.number("inputBrightness")),
+                                            static_cast<float>(f.number("inputContrast"))};
+    return pointKernel({input(f)}, input(f).extent(),
+                       [controls](const PixelRow& row) { colorrows::colorControls(controls, row); });
 }
 
 // --- CIExposureAdjust, CIGammaAdjust, tone curves ----------------------------
@@ -252,5 +247,32 @@ void declareColorAdjustmentFilters(FilterList& list) {
                     ExtentRule::Input,
                     temperatureAndTint});
 }
+
+namespace colorrows {
+
+// Saturation, then brightness, then contrast.
+void colorControlsPlain(const ColorControls& controls, const PixelRow& row) {
+    const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
+    plainRow(row, [=](float* c) {
+        float luma = luma709(c[0], c[1], c[2]);
+        for (int i = 0; i < 3; ++i) {
+            float v = luma + saturation * (c[i] - luma);
+            v += brightness;
+            c[i] = (v - 0.5f) * contrast + 0.5f;
+        }
+    });
+}
+
+void colorControls(const ColorControls& controls, const PixelRow& row) {
+    const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
+    laneRow(row, [=](Float4& c) {
+        const Float4 luma = splat(luma709(c[0], c[1], c[2]));
+        Float4 v = luma + saturation * (c - luma);
+        v += brightness;
+        c = (v - 0.5f) * contrast + 0.5f;
+    });
+}
+
+}  // namespace colorrows
 
 }  // namespace ci

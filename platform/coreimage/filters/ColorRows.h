@@ -1,0 +1,69 @@
+#pragma once
+// Rows of colour kernels: pixel by pixel as colorKernel runs them, and the
+// same values with a pixel's components in vector lanes. The kernels with
+// both forms are declared here so that the two can be held to each other.
+
+#include <cstring>
+
+#include "platform/coreimage/Kernel.h"
+
+namespace ci::colorrows {
+
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+
+// colorKernel's row: `change(float* rgba)` on straight colour.
+template <class Change>
+void plainRow(const PixelRow& row, const Change& change) {
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
+        float c[4] = {in[0], in[1], in[2], in[3]};
+        if (c[3] == 1) {
+            change(c);
+            out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
+            continue;
+        }
+        unpremultiply(in, c);
+        change(c);
+        premultiply(c, out);
+    }
+}
+
+// The same row with `change(Float4& rgba)` on the straight colour in lanes
+// 0 to 2; lane 3 comes in as the alpha and goes out as the alpha, whatever
+// the change leaves there.
+template <class Change>
+void laneRow(const PixelRow& row, const Change& change) {
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
+        Float4 c;
+        std::memcpy(&c, in, sizeof c);
+        const float a = in[3];
+        if (a == 1) {  // opaque, as photographs are: premultiplied is straight
+            change(c);
+            c[3] = a;
+            std::memcpy(out, &c, sizeof c);
+            continue;
+        }
+        c = c * (a > 0 ? 1.0f / a : 0.0f);
+        c[3] = a;
+        change(c);
+        c = c * a;
+        c[3] = a;
+        std::memcpy(out, &c, sizeof c);
+    }
+}
+
+struct ColorControls {
+    float saturation = 1, brightness = 0, contrast = 1;
+};
+void colorControlsPlain(const ColorControls& controls, const PixelRow& row);
+void colorControls(const ColorControls& controls, const PixelRow& row);
+
+void vibrancePlain(float amount, const PixelRow& row);
+void vibrance(float amount, const PixelRow& row);
+
+}  // namespace ci::colorrows

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "capture/ImageAnalysis.h"
 #include "platform/coreimage/AutoAdjustment.h"
@@ -132,13 +133,23 @@ public:
     }
 
     // The suggestion is made once for W; each filter then starts from the
-    // rendering of the one before.
+    // rendering of the one before: its bytes read back inside the next
+    // filter's render (one pass over the picture), or its bitmap for the last
+    // filter and before one that reads the surroundings of its pixels.
     SlotImage operator()(const StepwiseAutoAdjustment&) {
         img::Image current = bitmapOf(slots_.W);
         ci::Image measured = run_.coreImage(current);
         if (!run_.ok()) return {};
-        for (ci::Filter filter : ci::autoAdjustmentFilters(measured, {.enhance = true})) {
-            current = run_.filter(filter, current);
+        std::vector<ci::Filter> filters = ci::autoAdjustmentFilters(measured, {.enhance = true});
+        std::optional<ci::Image> chained;
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+            const StepInput input = chained ? StepInput(*chained) : StepInput(current);
+            if (i + 1 == filters.size() || readsSurroundings(filters[i + 1].name())) {
+                current = run_.filter(filters[i], input);
+                chained.reset();
+            } else {
+                chained = run_.chainedFilter(filters[i], input);
+            }
             if (!run_.ok()) return {};
         }
         return current;

@@ -21,8 +21,8 @@ void expectSameRows(const char* what, Plain plain, Lanes lanes) {
         plain({inputs, a.data(), kCount, 0, y});
         lanes({inputs, b.data(), kCount, 0, y});
         for (std::size_t i = 0; i < a.size(); ++i)
-            ASSERT_EQ(bits(a[i]), bits(b[i])) << what << " row " << y << " float " << i << ": " << a[i]
-                                              << " against " << b[i];
+            ASSERT_EQ(bits(a[i]), bits(b[i]))
+                << what << " row " << y << " float " << i << ": " << a[i] << " against " << b[i];
     }
 }
 

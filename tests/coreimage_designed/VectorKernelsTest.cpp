@@ -11,6 +11,7 @@
 
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/NoiseReduction.h"
+#include "platform/coreimage/filters/designed/ToneRows.h"
 
 namespace {
 
@@ -110,3 +111,25 @@ TEST(NoiseReductionTiles, VectorTilesEqualThePlainTilesBitForBit) {
 }
 
 }  // namespace
+
+// The highlight and shadow rows worked phase by phase give the plain rows'
+// bits, with surroundings from black to white and a little past both ends.
+TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
+    const ci::designed::HighlightShadow amounts[] = {{0.4f, 0.2f}, {1.0f, -0.3f}, {0, 0.5f}, {-0.5f, 0}, {2, 1}};
+    constexpr int kCount = 301;
+    for (int y = 0; y < 4; ++y) {
+        const std::vector<float> in = fixture(kCount, y), blurred = fixture(kCount, y + 9);
+        std::vector<float> around(kCount);
+        for (int i = 0; i < kCount; ++i)
+            around[static_cast<std::size_t>(i)] = blurred[static_cast<std::size_t>(i) * 4 + 1] * 1.1f - 0.05f;
+        const float* inputs[] = {in.data()};
+        for (const auto& a : amounts) {
+            std::vector<float> plain(in.size(), 7), phased(in.size(), 7);
+            ci::designed::highlightShadowRowPlain(a, around.data(), {inputs, plain.data(), kCount, 0, y});
+            ci::designed::highlightShadowRow(a, around.data(), {inputs, phased.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(phased[i])) << "amounts " << a.shadows << ", " << a.dimming << " float "
+                                                           << i << ": " << plain[i] << " against " << phased[i];
+        }
+    }
+}

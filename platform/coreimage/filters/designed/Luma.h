@@ -10,16 +10,20 @@ namespace ci::designed {
 // `out` is the premultiplied pixel `p` with the straight luma `target`
 // (linear): its components scaled alike, by at most 4 so that near-black
 // pixels do not turn into saturated colour; what more is needed is added as
-// grey.
-inline void withLuma(const float* p, float target, float* out) {
+// grey. `y` is the pixel's own straight luma (straightLuma).
+inline void withLuma(const float* p, float y, float target, float* out) {
     const float a = p[3];
-    const float y = a > 0 ? luma709(p[0], p[1], p[2]) / a : 0;
     float k = y > 0 ? std::min(target / y, 4.0f) : 0.0f;
     float grey = (target - k * y) * a;
     out[0] = p[0] * k + grey;
     out[1] = p[1] * k + grey;
     out[2] = p[2] * k + grey;
     out[3] = a;
+}
+
+inline void withLuma(const float* p, float target, float* out) {
+    const float a = p[3];
+    withLuma(p, a > 0 ? luma709(p[0], p[1], p[2]) / a : 0, target, out);
 }
 
 // The straight luma (linear) of a premultiplied pixel.

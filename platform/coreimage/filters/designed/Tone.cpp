@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/ToneRows.h"
 
 namespace ci {
 
@@ -97,20 +98,11 @@ std::optional<Image> highlightShadowAdjust(const Filter& f) {
                        [=](std::span<const vips::VImage> px, const PixelRect& region) {
                            auto base = BlurredField::make(designed::encodedLuma(px[0]), whole, sigma);
                            vips::VImage here[] = {placeInRegion(px[0], whole, region)};
-                           return mapRows(here, region, [base, shadows, dimming](const PixelRow& row) {
+                           const designed::HighlightShadow amounts{shadows, dimming};
+                           return mapRows(here, region, [base, amounts](const PixelRow& row) {
                                std::vector<float> around(static_cast<std::size_t>(row.count));
                                base->sampleRow(row.x, row.y, row.count, around.data());
-                               const float* p = row.inputs[0];
-                               float* o = row.output;
-                               for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-                                   float b = std::clamp(around[static_cast<std::size_t>(i)], 0.0f, 1.0f), d = 1 - b;
-                                   float l = fastLinearToSRGB(designed::straightLuma(p));
-                                   if (shadows != 0)
-                                       l = std::min(l * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
-                                   if (dimming != 0)
-                                       l = std::pow(l, std::exp2(dimming * kHighlightStrength * b * b * b));
-                                   designed::withLuma(p, fastSRGBToLinear(l), o);
-                               }
+                               designed::highlightShadowRow(amounts, around.data(), row);
                            });
                        });
 }
@@ -147,6 +139,47 @@ void declareToneFilters(FilterList& list) {
                     ExtentRule::Input,
                     highlightShadowAdjust});
 }
+
+namespace designed {
+
+void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around, const PixelRow& row) {
+    const float shadows = amounts.shadows, dimming = amounts.dimming;
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        float b = std::clamp(around[i], 0.0f, 1.0f), d = 1 - b;
+        float l = fastLinearToSRGB(straightLuma(p));
+        if (shadows != 0) l = std::min(l * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
+        if (dimming != 0) l = std::pow(l, std::exp2(dimming * kHighlightStrength * b * b * b));
+        withLuma(p, fastSRGBToLinear(l), o);
+    }
+}
+
+void highlightShadowRow(const HighlightShadow& amounts, const float* around, const PixelRow& row) {
+    const float shadows = amounts.shadows, dimming = amounts.dimming;
+    const int count = row.count;
+    std::vector<float> scratch(2 * static_cast<std::size_t>(count));
+    float* lumas = scratch.data();
+    float* tones = lumas + count;
+    const float* in = row.inputs[0];
+    for (int i = 0; i < count; ++i) {
+        lumas[i] = straightLuma(in + 4 * i);
+        tones[i] = fastLinearToSRGB(lumas[i]);
+    }
+    if (shadows != 0)
+        for (int i = 0; i < count; ++i) {
+            const float b = std::clamp(around[i], 0.0f, 1.0f), d = 1 - b;
+            tones[i] = std::min(tones[i] * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
+        }
+    if (dimming != 0)
+        for (int i = 0; i < count; ++i) {
+            const float b = std::clamp(around[i], 0.0f, 1.0f);
+            tones[i] = std::pow(tones[i], std::exp2(dimming * kHighlightStrength * b * b * b));
+        }
+    for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
+}
+
+}  // namespace designed
 
 namespace colorrows {
 

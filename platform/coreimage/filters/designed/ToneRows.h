@@ -1,0 +1,19 @@
+#pragma once
+// The rows of the highlight and shadow adjustment: pixel by pixel, and the
+// same values worked phase by phase over the row (the lumas, then the
+// curves, then the new colours), so that no call of the curves stands
+// between one pixel's divisions and the next.
+
+#include "platform/coreimage/Kernel.h"
+
+namespace ci::designed {
+
+struct HighlightShadow {
+    float shadows = 0, dimming = 0;  // the shadow amount, one less the highlight amount
+};
+
+// `around` holds the blurred encoded luma of the surroundings of each of the row's pixels.
+void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around, const PixelRow& row);
+void highlightShadowRow(const HighlightShadow& amounts, const float* around, const PixelRow& row);
+
+}  // namespace ci::designed

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/NoiseReduction.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
+#include "platform/image/Image.h"
 
 namespace {
 
@@ -132,4 +134,35 @@ TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
                                                            << i << ": " << plain[i] << " against " << phased[i];
         }
     }
+}
+
+// Blurred fields of one and of four bands read back with the bands known to
+// the compiler give the plain read-back's bits, over the field and past its
+// edges, at blurs that keep every pixel and ones that shrink the picture.
+TEST(BlurredFieldRows, RowsEqualThePlainRowsBitForBit) {
+    img::ensureVips();
+    constexpr int kWidth = 67, kHeight = 23;
+    std::vector<float> rgba;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::vector<float> row = fixture(kWidth, y);
+        rgba.insert(rgba.end(), row.begin(), row.end());
+    }
+    const vips::VImage colour =
+        vips::VImage::new_from_memory(rgba.data(), rgba.size() * sizeof(float), kWidth, kHeight, 4, VIPS_FORMAT_FLOAT);
+    const ci::PixelRect rect{-5, 3, kWidth, kHeight};
+    for (const vips::VImage& pixels : {colour, colour[1], colour.extract_band(0, vips::VImage::option()->set("n", 3))})
+        for (double sigma : {0.0, 1.5, 6.0, 30.0}) {
+            const auto field = ci::designed::BlurredField::make(pixels, rect, sigma);
+            const int bands = field->bands();
+            for (int y = rect.y - 2; y < rect.maxY() + 2; y += 3)
+                for (int x : {rect.x - 3, rect.x, rect.x + 7}) {
+                    const int count = rect.width + 5 - (x - rect.x);
+                    std::vector<float> plain(static_cast<std::size_t>(count * bands), 7), fast(plain);
+                    field->sampleRowPlain(x, y, count, plain.data());
+                    field->sampleRow(x, y, count, fast.data());
+                    for (std::size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(bits(plain[i]), bits(fast[i]))
+                            << bands << " bands, sigma " << sigma << " at " << x << ", " << y << " float " << i;
+                }
+        }
 }

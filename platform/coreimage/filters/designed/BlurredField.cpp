@@ -54,7 +54,48 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     return field;
 }
 
+namespace {
+
+// sampleRow's columns, with the number of bands known to the compiler when
+// it is one (lumas) or four (colours).
+template <int kBands>
+void sampleColumns(const float* r0, const float* r1, int bands, int width, double u0, double du, float wy, int count,
+                   float* out) {
+    const int n = kBands > 0 ? kBands : bands;
+    const double lastColumn = width - 1;
+    for (int i = 0; i < count; ++i, out += n) {
+        double u = std::clamp(u0 + i * du, 0.0, lastColumn);
+        const int i0 = static_cast<int>(u), i1 = std::min(i0 + 1, width - 1);
+        const float wx = static_cast<float>(u - i0);
+        const float* a = r0 + static_cast<std::size_t>(i0) * n;
+        const float* b = r0 + static_cast<std::size_t>(i1) * n;
+        const float* c = r1 + static_cast<std::size_t>(i0) * n;
+        const float* d = r1 + static_cast<std::size_t>(i1) * n;
+        for (int k = 0; k < n; ++k) {
+            float top = a[k] + wx * (b[k] - a[k]), bottom = c[k] + wx * (d[k] - c[k]);
+            out[k] = top + wy * (bottom - top);
+        }
+    }
+}
+
+}  // namespace
+
 void BlurredField::sampleRow(int x, int y, int count, float* out) const {
+    const double f = factor_;
+    double v = (rect_.maxY() - (y + 0.5)) / f - 0.5;
+    v = std::clamp(v, 0.0, static_cast<double>(height_ - 1));
+    const int j0 = static_cast<int>(v), j1 = std::min(j0 + 1, height_ - 1);
+    const float wy = static_cast<float>(v - j0);
+    const std::size_t stride = static_cast<std::size_t>(width_) * bands_;
+    const float* r0 = &values_[static_cast<std::size_t>(j0) * stride];
+    const float* r1 = &values_[static_cast<std::size_t>(j1) * stride];
+    const double u0 = (x + 0.5 - rect_.x) / f - 0.5, du = 1.0 / f;
+    if (bands_ == 1) sampleColumns<1>(r0, r1, 1, width_, u0, du, wy, count, out);
+    else if (bands_ == 4) sampleColumns<4>(r0, r1, 4, width_, u0, du, wy, count, out);
+    else sampleColumns<0>(r0, r1, bands_, width_, u0, du, wy, count, out);
+}
+
+void BlurredField::sampleRowPlain(int x, int y, int count, float* out) const {
     const double f = factor_;
     double v = (rect_.maxY() - (y + 0.5)) / f - 0.5;
     v = std::clamp(v, 0.0, static_cast<double>(height_ - 1));

@@ -25,6 +25,8 @@ public:
     // The values at the `count` pixels from (x, y) rightwards (bottom-left
     // corners in filter coordinates), bands interleaved.
     void sampleRow(int x, int y, int count, float* out) const;
+    // The same values, worked with the number of bands unknown to the compiler.
+    void sampleRowPlain(int x, int y, int count, float* out) const;
 
 private:
     PixelRect rect_;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/coreimage/filters/designed/BlurredField.h"
-#include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/NoiseReduction.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
@@ -166,31 +165,4 @@ TEST(BlurredFieldRows, RowsEqualThePlainRowsBitForBit) {
                             << bands << " bands, sigma " << sigma << " at " << x << ", " << y << " float " << i;
                 }
         }
-}
-
-// The tone curve's rows in vector lanes give the plain rows' bits: curves
-// that lift, press and cross over, a table that falls below zero (negative
-// zero included), on values inside, at and past both ends of the table.
-TEST(ToneCurveRows, VectorRowsEqualThePlainRowsBitForBit) {
-    using ci::designed::CurvePoint, ci::designed::MonotoneCurve, ci::designed::ToneTable;
-    const ToneTable tables[] = {
-        ToneTable::onEncoded(MonotoneCurve({{0, 0.05}, {0.25, 0.3}, {0.5, 0.5}, {0.75, 0.7}, {1, 0.95}})),
-        ToneTable::onEncoded(MonotoneCurve({{0.1, 0}, {0.3, 0.2}, {0.5, 0.6}, {0.8, 0.97}, {0.9, 1}})),
-        ToneTable::onLinear([](double v) { return 0.5 - v; }),
-        ToneTable::onLinear([](double v) { return -0.0 * v; }),
-    };
-    constexpr int kCount = 257;
-    for (int y = 0; y < 4; ++y) {
-        std::vector<float> in = fixture(kCount, y);
-        in[5 * 4] = 1.0f, in[6 * 4 + 1] = 0.0f, in[7 * 4 + 2] = std::nextafter(1.0f, 0.0f);  // the table's ends
-        const float* inputs[] = {in.data()};
-        for (const ToneTable& table : tables) {
-            std::vector<float> plain(in.size(), 7), vector(in.size(), 7);
-            ci::designed::toneCurveRowPlain(table, {inputs, plain.data(), kCount, 0, y});
-            ci::designed::toneCurveRow(table, {inputs, vector.data(), kCount, 0, y});
-            for (std::size_t i = 0; i < plain.size(); ++i)
-                ASSERT_EQ(bits(plain[i]), bits(vector[i]))
-                    << "table " << &table - tables << " float " << i << ": " << plain[i] << " against " << vector[i];
-        }
-    }
 }

@@ -48,26 +48,6 @@ public:
                f * (table_[static_cast<std::size_t>(i) + 1] - table_[static_cast<std::size_t>(i)]);
     }
 
-    // The same lookup of four values in vector lanes (the same values as one by one).
-    using Float4 = float __attribute__((vector_size(16)));
-    Float4 operator()(Float4 v) const {
-        using Int4 = int __attribute__((vector_size(16)));
-        const Float4 zero{}, one = zero + 1;
-        // Values outside the table look up its first step, and are replaced below.
-        const Float4 x = (v > zero && v < one ? v : zero) * kSteps;
-        const Int4 i = __builtin_convertvector(x, Int4);
-        const Float4 f = x - __builtin_convertvector(i, Float4);
-        Float4 low, high;
-        for (int k = 0; k < 4; ++k) {
-            low[k] = table_[static_cast<std::size_t>(i[k])];
-            high[k] = table_[static_cast<std::size_t>(i[k]) + 1];
-        }
-        const Float4 inside = low + f * (high - low);
-        const float t0 = table_[0], tN = table_[kSteps];
-        const Float4 first = {t0, t0, t0, t0}, last = {tN, tN, tN, tN};  // as they are, -0 too
-        return v > zero ? (v >= one ? last : inside) : first;
-    }
-
 private:
     std::array<float, kSteps + 2> table_{};
 };

@@ -65,8 +65,9 @@ std::optional<Image> toneCurve(const Filter& f) {
     }
     if (identity) return input(f);
     auto table = std::make_shared<ToneTable>(ToneTable::onEncoded(MonotoneCurve(points)));
-    return pointKernel({input(f)}, input(f).extent(),
-                       [table](const PixelRow& row) { designed::toneCurveRow(*table, row); });
+    return colorKernel(input(f), [table](float* c) {
+        for (int i = 0; i < 3; ++i) c[i] = (*table)(c[i]);
+    });
 }
 
 // --- CIHighlightShadowAdjust -------------------------------------------------
@@ -176,16 +177,6 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
             tones[i] = std::pow(tones[i], std::exp2(dimming * kHighlightStrength * b * b * b));
         }
     for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
-}
-
-void toneCurveRowPlain(const ToneTable& table, const PixelRow& row) {
-    colorrows::plainRow(row, [&table](float* c) {
-        for (int i = 0; i < 3; ++i) c[i] = table(c[i]);
-    });
-}
-
-void toneCurveRow(const ToneTable& table, const PixelRow& row) {
-    colorrows::laneRow(row, [&table](colorrows::Float4& c) { c = table(c); });
 }
 
 }  // namespace designed

@@ -35,11 +35,4 @@ TEST(ColorRows, ColorControlsInVectorLanesEqualThePlainRowBitForBit) {
             [&](const ci::PixelRow& row) { ci::colorrows::colorControls(c, row); });
 }
 
-TEST(ColorRows, VibranceInVectorLanesEqualsThePlainRowBitForBit) {
-    for (float amount : {-1.0f, -0.3f, 0.25f, 0.8f, 3.0f})
-        expectSameRows(
-            "vibrance", [&](const ci::PixelRow& row) { ci::colorrows::vibrancePlain(amount, row); },
-            [&](const ci::PixelRow& row) { ci::colorrows::vibrance(amount, row); });
-}
-
 }  // namespace

@@ -63,7 +63,4 @@ struct ColorControls {
 void colorControlsPlain(const ColorControls& controls, const PixelRow& row);
 void colorControls(const ColorControls& controls, const PixelRow& row);
 
-void vibrancePlain(float amount, const PixelRow& row);
-void vibrance(float amount, const PixelRow& row);
-
 }  // namespace ci::colorrows

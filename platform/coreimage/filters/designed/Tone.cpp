@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "platform/coreimage/Kernel.h"
-#include "platform/coreimage/filters/ColorRows.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
@@ -44,8 +43,32 @@ inline float bump(float v, float c, float w) {
 std::optional<Image> vibrance(const Filter& f) {
     const float amount = static_cast<float>(f.number("inputAmount"));
     if (amount == 0) return input(f);
-    return pointKernel({input(f)}, input(f).extent(),
-                       [amount](const PixelRow& row) { colorrows::vibrance(amount, row); });
+    return colorKernel(input(f), [amount](float* c) {
+        float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+        if (!(hi > lo) || !(hi > 0)) return;
+        float saturation = (hi - lo) / hi;
+        float skin = 0;
+        if (c[0] >= c[1] && c[1] >= c[2]) {
+            float hue = (c[1] - c[2]) / ((hi - lo) * 6);
+            skin = bump(hue, 0.05f, 0.06f) * bump(saturation, 0.55f, 0.4f);
+        }
+        float gain = 1 + amount * (1 - saturation) * (1 - 0.75f * skin);
+        float y = luma709(c[0], c[1], c[2]);
+        // The limits of the components farthest below and above the luma bind
+        // (a division grows with its numerator and shrinks with its divisor).
+        // Both limits are worked out side by side, without branches.
+        float below = 0, above = 0;
+        for (int i = 0; i < 3; ++i) {
+            float d = c[i] - y;
+            below = d < 0 ? std::max(below, -d) : below;
+            above = d > 0 && c[i] <= 1 ? std::max(above, d) : above;
+        }
+        constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+        const float lower = below > 0 && y > 0 ? y / below : kNoLimit;
+        const float upper = above > 0 && y < 1 ? (1 - y) / above : kNoLimit;
+        gain = std::max(std::min(gain, std::min(lower, upper)), 0.0f);
+        for (int i = 0; i < 3; ++i) c[i] = y + gain * (c[i] - y);
+    });
 }
 
 // --- CIToneCurve -------------------------------------------------------------
@@ -180,67 +203,5 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
 }
 
 }  // namespace designed
-
-namespace colorrows {
-
-void vibrancePlain(float amount, const PixelRow& row) {
-    plainRow(row, [amount](float* c) {
-        float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-        if (!(hi > lo) || !(hi > 0)) return;
-        float saturation = (hi - lo) / hi;
-        float skin = 0;
-        if (c[0] >= c[1] && c[1] >= c[2]) {
-            float hue = (c[1] - c[2]) / ((hi - lo) * 6);
-            skin = bump(hue, 0.05f, 0.06f) * bump(saturation, 0.55f, 0.4f);
-        }
-        float gain = 1 + amount * (1 - saturation) * (1 - 0.75f * skin);
-        float y = luma709(c[0], c[1], c[2]);
-        // The limits of the components farthest below and above the luma bind
-        // (a division grows with its numerator and shrinks with its divisor).
-        // Both limits are worked out side by side, without branches.
-        float below = 0, above = 0;
-        for (int i = 0; i < 3; ++i) {
-            float d = c[i] - y;
-            below = d < 0 ? std::max(below, -d) : below;
-            above = d > 0 && c[i] <= 1 ? std::max(above, d) : above;
-        }
-        constexpr float kNoLimit = std::numeric_limits<float>::infinity();
-        const float lower = below > 0 && y > 0 ? y / below : kNoLimit;
-        const float upper = above > 0 && y < 1 ? (1 - y) / above : kNoLimit;
-        gain = std::max(std::min(gain, std::min(lower, upper)), 0.0f);
-        for (int i = 0; i < 3; ++i) c[i] = y + gain * (c[i] - y);
-    });
-}
-
-// The same, with the four divisions side by side in one vector division and
-// the gain applied in vector lanes.
-void vibrance(float amount, const PixelRow& row) {
-    laneRow(row, [amount](Float4& c) {
-        const float r = c[0], g = c[1], b = c[2];
-        float hi = std::max({r, g, b}), lo = std::min({r, g, b});
-        if (!(hi > lo) || !(hi > 0)) return;
-        float y = luma709(r, g, b);
-        float below = 0, above = 0;
-        for (int i = 0; i < 3; ++i) {
-            float d = c[i] - y;
-            below = d < 0 ? std::max(below, -d) : below;
-            above = d > 0 && c[i] <= 1 ? std::max(above, d) : above;
-        }
-        // Lanes whose division is not used may divide by zero.
-        const Float4 q = Float4{hi - lo, g - b, y, 1 - y} / Float4{hi, (hi - lo) * 6, below, above};
-        float saturation = q[0];
-        float skin = 0;
-        if (r >= g && g >= b) skin = bump(q[1], 0.05f, 0.06f) * bump(saturation, 0.55f, 0.4f);
-        float gain = 1 + amount * (1 - saturation) * (1 - 0.75f * skin);
-        constexpr float kNoLimit = std::numeric_limits<float>::infinity();
-        const float lower = below > 0 && y > 0 ? q[2] : kNoLimit;
-        const float upper = above > 0 && y < 1 ? q[3] : kNoLimit;
-        gain = std::max(std::min(gain, std::min(lower, upper)), 0.0f);
-        const Float4 luma = splat(y);
-        c = luma + gain * (c - luma);
-    });
-}
-
-}  // namespace colorrows
 
 }  // namespace ci

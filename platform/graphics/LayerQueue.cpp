@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
+#include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
 
@@ -46,6 +48,9 @@ thread_local std::size_t nextToReplace = 0;
 
 std::atomic<std::uint64_t> calls{0};
 
+// A stretched layer's masked row, made where it is blended.
+thread_local std::vector<std::uint32_t> maskedRow;
+
 const PremultipliedRows& premultiplied(std::uint64_t call, const QueuedLayer& layer, int from, int to) {
     for (const PremultipliedRows& rows : kept)
         if (rows.holds(call, layer, from, to)) return rows;
@@ -79,13 +84,36 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
 
 }  // namespace
 
-bool LayerQueue::holdsPicturesLetGo() const {
-    for (const QueuedLayer& layer : layers_) {
-        const long references = std::count_if(layers_.begin(), layers_.end(),
-                                              [&](const QueuedLayer& other) { return other.bitmap == layer.bitmap; });
-        if (layer.bitmap.use_count() == references) return true;
+void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
+                    std::uint32_t opacity) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t t = (coverage[x] >> 24) * opacity + 0x7f;
+        const std::uint32_t mask = ((t >> 8) + t) >> 8;
+        const std::uint32_t p = samples[x];
+        out[x] = mask == 255
+                     ? p
+                     : (pixel::multiply255(p >> 24, mask) << 24) | (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
+                           (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
     }
-    return false;
+}
+
+double LayerQueue::pixelsHeldAlone() const {
+    std::unordered_map<const void*, long> references;
+    for (const QueuedLayer& layer : layers_)
+        ++references[layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get()];
+    double pixels = 0;
+    for (const QueuedLayer& layer : layers_) {
+        const void* held = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
+        auto found = references.find(held);
+        if (found == references.end()) continue;  // counted already
+        if (layer.bitmap && layer.bitmap.use_count() == found->second)
+            pixels += double(layer.bitmap->width) * layer.bitmap->height;
+        else if (layer.resampled)
+            pixels += 2.0 * cairo_image_surface_get_width(layer.resampled->samples.get()) *
+                      cairo_image_surface_get_height(layer.resampled->samples.get());
+        references.erase(found);
+    }
+    return pixels;
 }
 
 void LayerQueue::layOn(cairo_surface_t* target) {
@@ -115,12 +143,34 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 const QueuedLayer& layer = layers[k];
                 const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);
                 if (from >= to || layer.x0 >= layer.x1) continue;
+                const std::size_t columns = std::size_t(layer.x1 - layer.x0);
+                if (const ResampledPixels* r = layer.resampled.get()) {
+                    cairo_surface_t* samples = r->samples.get();
+                    cairo_surface_t* coverage = r->coverage.get();
+                    const int sampleStride = cairo_image_surface_get_stride(samples),
+                              coverageStride = cairo_image_surface_get_stride(coverage);
+                    const std::size_t offset = std::size_t(layer.x0 - r->left);
+                    maskedRow.resize(columns);
+                    for (int y = from; y < to; ++y) {
+                        const std::size_t row = std::size_t(y - r->top);
+                        maskByCoverage(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(samples) +
+                                                                              row * sampleStride) +
+                                           offset,
+                                       reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(coverage) +
+                                                                              row * coverageStride) +
+                                           offset,
+                                       maskedRow.data(), columns, layer.opacity);
+                        (*blenders[k])(maskedRow.data(),
+                                       reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,
+                                       columns);
+                    }
+                    continue;
+                }
                 const PremultipliedRows& rows = premultiplied(call, layer, from, to);
                 if (!blenders[k]) {
                     paintOver(layer, rows, canvas, stride, format, width);
                     continue;
                 }
-                const std::size_t columns = std::size_t(layer.x1 - layer.x0);
                 for (int y = from; y < to; ++y)
                     (*blenders[k])(&rows.pixels[std::size_t(y - from) * columns],
                                    reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,

@@ -86,15 +86,17 @@ img::Image morkmall(RecipeRun& run) {
         });
     img::Image A = run.closeCanvas(grid);
 
-    img::Image B = run.filter("CIColorControls", A,
-                              {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
-    B = run.blendWithItself("CISoftLightBlendMode", B);
-    B = run.blend("CISoftLightBlendMode", T, B);
-    B = run.filter("CIColorControls", B,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.87}});
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.87}});
-    A = run.blend("CISoftLightBlendMode", A, B);
+    // Point steps, each read once by the next: one pass over the picture,
+    // rendered where the turn needs a bitmap.
+    ci::Image B = run.chainedFilter(
+        "CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
+    B = run.chainedBlend("CISoftLightBlendMode", B, B);
+    B = run.chainedBlend("CISoftLightBlendMode", T, B);
+    B = run.chainedFilter("CIColorControls", B,
+                          {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.87}});
+    const ci::Image D = run.chainedFilter(
+        "CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.87}});
+    A = run.blend("CISoftLightBlendMode", D, B);
     A = run.rotated(A, -tilt);
     A = centreCroppedExactly(run, A, U);
     img::Image W = run.autoEnhanced(A);

@@ -170,6 +170,94 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::sampled(const img::Image& ima
     return pixels;
 }
 
+// The samples and coverage sampled() makes, to be made later on a worker:
+// each in a surface of its own over the same pixels (x0 ... x1 - 1, y0 ...
+// y1 - 1), placed as the group's is, with the same transform, clip and
+// pattern, from a surface of its own over the picture's pixels (cairo sets
+// a source's sampling on the surface's pixman image, so threads share no
+// surface). Nothing for a picture whose surface is not plain ARGB32 pixels.
+std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Image& image, const Rect& rect,
+                                                                 const Placement& p, int x0, int y0, int x1, int y1) {
+    cairo_pattern_t* pattern = context_.imagePattern(image, rect);
+    if (!pattern) return nullptr;
+    cairo_surface_t* picture = nullptr;
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    if (cairo_pattern_get_surface(pattern, &picture) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {
+        cairo_pattern_destroy(pattern);
+        return nullptr;
+    }
+    cairo_surface_get_device_offset(picture, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(picture, &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) {
+        cairo_pattern_destroy(pattern);
+        return nullptr;
+    }
+    cairo_surface_flush(picture);
+    struct Sampling {
+        Surface picture;
+        cairo_matrix_t patternMatrix, matrix;
+        cairo_filter_t filter;
+        cairo_extend_t extend;
+        Rect rect;
+        double left, top, right, bottom;
+        int x0, y0, x1, y1;
+    };
+    auto sampling = std::make_shared<Sampling>();
+    sampling->picture.reset(cairo_surface_reference(picture));
+    cairo_pattern_get_matrix(pattern, &sampling->patternMatrix);
+    sampling->filter = cairo_pattern_get_filter(pattern);
+    sampling->extend = cairo_pattern_get_extend(pattern);
+    cairo_pattern_destroy(pattern);
+    sampling->matrix = p.matrix;
+    sampling->rect = rect;
+    sampling->left = p.left, sampling->top = p.top, sampling->right = p.right, sampling->bottom = p.bottom;
+    sampling->x0 = x0, sampling->y0 = y0, sampling->x1 = x1, sampling->y1 = y1;
+    auto pixels = std::make_shared<ResampledPixels>();
+    pixels->left = x0;
+    pixels->top = y0;
+    pixels->make = [sampling](ResampledPixels& made) {
+        const Sampling& s = *sampling;
+        cairo_surface_t* from = s.picture.get();
+        Surface own(cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(from), CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(from),
+            cairo_image_surface_get_height(from), cairo_image_surface_get_stride(from)));
+        auto paint = [&](bool samples) {
+            Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.x1 - s.x0, s.y1 - s.y0));
+            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Surface();
+            cairo_surface_set_device_offset(surface.get(), -s.x0, -s.y0);
+            cairo_t* cr = cairo_create(surface.get());
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            if (samples) {
+                cairo_rectangle(cr, s.left, s.top, s.right - s.left, s.bottom - s.top);
+                cairo_clip(cr);
+                cairo_set_matrix(cr, &s.matrix);
+                cairo_pattern_t* source = cairo_pattern_create_for_surface(own.get());
+                cairo_pattern_set_matrix(source, &s.patternMatrix);
+                cairo_pattern_set_extend(source, s.extend);
+                cairo_pattern_set_filter(source, s.filter);
+                cairo_set_source(cr, source);
+                cairo_pattern_destroy(source);
+            } else {
+                cairo_set_matrix(cr, &s.matrix);
+                cairo_rectangle(cr, s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height());
+                cairo_clip(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            }
+            cairo_paint(cr);
+            const bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_flush(surface.get());
+            return good ? std::move(surface) : Surface();
+        };
+        if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
+        made.samples = paint(true);
+        made.coverage = paint(false);
+    };
+    return pixels;
+}
+
 // Recipes draw one stretched image into the same place several times over,
 // in several modes and alphas (the cells of a grid): the second and later
 // draws reuse its samples instead of resampling it. The layer cairo would
@@ -252,23 +340,37 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
     const double first = std::isnan(layers.begin()->alpha) ? 0.0 : std::clamp(layers.begin()->alpha, 0.0, 1.0);
     if (blendImageDirectly(image, rect, layers.begin()->mode, first)) return oneByOne(layers.begin() + 1);
     std::optional<Placement> p = placement(rect);
-    std::shared_ptr<ResampledPixels> pixels = p ? sampled(image, rect, *p) : nullptr;
-    if (!pixels) return oneByOne(layers.begin());
-    const int width = cairo_image_surface_get_width(pixels->samples.get()),
-              height = cairo_image_surface_get_height(pixels->samples.get());
-    const int x0 = std::max(0, pixels->left), y0 = std::max(0, pixels->top);
-    const int x1 = std::min(context_.pixelWidth(), pixels->left + width),
-              y1 = std::min(context_.pixelHeight(), pixels->top + height);
-    if (x1 <= x0 || y1 <= y0) return;  // nothing of it on the canvas
-    if (queue_->pixelsHeldAlone() + 2.0 * width * height > mostPixelsHeldBack()) context_.finishDeferredWork();
+    if (!p) return oneByOne(layers.begin());
+    // The samples' pixels: those the rect touches within the canvas and the clip.
+    int x0 = std::max(0, int(p->left)), y0 = std::max(0, int(p->top));
+    int x1 = std::min(context_.pixelWidth(), int(p->right)), y1 = std::min(context_.pixelHeight(), int(p->bottom));
+    std::shared_ptr<ResampledPixels> pixels;
+    if (p->clip.size() == 4) {
+        const cairo_matrix_t& m = p->matrix;
+        x0 = std::max(x0, int(std::lround(m.xx * p->clip[0] + m.x0)));
+        y0 = std::max(y0, int(std::lround(m.yy * p->clip[1] + m.y0)));
+        x1 = std::min(x1, int(std::lround(m.xx * (p->clip[0] + p->clip[2]) + m.x0)));
+        y1 = std::min(y1, int(std::lround(m.yy * (p->clip[1] + p->clip[3]) + m.y0)));
+        if (x1 <= x0 || y1 <= y0) return oneByOne(layers.begin());
+        pixels = samplesToMake(image, rect, *p, x0, y0, x1, y1);
+    }
+    if (!pixels) {
+        // Made here, through the context's own groups.
+        pixels = sampled(image, rect, *p);
+        if (!pixels) return oneByOne(layers.begin());
+        x0 = std::max(0, pixels->left), y0 = std::max(0, pixels->top);
+        x1 = std::min(context_.pixelWidth(), pixels->left + cairo_image_surface_get_width(pixels->samples.get()));
+        y1 = std::min(context_.pixelHeight(), pixels->top + cairo_image_surface_get_height(pixels->samples.get()));
+        if (x1 <= x0 || y1 <= y0) return;  // nothing of it on the canvas
+    }
+    if (queue_->pixelsHeldAlone() + 2.0 * (x1 - x0) * (y1 - y0) > mostPixelsHeldBack()) context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse(
             [queue = queue_, target = cairo_get_target(context_.cairoState())] { queue->layOn(target); });
-    const std::shared_ptr<const ResampledPixels> shared = std::move(pixels);
     for (const ModeAndAlpha& layer : layers) {
         const double alpha = std::isnan(layer.alpha) ? 0.0 : std::clamp(layer.alpha, 0.0, 1.0);
-        QueuedLayer queued{nullptr, shared->left, shared->top, x0, y0, x1, y1, layer.mode, 1.0};
-        queued.resampled = shared;
+        QueuedLayer queued{nullptr, pixels->left, pixels->top, x0, y0, x1, y1, layer.mode, 1.0};
+        queued.resampled = pixels;
         queued.opacity = cairoOpacity(alpha);
         queue_->add(std::move(queued));
     }

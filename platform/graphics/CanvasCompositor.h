@@ -63,6 +63,8 @@ private:
     };
     std::optional<Placement> placement(const Rect& rect) const;
     std::shared_ptr<ResampledPixels> sampled(const img::Image& image, const Rect& rect, const Placement& placement);
+    std::shared_ptr<ResampledPixels> samplesToMake(const img::Image& image, const Rect& rect,
+                                                   const Placement& placement, int x0, int y0, int x1, int y1);
 
     // An image drawn stretched with a blend kernel, kept for the next draw of
     // the same image in the same place: its samples over the whole pixels

@@ -13,6 +13,7 @@
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace cg {
 namespace {
@@ -108,9 +109,7 @@ double LayerQueue::pixelsHeldAlone() const {
         if (found == references.end()) continue;  // counted already
         if (layer.bitmap && layer.bitmap.use_count() == found->second)
             pixels += double(layer.bitmap->width) * layer.bitmap->height;
-        else if (layer.resampled)
-            pixels += 2.0 * cairo_image_surface_get_width(layer.resampled->samples.get()) *
-                      cairo_image_surface_get_height(layer.resampled->samples.get());
+        else if (layer.resampled) pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0);
         references.erase(found);
     }
     return pixels;
@@ -125,6 +124,16 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     const int stride = cairo_image_surface_get_stride(target);
     unsigned char* canvas = cairo_image_surface_get_data(target);
     const bool opaque = format == CAIRO_FORMAT_RGB24;
+    // Stretched layers' samples not made yet are made first, a picture a task.
+    std::vector<ResampledPixels*> unmade;
+    for (const QueuedLayer& layer : layers)
+        if (layer.resampled && layer.resampled->make &&
+            std::find(unmade.begin(), unmade.end(), layer.resampled.get()) == unmade.end())
+            unmade.push_back(layer.resampled.get());
+    img::inParallel(int(unmade.size()), [&](int k, int) {
+        ResampledPixels& pixels = *unmade[std::size_t(k)];
+        std::exchange(pixels.make, nullptr)(pixels);
+    });
     int top = height, bottom = 0;
     std::vector<std::optional<RowBlender>> blenders;
     for (const QueuedLayer& layer : layers) {
@@ -145,6 +154,7 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 if (from >= to || layer.x0 >= layer.x1) continue;
                 const std::size_t columns = std::size_t(layer.x1 - layer.x0);
                 if (const ResampledPixels* r = layer.resampled.get()) {
+                    if (!r->samples || !r->coverage) continue;  // no memory for them
                     cairo_surface_t* samples = r->samples.get();
                     cairo_surface_t* coverage = r->coverage.get();
                     const int sampleStride = cairo_image_surface_get_stride(samples),

@@ -7,6 +7,7 @@
 // that order, so rows far apart are laid on the workers at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace cg {
 struct ResampledPixels {
     Surface samples, coverage;
     int left = 0, top = 0;
+    // Until made, how to make them: the queue makes the samples of all its
+    // layers side by side on the workers before it lays them.
+    std::function<void(ResampledPixels&)> make;
 };
 
 // A row of samples through the coverage at cairo's 8-bit opacity, as cairo's
@@ -37,14 +41,15 @@ void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage,
 // pixel (left, top), over canvas pixels x0 ... x1 - 1, y0 ... y1 - 1 (all
 // within the picture), in a mode with a blend kernel or normal. Or, with no
 // bitmap, a stretched picture's samples through its coverage at `opacity`
-// over the pixels of the samples within the canvas, in a mode with a kernel.
+// over canvas pixels x0 ... x1 - 1, y0 ... y1 - 1 (all within the samples),
+// in a mode with a kernel.
 struct QueuedLayer {
     std::shared_ptr<const img::Bitmap> bitmap;
     int left = 0, top = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     BlendMode mode = BlendMode::normal;
     double alpha = 1.0;  // normal layers as cairo paints them; the kernels take it in 255ths
-    std::shared_ptr<const ResampledPixels> resampled = nullptr;
+    std::shared_ptr<ResampledPixels> resampled = nullptr;
     std::uint32_t opacity = 255;
 };
 

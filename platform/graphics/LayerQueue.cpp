@@ -10,7 +10,6 @@
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
-#include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
@@ -90,11 +89,15 @@ void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage,
     for (std::size_t x = 0; x < count; ++x) {
         const std::uint32_t t = (coverage[x] >> 24) * opacity + 0x7f;
         const std::uint32_t mask = ((t >> 8) + t) >> 8;
+        // pixel::multiply255 of each component, two to a word (each fits in
+        // its 16 bits), and of 255 the component itself: no branch, so the
+        // loop runs in vector lanes.
         const std::uint32_t p = samples[x];
-        out[x] = mask == 255
-                     ? p
-                     : (pixel::multiply255(p >> 24, mask) << 24) | (pixel::multiply255((p >> 16) & 0xff, mask) << 16) |
-                           (pixel::multiply255((p >> 8) & 0xff, mask) << 8) | pixel::multiply255(p & 0xff, mask);
+        std::uint32_t rb = (p & 0x00ff00ffu) * mask + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t ag = ((p >> 8) & 0x00ff00ffu) * mask + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        out[x] = ag | rb;
     }
 }
 

@@ -22,6 +22,10 @@ bool drawable(const img::Image& image, const Rect& rect) {
            std::isfinite(rect.height()) && rect.width() != 0 && rect.height() != 0;
 }
 
+// The most layers a canvas holds back: what is held is counted over them at
+// every draw, so a run of tiny pictures must not make that count long.
+constexpr std::size_t kMostQueuedLayers = 1024;
+
 }  // namespace
 
 // The most a canvas holds back that nothing else holds (LayerQueue::
@@ -69,7 +73,8 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         return false;
     }
     // Pictures their drawers have let go of are laid before they pile up.
-    if (queue_->pixelsHeldAlone() > mostPixelsHeldBack()) context_.finishDeferredWork();
+    if (queue_->size() >= kMostQueuedLayers || queue_->pixelsHeldAlone() > mostPixelsHeldBack())
+        context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse([queue = queue_, target = cairo_get_target(cr)] { queue->layOn(target); });
     const int imageX = int(std::lround(left)), imageY = int(std::lround(top));
@@ -363,7 +368,9 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
         y1 = std::min(context_.pixelHeight(), pixels->top + cairo_image_surface_get_height(pixels->samples.get()));
         if (x1 <= x0 || y1 <= y0) return;  // nothing of it on the canvas
     }
-    if (queue_->pixelsHeldAlone() + 2.0 * (x1 - x0) * (y1 - y0) > mostPixelsHeldBack()) context_.finishDeferredWork();
+    if (queue_->size() + layers.size() > kMostQueuedLayers ||
+        queue_->pixelsHeldAlone() + 2.0 * (x1 - x0) * (y1 - y0) > mostPixelsHeldBack())
+        context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse(
             [queue = queue_, target = cairo_get_target(context_.cairoState())] { queue->layOn(target); });

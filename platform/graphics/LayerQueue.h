@@ -57,6 +57,7 @@ class LayerQueue {
 public:
     void add(QueuedLayer layer) { layers_.push_back(std::move(layer)); }
     bool empty() const { return layers_.empty(); }
+    std::size_t size() const { return layers_.size(); }
     // What holding the layers back costs: the pixels of the pictures the
     // queue is all that still holds (their drawers have let go), and of the
     // samples and coverage of its stretched layers, each once.

@@ -222,6 +222,7 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
     auto pixels = std::make_shared<ResampledPixels>();
     pixels->left = x0;
     pixels->top = y0;
+    pixels->pictureHeld = double(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture);
     pixels->make = [sampling](ResampledPixels& made) {
         const Sampling& s = *sampling;
         cairo_surface_t* from = s.picture.get();
@@ -369,7 +370,7 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
         if (x1 <= x0 || y1 <= y0) return;  // nothing of it on the canvas
     }
     if (queue_->size() + layers.size() > kMostQueuedLayers ||
-        queue_->pixelsHeldAlone() + 2.0 * (x1 - x0) * (y1 - y0) > mostPixelsHeldBack())
+        queue_->pixelsHeldAlone() + 2.0 * (x1 - x0) * (y1 - y0) + pixels->pictureHeld > mostPixelsHeldBack())
         context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse(

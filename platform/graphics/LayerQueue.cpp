@@ -112,7 +112,9 @@ double LayerQueue::pixelsHeldAlone() const {
         if (found == references.end()) continue;  // counted already
         if (layer.bitmap && layer.bitmap.use_count() == found->second)
             pixels += double(layer.bitmap->width) * layer.bitmap->height;
-        else if (layer.resampled) pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0);
+        else if (layer.resampled)
+            pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0) +
+                      (layer.resampled->make ? layer.resampled->pictureHeld : 0);
         references.erase(found);
     }
     return pixels;

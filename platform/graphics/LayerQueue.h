@@ -27,8 +27,10 @@ struct ResampledPixels {
     Surface samples, coverage;
     int left = 0, top = 0;
     // Until made, how to make them: the queue makes the samples of all its
-    // layers side by side on the workers before it lays them.
+    // layers side by side on the workers before it lays them. Meanwhile the
+    // picture they are made from is held too (its pixels).
     std::function<void(ResampledPixels&)> make;
+    double pictureHeld = 0;
 };
 
 // A row of samples through the coverage at cairo's 8-bit opacity, as cairo's

@@ -8,6 +8,7 @@
 // opacity and span rounding. Every shortcut gives the bytes of the context's
 // own drawing.
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,16 @@ public:
 
     // The picture as displayed, stretched to fill the rect, with its own mode and alpha.
     void drawImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+    // The same picture drawn into the same rect in several modes and alphas,
+    // one after another (the layers of a grid's cell): the bytes of drawImage
+    // of each in turn. Small and in modes with blend kernels, it is sampled
+    // once and its layers are queued with the others, to be laid on the
+    // workers in bands of rows.
+    struct ModeAndAlpha {
+        BlendMode mode;
+        double alpha;
+    };
+    void drawImageInModes(const img::Image& image, const Rect& rect, std::initializer_list<ModeAndAlpha> layers);
     void fillRect(const Rect& rect, const Color& colour, BlendMode mode = BlendMode::normal) {
         context_.fillRect(rect, colour, mode);
     }
@@ -40,8 +51,20 @@ public:
 private:
     explicit CanvasCompositor(Context context) : context_(std::move(context)), queue_(std::make_shared<LayerQueue>()) {}
 
+    double mostPixelsHeldBack() const;
     bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+
+    // Where a small stretched draw lands (see placement in the source).
+    struct Placement {
+        cairo_matrix_t matrix{};
+        double left = 0, top = 0, right = 0, bottom = 0;
+        std::vector<double> clip;  // the clip's rectangles, x y width height each
+    };
+    std::optional<Placement> placement(const Rect& rect) const;
+    std::shared_ptr<ResampledPixels> sampled(const img::Image& image, const Rect& rect, const Placement& placement);
+    std::shared_ptr<ResampledPixels> samplesToMake(const img::Image& image, const Rect& rect,
+                                                   const Placement& placement, int x0, int y0, int x1, int y1);
 
     // An image drawn stretched with a blend kernel, kept for the next draw of
     // the same image in the same place: its samples over the whole pixels
@@ -52,8 +75,7 @@ private:
         Rect rect;
         cairo_matrix_t matrix{};
         std::vector<double> clip;  // the clip's rectangles, x y width height each
-        Surface samples, coverage;
-        int left = 0, top = 0;
+        std::shared_ptr<ResampledPixels> pixels;
     };
 
     Context context_;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace cg {
 namespace {
@@ -46,6 +48,9 @@ thread_local std::size_t nextToReplace = 0;
 
 std::atomic<std::uint64_t> calls{0};
 
+// A stretched layer's masked row, made where it is blended.
+thread_local std::vector<std::uint32_t> maskedRow;
+
 const PremultipliedRows& premultiplied(std::uint64_t call, const QueuedLayer& layer, int from, int to) {
     for (const PremultipliedRows& rows : kept)
         if (rows.holds(call, layer, from, to)) return rows;
@@ -79,13 +84,40 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
 
 }  // namespace
 
-bool LayerQueue::holdsPicturesLetGo() const {
-    for (const QueuedLayer& layer : layers_) {
-        const long references = std::count_if(layers_.begin(), layers_.end(),
-                                              [&](const QueuedLayer& other) { return other.bitmap == layer.bitmap; });
-        if (layer.bitmap.use_count() == references) return true;
+void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
+                    std::uint32_t opacity) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t t = (coverage[x] >> 24) * opacity + 0x7f;
+        const std::uint32_t mask = ((t >> 8) + t) >> 8;
+        // pixel::multiply255 of each component, two to a word (each fits in
+        // its 16 bits), and of 255 the component itself: no branch, so the
+        // loop runs in vector lanes.
+        const std::uint32_t p = samples[x];
+        std::uint32_t rb = (p & 0x00ff00ffu) * mask + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t ag = ((p >> 8) & 0x00ff00ffu) * mask + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        out[x] = ag | rb;
     }
-    return false;
+}
+
+double LayerQueue::pixelsHeldAlone() const {
+    std::unordered_map<const void*, long> references;
+    for (const QueuedLayer& layer : layers_)
+        ++references[layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get()];
+    double pixels = 0;
+    for (const QueuedLayer& layer : layers_) {
+        const void* held = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
+        auto found = references.find(held);
+        if (found == references.end()) continue;  // counted already
+        if (layer.bitmap && layer.bitmap.use_count() == found->second)
+            pixels += double(layer.bitmap->width) * layer.bitmap->height;
+        else if (layer.resampled)
+            pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0) +
+                      (layer.resampled->make ? layer.resampled->pictureHeld : 0);
+        references.erase(found);
+    }
+    return pixels;
 }
 
 void LayerQueue::layOn(cairo_surface_t* target) {
@@ -97,6 +129,16 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     const int stride = cairo_image_surface_get_stride(target);
     unsigned char* canvas = cairo_image_surface_get_data(target);
     const bool opaque = format == CAIRO_FORMAT_RGB24;
+    // Stretched layers' samples not made yet are made first, a picture a task.
+    std::vector<ResampledPixels*> unmade;
+    for (const QueuedLayer& layer : layers)
+        if (layer.resampled && layer.resampled->make &&
+            std::find(unmade.begin(), unmade.end(), layer.resampled.get()) == unmade.end())
+            unmade.push_back(layer.resampled.get());
+    img::inParallel(int(unmade.size()), [&](int k, int) {
+        ResampledPixels& pixels = *unmade[std::size_t(k)];
+        std::exchange(pixels.make, nullptr)(pixels);
+    });
     int top = height, bottom = 0;
     std::vector<std::optional<RowBlender>> blenders;
     for (const QueuedLayer& layer : layers) {
@@ -115,12 +157,35 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 const QueuedLayer& layer = layers[k];
                 const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);
                 if (from >= to || layer.x0 >= layer.x1) continue;
+                const std::size_t columns = std::size_t(layer.x1 - layer.x0);
+                if (const ResampledPixels* r = layer.resampled.get()) {
+                    if (!r->samples || !r->coverage) continue;  // no memory for them
+                    cairo_surface_t* samples = r->samples.get();
+                    cairo_surface_t* coverage = r->coverage.get();
+                    const int sampleStride = cairo_image_surface_get_stride(samples),
+                              coverageStride = cairo_image_surface_get_stride(coverage);
+                    const std::size_t offset = std::size_t(layer.x0 - r->left);
+                    maskedRow.resize(columns);
+                    for (int y = from; y < to; ++y) {
+                        const std::size_t row = std::size_t(y - r->top);
+                        maskByCoverage(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(samples) +
+                                                                              row * sampleStride) +
+                                           offset,
+                                       reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(coverage) +
+                                                                              row * coverageStride) +
+                                           offset,
+                                       maskedRow.data(), columns, layer.opacity);
+                        (*blenders[k])(maskedRow.data(),
+                                       reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,
+                                       columns);
+                    }
+                    continue;
+                }
                 const PremultipliedRows& rows = premultiplied(call, layer, from, to);
                 if (!blenders[k]) {
                     paintOver(layer, rows, canvas, stride, format, width);
                     continue;
                 }
-                const std::size_t columns = std::size_t(layer.x1 - layer.x0);
                 for (int y = from; y < to; ++y)
                     (*blenders[k])(&rows.pixels[std::size_t(y - from) * columns],
                                    reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0,

@@ -3,37 +3,67 @@
 // together a few rows at a time: a run of canvas rows stays in the cache
 // while every layer passes over it, and each picture's rows are premultiplied
 // there, not into a surface of their own. Each layer gives the bytes it
-// gives drawn alone, in the order drawn.
+// gives drawn alone, in the order drawn. Every pixel receives its layers in
+// that order, so rows far apart are laid on the workers at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <cairo.h>
 
 #include "platform/graphics/BlendMode.h"
+#include "platform/graphics/CairoImage.h"
 #include "platform/image/Image.h"
 
 namespace cg {
 
+// A stretched picture as cairo samples it over the whole canvas pixels its
+// rect touches (premultiplied ARGB32, pixel (0, 0) on canvas pixel (left,
+// top)), and the rect's coverage of them (white painted through the rect):
+// both the size of the pixels the clip leaves.
+struct ResampledPixels {
+    Surface samples, coverage;
+    int left = 0, top = 0;
+    // Until made, how to make them: the queue makes the samples of all its
+    // layers side by side on the workers before it lays them. Meanwhile the
+    // picture they are made from is held too (its pixels).
+    std::function<void(ResampledPixels&)> make;
+    double pictureHeld = 0;
+};
+
+// A row of samples through the coverage at cairo's 8-bit opacity, as cairo's
+// span renderer masks a picture painted through a rect: coverage times
+// opacity, rounded down at halves.
+void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
+                    std::uint32_t opacity);
+
 // A picture (straight RGBA, upright) whose pixel (0, 0) lands on canvas
 // pixel (left, top), over canvas pixels x0 ... x1 - 1, y0 ... y1 - 1 (all
-// within the picture), in a mode with a blend kernel or normal.
+// within the picture), in a mode with a blend kernel or normal. Or, with no
+// bitmap, a stretched picture's samples through its coverage at `opacity`
+// over canvas pixels x0 ... x1 - 1, y0 ... y1 - 1 (all within the samples),
+// in a mode with a kernel.
 struct QueuedLayer {
     std::shared_ptr<const img::Bitmap> bitmap;
     int left = 0, top = 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     BlendMode mode = BlendMode::normal;
     double alpha = 1.0;  // normal layers as cairo paints them; the kernels take it in 255ths
+    std::shared_ptr<ResampledPixels> resampled = nullptr;
+    std::uint32_t opacity = 255;
 };
 
 class LayerQueue {
 public:
     void add(QueuedLayer layer) { layers_.push_back(std::move(layer)); }
     bool empty() const { return layers_.empty(); }
-    // True when the queue is all that still holds one of its pictures (its
-    // drawer has let go): holding the layers back then costs memory.
-    bool holdsPicturesLetGo() const;
+    std::size_t size() const { return layers_.size(); }
+    // What holding the layers back costs: the pixels of the pictures the
+    // queue is all that still holds (their drawers have let go), and of the
+    // samples and coverage of its stretched layers, each once.
+    double pixelsHeldAlone() const;
 
     // Lays every queued layer on the ARGB32 or RGB24 surface, in order, and
     // empties the queue.

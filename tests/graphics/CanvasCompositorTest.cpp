@@ -2,9 +2,11 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <vips/vips.h>
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CanvasCompositor.h"
+#include "tests/coreimage/Fixtures.h"
 
 using cg::CanvasCompositor;
 using cg::Color;
@@ -228,5 +230,71 @@ TEST(CanvasCompositor, QueuedPicturesLetGoOfAreLaidAtTheNextDraw) {
         const img::Image made = canvas->makeImage();
         EXPECT_TRUE(dropped.expired());
         EXPECT_EQ(made.bitmap()->rgba, atOnce->makeImage().bitmap()->rgba) << drawAgain;
+    }
+}
+
+// A grid's cells drawn each in several modes, the cells overlapping at their
+// edges: queued and laid in bands of rows on the workers, every pixel must
+// still receive its draws in the order made, with the bytes of cairo's own
+// drawing of each layer in turn, one worker or several.
+TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
+    img::ensureVips();
+    using cg::BlendMode;
+    struct Concurrency {
+        explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
+        ~Concurrency() { vips_concurrency_set(saved); }
+        int saved;
+    };
+    // Large enough for several bands of rows, and for the canvas to lay what it holds back before the end.
+    const double width = 600, height = 440;
+    const img::Image background = citest::detailedPicture(600, 440);
+    const img::Image upright = citest::detailedPicture(23, 17), exact = citest::detailedPicture(96, 85);
+    const img::Image turned =
+        img::Image::fromRGBA(17, 23, citest::detailedPicture(17, 23).bitmap()->rgba, 1.0, img::Orientation::Right);
+    struct Case {
+        double scale;
+        bool opaque;
+    };
+    for (const Case& c : {Case{1.0, false}, Case{1.0, true}, Case{2.0, false}}) {
+        const double w = width / c.scale, h = height / c.scale;
+        const int columns = 5, rows = 4;
+        const double cw = w / columns, ch = h / rows;
+        // Cell k is column k / rows, row k % rows, each a little larger than its share.
+        auto cellRect = [&](int k) { return Rect(cw * (k / rows) - 1.3, ch * (k % rows) - 0.6, cw + 2.7, ch + 1.9); };
+        auto picture = [&](int k) -> const img::Image& { return k % 7 == 3 ? turned : upright; };
+        auto draw = [&](auto&& laid) {
+            for (int k = 0; k < columns * rows; ++k) {
+                const double a = 0.1 + 0.043 * k;
+                laid(picture(k), cellRect(k),
+                     {{BlendMode::color, 1.0},
+                      {BlendMode::softLight, a},
+                      {BlendMode::difference, 0.0},
+                      {BlendMode::darken, 1 - a},
+                      {BlendMode::luminosity, 0.204}});
+            }
+            // Pixel for pixel, and half off the canvas.
+            laid(exact, Rect(40 / c.scale, 30 / c.scale, 96 / c.scale, 85 / c.scale),
+                 {{BlendMode::multiply, 1.0}, {BlendMode::saturation, 1.0}});
+            laid(upright, Rect(w - 20.5, -10.25, 60, 50), {{BlendMode::screen, 0.7}, {BlendMode::hue, 1.0}});
+        };
+        const Rect whole(0, 0, w, h);
+        auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        plain->drawImage(background, whole, BlendMode::normal, 1.0);
+        draw([&](const img::Image& image, const Rect& rect,
+                 std::initializer_list<CanvasCompositor::ModeAndAlpha> layers) {
+            for (const auto& layer : layers) plain->drawImage(image, rect, layer.mode, layer.alpha);
+        });
+        const std::vector<std::uint8_t> expected = plain->makeImage().bitmap()->rgba;
+        for (int workers : {1, 4}) {
+            Concurrency concurrency(workers);
+            auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+            queued->drawImage(background, whole, BlendMode::normal, 1.0);
+            draw([&](const img::Image& image, const Rect& rect,
+                     std::initializer_list<CanvasCompositor::ModeAndAlpha> layers) {
+                queued->drawImageInModes(image, rect, layers);
+            });
+            EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
+                << c.scale << (c.opaque ? " opaque " : " ") << workers << " workers";
+        }
     }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,16 @@ img::Image centreCroppedExactly(RecipeRun& run, const img::Image& image, const i
     const double x = std::floor((widthOf(image) - widthOf(to)) / 2),
                  y = std::floor((heightOf(image) - heightOf(to)) / 2);
     return run.cropped(image, x, y, widthOf(to), heightOf(to));
+}
+
+// One picture drawn into one rect in several modes, as drawLayers draws it:
+// sampled once, its blends laid on the workers with the cells around it
+// (CanvasCompositor::drawImageInModes).
+void drawInModes(RecipeRun& run, std::optional<cg::CanvasCompositor>& canvas, const img::Image& image,
+                 const cg::Rect& rect, std::initializer_list<cg::CanvasCompositor::ModeAndAlpha> layers) {
+    if (!run.ok() || !canvas) return;
+    if (!image.hasBitmap()) return run.fail("canvas layer");
+    canvas->drawImageInModes(image, rect, layers);
 }
 
 }  // namespace
@@ -64,25 +76,27 @@ img::Image morkmall(RecipeRun& run) {
         [&](int k, const img::Image& E) {
             const int i = k / n, j = k % n;
             const cg::Rect cell(cw * i, ch * j, cw, ch);
-            drawLayers(run, grid,
-                       {{E, BlendMode::color, 1.0, cell},
-                        {E, BlendMode::softLight, 0.2, cell},
-                        {E, BlendMode::difference, 0.1, cell},
-                        {E, BlendMode::darken, 0.7, cell},
-                        {E, BlendMode::difference, 0.3 - 0.3 * m, cell}});
+            drawInModes(run, grid, E, cell,
+                        {{BlendMode::color, 1.0},
+                         {BlendMode::softLight, 0.2},
+                         {BlendMode::difference, 0.1},
+                         {BlendMode::darken, 0.7},
+                         {BlendMode::difference, 0.3 - 0.3 * m}});
             run.log(std::to_string(i) + " - " + std::to_string(j));
         });
     img::Image A = run.closeCanvas(grid);
 
-    img::Image B = run.filter("CIColorControls", A,
-                              {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
-    B = run.blendWithItself("CISoftLightBlendMode", B);
-    B = run.blend("CISoftLightBlendMode", T, B);
-    B = run.filter("CIColorControls", B,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.87}});
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.87}});
-    A = run.blend("CISoftLightBlendMode", A, B);
+    // Point steps, each read once by the next: one pass over the picture,
+    // rendered where the turn needs a bitmap.
+    ci::Image B = run.chainedFilter(
+        "CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
+    B = run.chainedBlend("CISoftLightBlendMode", B, B);
+    B = run.chainedBlend("CISoftLightBlendMode", T, B);
+    B = run.chainedFilter("CIColorControls", B,
+                          {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.1}, {kCIInputContrastKey, 0.87}});
+    const ci::Image D = run.chainedFilter(
+        "CIColorControls", A, {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.87}});
+    A = run.blend("CISoftLightBlendMode", D, B);
     A = run.rotated(A, -tilt);
     A = centreCroppedExactly(run, A, U);
     img::Image W = run.autoEnhanced(A);
@@ -133,7 +147,7 @@ img::Image habaen(RecipeRun& run) {
             const int i = index / n, j = index % n;
             const double Ew = widthOf(E), Eh = heightOf(E);
             const cg::Rect around(cw * i + cw / 2 - Ew / 2, ch * j + ch / 2 - Eh / 2, Ew, Eh);
-            drawLayers(run, grid, {{E, BlendMode::color, k, around}, {E, BlendMode::lighten, 0.3 - 0.3 * m, around}});
+            drawInModes(run, grid, E, around, {{BlendMode::color, k}, {BlendMode::lighten, 0.3 - 0.3 * m}});
         });
     const img::Image A = run.closeCanvas(grid);
     // The crop takes the soft-light blend: taken from A, that blend would be made for nothing.
@@ -235,10 +249,8 @@ img::Image bomberBaba(RecipeRun& run) {
         },
         [&](int index, const img::Image& Q) {
             const cg::Rect cell = cellRect(records[firstOfTier2 + index]);
-            drawLayers(run, grid,
-                       {{Q, BlendMode::luminosity, 0.8, cell},
-                        {Q, BlendMode::color, 1.0, cell},
-                        {Q, BlendMode::saturation, 0.8, cell}});
+            drawInModes(run, grid, Q, cell,
+                        {{BlendMode::luminosity, 0.8}, {BlendMode::color, 1.0}, {BlendMode::saturation, 0.8}});
         });
     img::Image A = run.closeCanvas(grid);
     if (!run.ok()) return {};

@@ -212,6 +212,9 @@ void encodeEight(const float* p, std::uint8_t* o, int count) {
     const int* words = reinterpret_cast<const int*>(tables().toBytes.data());
     const __m256i low = _mm256_set1_epi32(0xff);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // The bitmap is read again only after the whole render, long out of the
+    // caches: written past them, its lines need not be read in first.
+    const bool streamed = (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
     int i = 0;
     for (; i + 8 <= count; i += 8, p += 32, o += 32) {
         const Eight e = transposed(p);
@@ -222,9 +225,15 @@ void encodeEight(const float* p, std::uint8_t* o, int count) {
         __m256i w = _mm256_or_si256(_mm256_and_si256(r, low), _mm256_slli_epi32(_mm256_and_si256(g, low), 8));
         w = _mm256_or_si256(w, _mm256_slli_epi32(_mm256_and_si256(b, low), 16));
         w = _mm256_or_si256(w, _mm256_slli_epi32(opacityOf8(s.a), 24));
-        w = _mm256_and_si256(w, _mm256_castps_si256(s.shown));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permutevar8x32_epi32(w, order));
+        w = _mm256_permutevar8x32_epi32(_mm256_and_si256(w, _mm256_castps_si256(s.shown)), order);
+        if (streamed) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(w));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(w, 1));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), w);
+        }
     }
+    if (streamed) _mm_sfence();
     encodePlain(p, o, count - i);
 }
 

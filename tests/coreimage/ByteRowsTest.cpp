@@ -1,9 +1,10 @@
 // Every form of the row conversions this processor runs gives the bits of the
 // pixel-by-pixel one, on grain, thin lines, clear, translucent and opaque
 // pixels, components past 0 and 1, NaN, tiny alphas and alphas past 1, with
-// rows of every length around the forms' widths; and the round trip is the
-// encoding then the decoding.
+// rows of every length around the forms' widths, written at any place; and
+// the round trip is the encoding then the decoding.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -54,18 +55,24 @@ TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
         for (int count = 0; start + count <= kWidth * kHeight; count += 1 + count / 8) {
             const float* in = &floats[static_cast<std::size_t>(start) * 4];
             const std::size_t n = static_cast<std::size_t>(count) * 4;
-            std::vector<std::uint8_t> bytes(n), wantBytes(n);
+            // Bytes written at an odd place as well as at an allocation's start.
+            std::vector<std::uint8_t> written(n + 4), wantBytes(n);
+            const auto bytes = [&] {
+                return std::vector<std::uint8_t>(written.begin() + start % 2 * 4, written.end() - (1 - start % 2) * 4);
+            };
             std::vector<float> back(n), wantBack(n), decoded(n);
             plain.encode(in, wantBytes.data(), count);
             plain.roundTrip(in, wantBack.data(), count);
             plain.decode(wantBytes.data(), decoded.data(), count);
             ASSERT_TRUE(sameBits(wantBack.data(), decoded.data(), n)) << start << " + " << count;
             for (const ByteRowForm& form : forms) {
-                std::fill(bytes.begin(), bytes.end(), 7);
+                std::fill(written.begin(), written.end(), 7);
                 std::fill(back.begin(), back.end(), 7.0f);
-                form.encode(in, bytes.data(), count);
+                form.encode(in, written.data() + start % 2 * 4, count);
                 form.roundTrip(in, back.data(), count);
-                EXPECT_EQ(bytes, wantBytes) << form.name << ": " << start << " + " << count;
+                EXPECT_EQ(bytes(), wantBytes) << form.name << ": " << start << " + " << count;
+                const auto spare = written.begin() + (start % 2 ? 0 : static_cast<std::ptrdiff_t>(n));
+                EXPECT_EQ(std::count(spare, spare + 4, 7), 4) << form.name << ": nothing past the row";
                 EXPECT_TRUE(sameBits(back.data(), wantBack.data(), n)) << form.name << ": " << start << " + " << count;
             }
         }
@@ -88,7 +95,8 @@ TEST(ByteRows, EveryFormDecodesAsPixelsOneByOne) {
     const img::Image picture = detailedPicture(23, 5);
     std::vector<std::uint8_t> bytes = picture.bitmap()->rgba;
     for (int v = 0; v < 256; ++v)
-        for (const int a : {v, 0, 1, 128, 254, 255}) bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
+        for (const int a : {v, 0, 1, 128, 254, 255})
+            bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});
     const int pixels = static_cast<int>(bytes.size() / 4);
     const std::vector<ByteRowForm> forms = ci::detail::byteRowForms();
     for (int start = 0; start < 4; ++start)

@@ -57,7 +57,7 @@ inline Int4 stepsOf(Float4 v, Float4 k) {
 }
 
 // Pixel by pixel: the reference for the other forms.
-void encodePlain(const float* p, std::uint8_t* o, int count) {
+void encodePlain(const float* p, std::uint8_t* o, int count, bool = false) {
     const std::uint8_t* bytes = tables().toBytes.data();
     for (int i = 0; i < count; ++i, p += 4, o += 4) {
         float a = p[3];
@@ -79,7 +79,7 @@ void encodePlain(const float* p, std::uint8_t* o, int count) {
 
 // Four pixels at once, one lane each: the same operations as the pixels one
 // by one.
-void encodeFour(const float* p, std::uint8_t* o, int count) {
+void encodeFour(const float* p, std::uint8_t* o, int count, bool) {
     const std::uint8_t* bytes = tables().toBytes.data();
     const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, most = {kTop, kTop, kTop, kTop};
     const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f}, full = {255.0f, 255.0f, 255.0f, 255.0f};
@@ -208,13 +208,12 @@ inline __m256i opacityOf8(__m256 a) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(a, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
 }
 
-void encodeEight(const float* p, std::uint8_t* o, int count) {
+void encodeEight(const float* p, std::uint8_t* o, int count, bool streamed) {
     const int* words = reinterpret_cast<const int*>(tables().toBytes.data());
     const __m256i low = _mm256_set1_epi32(0xff);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    // The bitmap is read again only after the whole render, long out of the
-    // caches: written past them, its lines need not be read in first.
-    const bool streamed = (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
+    // Written past the caches, the lines need not be read in first.
+    streamed = streamed && (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
     int i = 0;
     for (; i + 8 <= count; i += 8, p += 32, o += 32) {
         const Eight e = transposed(p);
@@ -305,7 +304,7 @@ const ByteRowForm& chosen() {
 
 }  // namespace
 
-void encodeRow(const float* p, std::uint8_t* o, int count) { chosen().encode(p, o, count); }
+void encodeRow(const float* p, std::uint8_t* o, int count, bool streamed) { chosen().encode(p, o, count, streamed); }
 void decodeRow(const std::uint8_t* p, float* o, int count) { chosen().decode(p, o, count); }
 void roundTripRow(const float* p, float* o, int count) { chosen().roundTrip(p, o, count); }
 

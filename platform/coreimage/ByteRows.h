@@ -13,7 +13,9 @@ namespace ci::detail {
 
 // `count` pixels of 4 floats at p to 4 bytes each at o, clipped to 0...1;
 // pixels whose alpha is not above 0 (or NaN) are transparent black.
-void encodeRow(const float* p, std::uint8_t* o, int count);
+// `streamed` writes the bytes past the caches where the processor allows, for
+// a destination too large to be in them when it is read.
+void encodeRow(const float* p, std::uint8_t* o, int count, bool streamed = false);
 // `count` pixels of 4 bytes at p to 4 floats each at o.
 void decodeRow(const std::uint8_t* p, float* o, int count);
 // What encodeRow then decodeRow give, without the bytes in between.
@@ -23,7 +25,7 @@ void roundTripRow(const float* p, float* o, int count);
 // runs to the first, the pixel-by-pixel one.
 struct ByteRowForm {
     const char* name;
-    void (*encode)(const float* p, std::uint8_t* o, int count);
+    void (*encode)(const float* p, std::uint8_t* o, int count, bool streamed);
     void (*decode)(const std::uint8_t* p, float* o, int count);
     void (*roundTrip)(const float* p, float* o, int count);
 };

@@ -18,6 +18,9 @@ namespace ci {
 
 namespace {
 
+// Half the last-level cache of a current desktop or server processor.
+constexpr std::size_t kStreamedBitmapBytes = std::size_t{16} << 20;
+
 // Room for a bitmap of `size` bytes. Memory the process has not touched yet
 // costs a page fault a page on first use, most of the cost of a fresh large
 // buffer; the vector clears it on one thread, so when shared the workers
@@ -46,10 +49,13 @@ std::vector<std::uint8_t> bitmapBuffer(std::size_t size, bool shared) {
 // straight from the tile that computed it.
 void renderTiles(const vips::VImage& pixels, std::vector<std::uint8_t>& rgba, bool shared) {
     const std::size_t row = static_cast<std::size_t>(pixels.width()) * 4;
+    // A large bitmap is read again only after the whole render, long out of
+    // the caches by then.
+    const bool streamed = rgba.size() > kStreamedBitmapBytes;
     detail::computeTiles(pixels, shared, [&](int, const VipsRect& rect, int y, const void* floats) {
         detail::encodeRow(static_cast<const float*>(floats),
                           &rgba[static_cast<std::size_t>(y) * row + static_cast<std::size_t>(rect.left) * 4],
-                          rect.width);
+                          rect.width, streamed);
     });
 }
 

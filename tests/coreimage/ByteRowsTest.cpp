@@ -55,20 +55,21 @@ TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
         for (int count = 0; start + count <= kWidth * kHeight; count += 1 + count / 8) {
             const float* in = &floats[static_cast<std::size_t>(start) * 4];
             const std::size_t n = static_cast<std::size_t>(count) * 4;
-            // Bytes written at an odd place as well as at an allocation's start.
+            // Bytes written at an odd place as well as at an allocation's start,
+            // streamed and not.
             std::vector<std::uint8_t> written(n + 4), wantBytes(n);
             const auto bytes = [&] {
                 return std::vector<std::uint8_t>(written.begin() + start % 2 * 4, written.end() - (1 - start % 2) * 4);
             };
             std::vector<float> back(n), wantBack(n), decoded(n);
-            plain.encode(in, wantBytes.data(), count);
+            plain.encode(in, wantBytes.data(), count, false);
             plain.roundTrip(in, wantBack.data(), count);
             plain.decode(wantBytes.data(), decoded.data(), count);
             ASSERT_TRUE(sameBits(wantBack.data(), decoded.data(), n)) << start << " + " << count;
             for (const ByteRowForm& form : forms) {
                 std::fill(written.begin(), written.end(), 7);
                 std::fill(back.begin(), back.end(), 7.0f);
-                form.encode(in, written.data() + start % 2 * 4, count);
+                form.encode(in, written.data() + start % 2 * 4, count, start % 4 < 2);
                 form.roundTrip(in, back.data(), count);
                 EXPECT_EQ(bytes(), wantBytes) << form.name << ": " << start << " + " << count;
                 const auto spare = written.begin() + (start % 2 ? 0 : static_cast<std::ptrdiff_t>(n));
@@ -78,7 +79,7 @@ TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
         }
     // The fixture met what the lanes must tell apart.
     std::vector<std::uint8_t> bytes(floats.size());
-    plain.encode(floats.data(), bytes.data(), kWidth * kHeight);
+    plain.encode(floats.data(), bytes.data(), kWidth * kHeight, false);
     int clear = 0, translucent = 0, opaque = 0;
     for (std::size_t i = 3; i < bytes.size(); i += 4) {
         clear += bytes[i] == 0;

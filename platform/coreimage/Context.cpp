@@ -24,9 +24,8 @@ constexpr std::size_t kStreamedBitmapBytes = std::size_t{16} << 20;
 // Room for a bitmap of `size` bytes. Memory the process has not touched yet
 // costs a page fault a page on first use, most of the cost of a fresh large
 // buffer; the vector clears it on one thread, so when shared the workers
-// fault in the pages not yet there first, a slice each (asking for pages
-// already there costs more than clearing them). Nothing changes where the
-// kernel has no such requests (the clearing faults them as before).
+// fault its pages in first, a slice each. Nothing changes where the kernel
+// has no such request (the clearing faults them as before).
 std::vector<std::uint8_t> bitmapBuffer(std::size_t size, bool shared) {
     std::vector<std::uint8_t> pixels;
 #ifdef MADV_POPULATE_WRITE
@@ -35,19 +34,11 @@ std::vector<std::uint8_t> bitmapBuffer(std::size_t size, bool shared) {
         constexpr std::uintptr_t kPage = 4096, kSlice = std::uintptr_t{1} << 22;
         const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data());
         const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1), end = (begin + size) & ~(kPage - 1);
-        std::vector<unsigned char> resident(first < end ? (end - first) / kPage : 0);
-        if (!resident.empty() && mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0)
-            std::fill(resident.begin(), resident.end(), 0);
-        std::vector<std::uintptr_t> slices;
-        for (std::uintptr_t from = first; from < end; from += kSlice) {
-            const auto page = resident.begin() + static_cast<std::ptrdiff_t>((from - first) / kPage);
-            const auto pages = static_cast<std::ptrdiff_t>(std::min(kSlice, end - from) / kPage);
-            if (std::any_of(page, page + pages, [](unsigned char r) { return (r & 1) == 0; })) slices.push_back(from);
-        }
-        img::inParallel(static_cast<int>(slices.size()), [&](int slice, int) {
-            const std::uintptr_t from = slices[static_cast<std::size_t>(slice)];
-            madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
-        });
+        if (first < end)
+            img::inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
+                const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
+                madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
+            });
     }
 #endif
     pixels.resize(size);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/coreimage/ByteRows.h"
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
@@ -19,18 +20,8 @@ vips::VImage decodeSRGB(const vips::VImage& bytes) {
     vips::VImage in[] = {bytes};
     return detail::generateRows(in, bytes.width(), bytes.height(), 4, VIPS_FORMAT_FLOAT,
                                 [](const void* const* rawIn, void* rawOut, int count, int, int) {
-                                    const auto* p = static_cast<const std::uint8_t*>(rawIn[0]);
-                                    auto* o = static_cast<float*>(rawOut);
-                                    const float* toLinear = detail::transferTables.byteToLinear.data();
-                                    using Float4 = float __attribute__((vector_size(16)));
-                                    for (int i = 0; i < count; ++i, p += 4, o += 4) {
-                                        // 255 / 255 is exactly 1, so an opaque pixel keeps its
-                                        // decoded values as they are; the alpha lane is 1 times a.
-                                        const float a = p[3] == 255 ? 1.0f : p[3] * (1.0f / 255.0f);
-                                        const Float4 colour = {toLinear[p[0]], toLinear[p[1]], toLinear[p[2]], 1.0f};
-                                        const Float4 premultiplied = colour * a;
-                                        std::memcpy(o, &premultiplied, sizeof premultiplied);
-                                    }
+                                    detail::decodeRow(static_cast<const std::uint8_t*>(rawIn[0]),
+                                                      static_cast<float*>(rawOut), count);
                                 });
 }
 

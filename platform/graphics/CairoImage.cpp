@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/foundation/Log.h"
 #include "platform/graphics/PixelMath.h"
 #include "platform/graphics/RowBands.h"
@@ -114,10 +118,103 @@ void unpremultiplyPixel(std::uint32_t p, std::uint8_t* rgba, const std::array<st
     rgba[3] = std::uint8_t(a);
 }
 
+#if defined(__x86_64__)
+// Eight pixels at once where the processor has AVX2 (chosen at run time: the
+// build targets processors without it), with the same integers as the four
+// at a time: a byte shuffle swaps opaque pixels, 16-bit lanes premultiply
+// and a gather of the reciprocals unpremultiplies.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Bytes 0 and 2 of every pixel exchanged (either way between the forms).
+inline __m256i swappedEight(__m256i v) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    return _mm256_shuffle_epi8(v, order);
+}
+
+inline bool allOpaque(__m256i v) {
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, top), top)) == -1;
+}
+
+// Four pixels in 16-bit lanes: colours by their alpha, the alpha by 255,
+// rounded as multiply255 does, then red and blue exchanged.
+inline __m256i premultipliedWords(__m256i w) {
+    __m256i by = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xff), 0xff);
+    by = _mm256_blend_epi16(by, _mm256_set1_epi16(255), 0x88);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(w, by), _mm256_set1_epi16(128));
+    const __m256i m = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xc6), 0xc6);
+}
+
+void premultiplyEight(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgba + 4 * i));
+        __m256i out;
+        if (allOpaque(v)) {
+            out = swappedEight(v);
+        } else {
+            // Pixels 0 1 4 5 | 2 3 6 7 after packing the halves: put back in order.
+            const __m256i low = premultipliedWords(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+            const __m256i high = premultipliedWords(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+            out = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(argb + i), out);
+    }
+    for (; i + 4 <= count; i += 4)
+        if (!swapOpaqueFour(rgba + 4 * i, argb + i)) premultiplyFour(rgba + 4 * i, argb + i);
+    for (; i < count; ++i) premultiplyPixel(rgba + 4 * i, argb + i);
+}
+
+void unpremultiplyEight(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t count,
+                        const std::array<std::uint32_t, 256>& inverse) {
+    const __m256i low = _mm256_set1_epi32(0xff), most = _mm256_set1_epi32(255), half = _mm256_set1_epi32(32768);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(argb + i));
+        __m256i out;
+        if (allOpaque(w)) {
+            out = swappedEight(w);
+        } else {
+            // inverse[0] is 0 and inverse[255] 65536: clear and opaque pixels need no case of their own.
+            const __m256i a = _mm256_srli_epi32(w, 24);
+            const __m256i k = _mm256_i32gather_epi32(reinterpret_cast<const int*>(inverse.data()), a, 4);
+            auto straight = [&](__m256i c) {
+                return _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, k), half), 16), most);
+            };
+            const __m256i r = straight(_mm256_and_si256(_mm256_srli_epi32(w, 16), low));
+            const __m256i g = straight(_mm256_and_si256(_mm256_srli_epi32(w, 8), low));
+            const __m256i b = straight(_mm256_and_si256(w, low));
+            out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                                  _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(a, 24)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba + 4 * i), out);
+    }
+    for (; i + 4 <= count; i += 4)
+        if (!swapOpaqueFour(argb + i, rgba + 4 * i)) unpremultiplyFour(argb + i, rgba + 4 * i, inverse);
+    for (; i < count; ++i) unpremultiplyPixel(argb[i], rgba + 4 * i, inverse);
+}
+
+#pragma GCC pop_options
+
+bool hasAVX2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 }  // namespace
 
 // Four at a time: opaque pixels, most of a photograph, by a byte swap alone.
 void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
+#if defined(__x86_64__)
+    if (hasAVX2()) return premultiplyEight(rgba, argb, count);
+#endif
     std::size_t i = 0;
     if constexpr (kLittleEndian)
         for (; i + 4 <= count; i += 4)
@@ -127,6 +224,9 @@ void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t c
 
 void unpremultiplyRow(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t count) {
     const auto& inverse = pixel::reciprocals();
+#if defined(__x86_64__)
+    if (hasAVX2()) return unpremultiplyEight(argb, rgba, count, inverse);
+#endif
     std::size_t i = 0;
     if constexpr (kLittleEndian)
         for (; i + 4 <= count; i += 4)

@@ -1,0 +1,319 @@
+#include "platform/coreimage/ByteRows.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CI_BYTE_ROWS_AVX2 1
+#endif
+
+#include "platform/coreimage/ColorMath.h"
+
+namespace ci::detail {
+
+namespace {
+
+// Encoding goes through a table over 65536 steps of linear light: below a
+// byte's width even in the darks, where the curve is steepest.
+constexpr int kEncodeSteps = 65535;
+
+struct EncodingTables {
+    // Three bytes more than the steps: the wide form reads each step's byte
+    // as the low byte of a 32-bit word.
+    std::vector<std::uint8_t> toBytes;
+    // Each step's byte decoded again.
+    std::vector<float> linear;
+    // What an opaque pixel's alpha decodes to.
+    float opaqueAlpha;
+
+    EncodingTables() : toBytes(kEncodeSteps + 4, 0), linear(kEncodeSteps + 1) {
+        opaqueAlpha = 255 * (1.0f / 255.0f);
+        for (int i = 0; i <= kEncodeSteps; ++i) {
+            const auto byte =
+                static_cast<std::uint8_t>(std::lround(linearToSRGB(static_cast<float>(i) / kEncodeSteps) * 255.0f));
+            toBytes[static_cast<std::size_t>(i)] = byte;
+            linear[static_cast<std::size_t>(i)] = byteToLinear(byte);
+        }
+    }
+};
+
+const EncodingTables& tables() {
+    static const EncodingTables t;
+    return t;
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+constexpr float kTop = kEncodeSteps;
+
+// Components times k in steps, clamped to 0 ... top (NaN to 0) and rounded.
+inline Int4 stepsOf(Float4 v, Float4 k) {
+    const Float4 zero = {0, 0, 0, 0}, most = {kTop, kTop, kTop, kTop}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+    v = v * k;
+    v = v > zero ? v : zero;
+    v = v < most ? v : most;
+    return __builtin_convertvector(v + half, Int4);
+}
+
+// Pixel by pixel: the reference for the other forms.
+void encodePlain(const float* p, std::uint8_t* o, int count, bool = false) {
+    const std::uint8_t* bytes = tables().toBytes.data();
+    for (int i = 0; i < count; ++i, p += 4, o += 4) {
+        float a = p[3];
+        if (!(a > 0)) {
+            o[0] = o[1] = o[2] = o[3] = 0;
+            continue;
+        }
+        if (a > 1) a = 1;
+        const float k = a == 1 ? kTop : kTop / a;
+        Float4 v;
+        std::memcpy(&v, p, sizeof v);
+        const Int4 step = stepsOf(v, Float4{} + k);
+        o[0] = bytes[step[0]];
+        o[1] = bytes[step[1]];
+        o[2] = bytes[step[2]];
+        o[3] = static_cast<std::uint8_t>(static_cast<int>(a * 255.0f + 0.5f));
+    }
+}
+
+// Four pixels at once, one lane each: the same operations as the pixels one
+// by one.
+void encodeFour(const float* p, std::uint8_t* o, int count, bool) {
+    const std::uint8_t* bytes = tables().toBytes.data();
+    const Float4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, most = {kTop, kTop, kTop, kTop};
+    const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f}, full = {255.0f, 255.0f, 255.0f, 255.0f};
+    int i = 0;
+    for (; i + 4 <= count; i += 4, p += 16, o += 16) {
+        Float4 q0, q1, q2, q3;
+        std::memcpy(&q0, p, sizeof q0);
+        std::memcpy(&q1, p + 4, sizeof q1);
+        std::memcpy(&q2, p + 8, sizeof q2);
+        std::memcpy(&q3, p + 12, sizeof q3);
+        const Float4 rg01 = __builtin_shufflevector(q0, q1, 0, 4, 1, 5);
+        const Float4 rg23 = __builtin_shufflevector(q2, q3, 0, 4, 1, 5);
+        const Float4 ba01 = __builtin_shufflevector(q0, q1, 2, 6, 3, 7);
+        const Float4 ba23 = __builtin_shufflevector(q2, q3, 2, 6, 3, 7);
+        const Float4 red = __builtin_shufflevector(rg01, rg23, 0, 1, 4, 5);
+        const Float4 green = __builtin_shufflevector(rg01, rg23, 2, 3, 6, 7);
+        const Float4 blue = __builtin_shufflevector(ba01, ba23, 0, 1, 4, 5);
+        const Float4 alpha = __builtin_shufflevector(ba01, ba23, 2, 3, 6, 7);
+        const Int4 shown = alpha > zero;
+        // Lanes not shown get 0, so that every conversion below stays in range.
+        const Float4 a = shown ? (alpha > one ? one : alpha) : zero;
+        const Float4 k = a == one ? most : most / a;
+        const Int4 r = stepsOf(red, k), g = stepsOf(green, k), b = stepsOf(blue, k);
+        const Int4 opacity = __builtin_convertvector(a * full + half, Int4);
+        for (int j = 0; j < 4; ++j) {
+            std::uint8_t* q = o + 4 * j;
+            if (shown[j]) {
+                q[0] = bytes[r[j]];
+                q[1] = bytes[g[j]];
+                q[2] = bytes[b[j]];
+                q[3] = static_cast<std::uint8_t>(opacity[j]);
+            } else {
+                q[0] = q[1] = q[2] = q[3] = 0;
+            }
+        }
+    }
+    encodePlain(p, o, count - i);
+}
+
+void decodePlain(const std::uint8_t* p, float* o, int count) {
+    const float* toLinear = transferTables.byteToLinear.data();
+    for (int i = 0; i < count; ++i, p += 4, o += 4) {
+        // 255 / 255 is exactly 1, so an opaque pixel keeps its decoded values
+        // as they are; the alpha lane is 1 times a.
+        const float a = p[3] == 255 ? 1.0f : p[3] * (1.0f / 255.0f);
+        const Float4 colour = {toLinear[p[0]], toLinear[p[1]], toLinear[p[2]], 1.0f};
+        const Float4 premultiplied = colour * a;
+        std::memcpy(o, &premultiplied, sizeof premultiplied);
+    }
+}
+
+// The encoding's arithmetic pixel by pixel, then the bitmap's decoding.
+void roundTripPlain(const float* p, float* o, int count) {
+    const EncodingTables& t = tables();
+    const std::uint8_t* bytes = t.toBytes.data();
+    const float* linear = t.linear.data();
+    const Float4 most = {kTop, kTop, kTop, kTop};
+    for (int i = 0; i < count; ++i, p += 4, o += 4) {
+        float a = p[3];
+        if (!(a > 0)) {
+            o[0] = o[1] = o[2] = o[3] = 0;
+            continue;
+        }
+        if (a > 1) a = 1;
+        Float4 v;
+        std::memcpy(&v, p, sizeof v);
+        if (a == 1) {
+            const Int4 step = stepsOf(v, most);
+            o[0] = linear[step[0]] * t.opaqueAlpha;
+            o[1] = linear[step[1]] * t.opaqueAlpha;
+            o[2] = linear[step[2]] * t.opaqueAlpha;
+            o[3] = t.opaqueAlpha;
+            continue;
+        }
+        const Int4 step = stepsOf(v, Float4{} + kTop / a);
+        const float decodedAlpha = static_cast<float>(static_cast<int>(a * 255.0f + 0.5f)) * (1.0f / 255.0f);
+        o[0] = byteToLinear(bytes[step[0]]) * decodedAlpha;
+        o[1] = byteToLinear(bytes[step[1]]) * decodedAlpha;
+        o[2] = byteToLinear(bytes[step[2]]) * decodedAlpha;
+        o[3] = decodedAlpha;
+    }
+}
+
+#ifdef CI_BYTE_ROWS_AVX2
+// Eight pixels at once with AVX2 (no FMA: a product and a sum stay two
+// roundings, as in the plain forms). Lanes hold pixels 0 2 4 6 | 1 3 5 7
+// after the transposition; the table lookups are gathers.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+struct Eight {
+    __m256 red, green, blue, alpha;
+};
+
+inline Eight transposed(const float* p) {
+    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
+            _mm256_shuffle_ps(t1, t3, 0xee)};
+}
+
+// As encodePlain: a pixel is shown when its alpha is above 0 (min keeps NaN
+// out: it gives its second operand), and one not shown computes with a = 0.
+struct Scaled {
+    __m256 shown, a, k;
+};
+
+inline Scaled scaledBy(__m256 alpha) {
+    const __m256 one = _mm256_set1_ps(1), most = _mm256_set1_ps(kTop);
+    const __m256 shown = _mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256 a = _mm256_and_ps(shown, _mm256_min_ps(alpha, one));
+    const __m256 k = _mm256_blendv_ps(_mm256_div_ps(most, a), most, _mm256_cmp_ps(a, one, _CMP_EQ_OQ));
+    return {shown, a, k};
+}
+
+// max and min give their second operand when the first is NaN, as the
+// comparisons in stepsOf do.
+inline __m256i stepsOf8(__m256 v, __m256 k) {
+    v = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(v, k), _mm256_setzero_ps()), _mm256_set1_ps(kTop));
+    return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+}
+
+inline __m256i opacityOf8(__m256 a) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(a, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
+void encodeEight(const float* p, std::uint8_t* o, int count, bool streamed) {
+    const int* words = reinterpret_cast<const int*>(tables().toBytes.data());
+    const __m256i low = _mm256_set1_epi32(0xff);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Written past the caches, the lines need not be read in first.
+    streamed = streamed && (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8, p += 32, o += 32) {
+        const Eight e = transposed(p);
+        const Scaled s = scaledBy(e.alpha);
+        const __m256i r = _mm256_i32gather_epi32(words, stepsOf8(e.red, s.k), 1);
+        const __m256i g = _mm256_i32gather_epi32(words, stepsOf8(e.green, s.k), 1);
+        const __m256i b = _mm256_i32gather_epi32(words, stepsOf8(e.blue, s.k), 1);
+        __m256i w = _mm256_or_si256(_mm256_and_si256(r, low), _mm256_slli_epi32(_mm256_and_si256(g, low), 8));
+        w = _mm256_or_si256(w, _mm256_slli_epi32(_mm256_and_si256(b, low), 16));
+        w = _mm256_or_si256(w, _mm256_slli_epi32(opacityOf8(s.a), 24));
+        w = _mm256_permutevar8x32_epi32(_mm256_and_si256(w, _mm256_castps_si256(s.shown)), order);
+        if (streamed) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(w));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(w, 1));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), w);
+        }
+    }
+    if (streamed) _mm_sfence();
+    encodePlain(p, o, count - i);
+}
+
+// Two pixels a register; the lookups are plain loads (faster here than a
+// gather from so small a table).
+void decodeEight(const std::uint8_t* p, float* o, int count) {
+    const float* t = transferTables.byteToLinear.data();
+    const __m256 one = _mm256_set1_ps(1), full = _mm256_set1_ps(255.0f), inverse = _mm256_set1_ps(1.0f / 255.0f);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, p += 8, o += 8) {
+        std::int64_t two;
+        std::memcpy(&two, p, sizeof two);
+        const __m256 bytes = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(two)));
+        const __m256 alpha = _mm256_shuffle_ps(bytes, bytes, 0xff);
+        const __m256 a = _mm256_blendv_ps(_mm256_mul_ps(alpha, inverse), one, _mm256_cmp_ps(alpha, full, _CMP_EQ_OQ));
+        const __m256 colour = _mm256_setr_ps(t[p[0]], t[p[1]], t[p[2]], 1.0f, t[p[4]], t[p[5]], t[p[6]], 1.0f);
+        _mm256_storeu_ps(o, _mm256_mul_ps(colour, a));
+    }
+    decodePlain(p, o, count - i);
+}
+
+// Every shown pixel, opaque ones too, is its steps' decoded bytes times its
+// decoded alpha: an opaque pixel's is exactly what roundTripPlain multiplies by.
+void roundTripEight(const float* p, float* o, int count) {
+    const float* linear = tables().linear.data();
+    const __m256 inverse = _mm256_set1_ps(1.0f / 255.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, p += 32, o += 32) {
+        const Eight e = transposed(p);
+        const Scaled s = scaledBy(e.alpha);
+        const __m256 decodedAlpha = _mm256_and_ps(s.shown, _mm256_mul_ps(_mm256_cvtepi32_ps(opacityOf8(s.a)), inverse));
+        const __m256 r = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.red, s.k), 4), decodedAlpha);
+        const __m256 g = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.green, s.k), 4), decodedAlpha);
+        const __m256 b = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.blue, s.k), 4), decodedAlpha);
+        // Back to pixels: r0 g0 r2 g2 | r1 g1 r3 g3 and so on, then pixels
+        // 0 | 1, 2 | 3, 4 | 5 and 6 | 7.
+        const __m256 t0 = _mm256_unpacklo_ps(r, g), t1 = _mm256_unpackhi_ps(r, g);
+        const __m256 t2 = _mm256_unpacklo_ps(b, decodedAlpha), t3 = _mm256_unpackhi_ps(b, decodedAlpha);
+        _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
+        _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
+        _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
+        _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
+    }
+    roundTripPlain(p, o, count - i);
+}
+
+#pragma GCC pop_options
+#endif
+
+const ByteRowForm kPlain{"plain", encodePlain, decodePlain, roundTripPlain};
+const ByteRowForm kFour{"four lanes", encodeFour, decodePlain, roundTripPlain};
+#ifdef CI_BYTE_ROWS_AVX2
+const ByteRowForm kEight{"AVX2", encodeEight, decodeEight, roundTripEight};
+
+bool hasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+const ByteRowForm& chosen() {
+#ifdef CI_BYTE_ROWS_AVX2
+    static const ByteRowForm& form = hasAVX2() ? kEight : kFour;
+    return form;
+#else
+    return kFour;
+#endif
+}
+
+}  // namespace
+
+void encodeRow(const float* p, std::uint8_t* o, int count, bool streamed) { chosen().encode(p, o, count, streamed); }
+void decodeRow(const std::uint8_t* p, float* o, int count) { chosen().decode(p, o, count); }
+void roundTripRow(const float* p, float* o, int count) { chosen().roundTrip(p, o, count); }
+
+std::vector<ByteRowForm> byteRowForms() {
+    std::vector<ByteRowForm> forms{kPlain, kFour};
+#ifdef CI_BYTE_ROWS_AVX2
+    if (hasAVX2()) forms.push_back(kEight);
+#endif
+    return forms;
+}
+
+}  // namespace ci::detail

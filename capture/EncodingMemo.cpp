@@ -1,10 +1,13 @@
 #include "capture/EncodingMemo.h"
 
+#include "platform/image/JpegBands.h"
+
 namespace capture {
 namespace {
 
 EncodingMemo::Bytes encodeBest(const img::Image& picture) {
-    std::optional<std::vector<std::uint8_t>> bytes = img::encodeJPEG(picture, 1.0);
+    // At once, on the memo's thread: the output running beside it keeps the image workers.
+    std::optional<std::vector<std::uint8_t>> bytes = img::detail::encodeJPEGInBands(picture, 1.0, 1);
     return bytes ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)) : nullptr;
 }
 

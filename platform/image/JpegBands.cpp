@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -79,7 +79,7 @@ struct Layout {
     std::vector<ExifHeight> exifHeights;
     // The blocks of one MCU in scan order: their DC and AC tables (indices into `tables`).
     std::vector<std::array<std::uint8_t, 2>> blocks;
-    std::size_t lastFirstBlock = 0;  // the first block of the MCU's last component
+    std::size_t lastFirstBlock = 0;      // the first block of the MCU's last component
     std::array<HuffmanTable, 8> tables;  // DC 0..3, AC 4..7
     long mcuColumns() const { return (width + mcuWidth - 1) / mcuWidth; }
     long mcuRows() const { return (height + mcuHeight - 1) / mcuHeight; }
@@ -171,8 +171,8 @@ std::optional<Layout> readLayout(const Bytes& b) {
             if (b[tail] != 0 || b[tail + 1] != 63 || b[tail + 2] != 0) return std::nullopt;
             for (int i = 0; i < count; ++i) {
                 const int id = b[body + 1 + 2 * i], tables = b[body + 2 + 2 * i];
-                const auto c = std::find_if(components.begin(), components.end(),
-                                            [&](const Component& k) { return k.id == id; });
+                const auto c =
+                    std::find_if(components.begin(), components.end(), [&](const Component& k) { return k.id == id; });
                 if (c == components.end() || (tables >> 4) > 3 || (tables & 15) > 3) return std::nullopt;
                 const std::uint8_t dc = static_cast<std::uint8_t>(tables >> 4);
                 const std::uint8_t ac = static_cast<std::uint8_t>(4 + (tables & 15));
@@ -437,7 +437,9 @@ bool readToEnd(Band& band) {
 }
 
 // The first eight kept bits of a band.
-std::uint8_t headOf(const Band& band) { return static_cast<std::uint8_t>(bitsAt(band.firstRow.bytes, band.keptFrom, 8)); }
+std::uint8_t headOf(const Band& band) {
+    return static_cast<std::uint8_t>(bitsAt(band.firstRow.bytes, band.keptFrom, 8));
+}
 
 std::uint64_t loadBigEndian(const std::uint8_t* p) {
     std::uint64_t v;

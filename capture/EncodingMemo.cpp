@@ -1,10 +1,15 @@
 #include "capture/EncodingMemo.h"
 
+#include "platform/image/JpegBands.h"
+
 namespace capture {
 namespace {
 
-EncodingMemo::Bytes encodeBest(const img::Image& picture) {
-    std::optional<std::vector<std::uint8_t>> bytes = img::encodeJPEG(picture, 1.0);
+// In bands on the image workers, or at once (one band) on a thread beside
+// the output, which keeps the workers.
+EncodingMemo::Bytes encodeBest(const img::Image& picture, bool beside) {
+    std::optional<std::vector<std::uint8_t>> bytes = beside ? img::detail::encodeJPEGInBands(picture, 1.0, 1)
+                                                            : img::encodeJPEG(picture, 1.0);
     return bytes ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)) : nullptr;
 }
 
@@ -16,7 +21,7 @@ std::shared_future<EncodingMemo::Bytes> EncodingMemo::encodeBeside(const img::Im
     orientation_ = picture.orientation();
     // The thread lets the picture go once encoded: the memo never keeps it alive.
     jpeg_ = std::async(std::launch::async, [kept = picture]() mutable {
-                Bytes bytes = encodeBest(kept);
+                Bytes bytes = encodeBest(kept, true);
                 kept = img::Image();
                 return bytes;
             }).share();
@@ -30,8 +35,12 @@ bool EncodingMemo::holds(const img::Image& picture) const {
            !bitmap.owner_before(source_) && orientation_ == picture.orientation();
 }
 
+std::shared_future<EncodingMemo::Bytes> EncodingMemo::begin(const img::Image& picture) {
+    return holds(picture) ? jpeg_ : encodeBeside(picture);
+}
+
 EncodingMemo::Bytes EncodingMemo::bestJpeg(const img::Image& picture) const {
-    return holds(picture) ? jpeg_.get() : encodeBest(picture);
+    return holds(picture) ? jpeg_.get() : encodeBest(picture, false);
 }
 
 void EncodingMemo::keepReadBack(const img::Image& picture, img::Image back) {

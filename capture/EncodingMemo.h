@@ -27,6 +27,9 @@ public:
     Bytes bestJpeg(const img::Image& picture) const;
     // Whether the bytes of this very picture were begun.
     bool holds(const img::Image& picture) const;
+    // The bytes begun for this very picture, to wait for elsewhere; begun now
+    // when they were not.
+    std::shared_future<Bytes> begin(const img::Image& picture);
 
     // The picture as read back from that JPEG (img::jpegRoundTrip at 1.0),
     // kept for the picture held only.

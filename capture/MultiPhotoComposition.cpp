@@ -5,6 +5,7 @@
 // it has the same pixels.
 
 #include <algorithm>
+#include <future>
 
 #include "app/SettingsKeys.h"
 #include "app/ViewController.h"
@@ -79,11 +80,16 @@ void ViewController::saveMultiPhoto(const img::Image& M) {
     const std::string cacheFile = lastEditorCacheFileName + ".image";
     const img::Size last = capturedImage.hasBitmap() ? capturedImage.size() : M.size();
     // The cache file's encoding is one thread's work (begun with the frame
-    // when M is the framed picture); meanwhile the library copy is downscaled,
-    // read back from its JPEG and encoded with its metadata. What is written
-    // and logged stays in its order.
+    // when M is the framed picture), and the file is written by another as
+    // soon as its bytes are made; meanwhile the library copy is downscaled,
+    // read back from its JPEG and encoded with its metadata. What is logged
+    // and committed stays in its order.
     capture::EncodingMemo& memo = encodings();
-    if (!memo.holds(M)) memo.encodeBeside(M);
+    std::future<bool> cacheWrite =
+        std::async(std::launch::async, [jpeg = memo.begin(M), documents = documentsFolder, cacheFile] {
+            const capture::EncodingMemo::Bytes encoded = jpeg.get();
+            return encoded && writeCacheBytes(documents, *encoded, cacheFile);
+        });
     const std::optional<img::Image> scaled = capture::scaleAndRotateImage(M, std::max(last.width, last.height));
     // The copy read back from its JPEG; when the copy is M itself, these are
     // the pixels of the cache file decoded.
@@ -92,10 +98,13 @@ void ViewController::saveMultiPhoto(const img::Image& M) {
         capturedImageSequenceGPSCoordinates.empty() ? std::nullopt : capturedImageSequenceGPSCoordinates.front();
     std::optional<PreparedPhotoSave> prepared;
     if (back) prepared = preparePhotoSave(*back, photoMetadata(first));
-    const capture::EncodingMemo::Bytes encoded = memo.bestJpeg(M);
+    // A picture the memo cannot hold (no bitmap) is encoded here, as before.
+    const capture::EncodingMemo::Bytes again = memo.holds(M) ? nullptr : memo.bestJpeg(M);
+    const bool held = memo.holds(M);
     memo.forget();
 
-    const bool cached = encoded && writeCacheBytes(documentsFolder, *encoded, cacheFile);
+    bool cached = cacheWrite.get();
+    if (!held) cached = again && writeCacheBytes(documentsFolder, *again, cacheFile);
     fnd::log((cached ? "could save last image " : "couldn't save last image ") + lastEditorCacheFileName);
 
     addCachedImageFileToAlbum(lastEditorCacheFileName, capture::kImageCacheFolder, "test");

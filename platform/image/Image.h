@@ -121,7 +121,8 @@ std::optional<std::array<int, 2>> probeSize(std::span<const std::uint8_t> bytes)
 // JPEG at a quality from 0.0 to 1.0: 1.0 is libjpeg quality 100 with 4:4:4
 // chroma; below, libjpeg quality round(10 + 90 q) with 4:2:0. The orientation is
 // written as the EXIF orientation; JPEG has no alpha, so it is flattened over black.
-// Qualities outside 0...1 are clamped (NaN counts as 0).
+// Qualities outside 0...1 are clamped (NaN counts as 0). Large images are
+// encoded in bands of rows on the image workers, joined into the same bytes.
 int libjpegQuality(double quality);
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality);
 // The image read back from its JPEG encoding at that quality: the pixels and

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/image/Image.h"
+#include "platform/image/JpegBands.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -277,15 +278,19 @@ std::optional<Bitmap> readPixels(VipsImage* image) {
     return std::move(target.bitmap);
 }
 
-// A VipsImage over the bitmap's pixels (no copy); the bitmap must outlive it.
-VipsRef wrap(const Bitmap& bitmap) {
+// A VipsImage over rows [first, end) of the bitmap's pixels (no copy); the
+// bitmap must outlive it.
+VipsRef wrapRows(const Bitmap& bitmap, int first, int end) {
     ensureVips();
-    VipsRef image(vips_image_new_from_memory(bitmap.rgba.data(), bitmap.rgba.size(), bitmap.width, bitmap.height, 4,
-                                             VIPS_FORMAT_UCHAR));
+    const std::size_t row = static_cast<std::size_t>(bitmap.width) * 4;
+    VipsRef image(vips_image_new_from_memory(bitmap.rgba.data() + row * first, row * (end - first), bitmap.width,
+                                             end - first, 4, VIPS_FORMAT_UCHAR));
     if (!image) logVipsError("image could not be handed to the encoder");
     else image.get()->Type = VIPS_INTERPRETATION_sRGB;
     return image;
 }
+
+VipsRef wrap(const Bitmap& bitmap) { return wrapRows(bitmap, 0, bitmap.height); }
 
 bool encodable(const Image& image, const char* format) {
     if (image.hasBitmap() &&
@@ -372,12 +377,12 @@ int libjpegQuality(double quality) {
 
 namespace {
 
-// JPEG has no alpha: rows of the bitmap flattened over black, which
-// premultiplying does, into RGB.
-void flattenRows(const Bitmap& bitmap, int first, int end, std::uint8_t* flat) {
+// JPEG has no alpha: rows [first, end) of the bitmap flattened over black,
+// which premultiplying does, into RGB at `to`.
+void flattenRowsTo(const Bitmap& bitmap, int first, int end, std::uint8_t* to) {
     const std::uint8_t* from = bitmap.rgba.data() + static_cast<std::size_t>(first) * bitmap.width * 4;
-    std::uint8_t* to = flat + static_cast<std::size_t>(first) * bitmap.width * 3;
-    for (std::uint8_t* stop = flat + static_cast<std::size_t>(end) * bitmap.width * 3; to != stop; to += 3, from += 4) {
+    for (std::uint8_t* stop = to + static_cast<std::size_t>(end - first) * bitmap.width * 3; to != stop;
+         to += 3, from += 4) {
         const unsigned a = from[3];
         if (a == 255) {
             to[0] = from[0], to[1] = from[1], to[2] = from[2];
@@ -402,19 +407,19 @@ bool isOpaque(const Bitmap& bitmap) {
 // An 8-bit sRGB image of three bands as JPEG. The bytes are collected as the
 // encoder writes them, in room reserved for the largest plausible picture
 // (pages never written are never touched), rather than grown and then copied.
-std::optional<std::vector<std::uint8_t>> encodeRGBAsJPEG(VipsImage* rgb, Orientation orientation, double quality) {
+template <class Bytes = std::vector<std::uint8_t>>
+std::optional<Bytes> encodeRGBAsJPEG(VipsImage* rgb, Orientation orientation, double quality) {
     rgb->Type = VIPS_INTERPRETATION_sRGB;
     // The orientation travels as the EXIF tag, so the stored bitmap is kept as is.
     vips_image_set_int(rgb, VIPS_META_ORIENTATION, exifOrientation(orientation));
     const bool best = quality >= 1.0;
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     bytes.reserve(static_cast<std::size_t>(vips_image_get_width(rgb)) * vips_image_get_height(rgb) * 4 + (1u << 16));
     VipsTargetCustom* target = vips_target_custom_new();
     g_signal_connect(target, "write",
                      G_CALLBACK(+[](VipsTargetCustom*, const void* data, gint64 length, gpointer into) -> gint64 {
                          const auto* p = static_cast<const std::uint8_t*>(data);
-                         static_cast<std::vector<std::uint8_t>*>(into)->insert(
-                             static_cast<std::vector<std::uint8_t>*>(into)->end(), p, p + length);
+                         static_cast<Bytes*>(into)->insert(static_cast<Bytes*>(into)->end(), p, p + length);
                          return length;
                      }),
                      &bytes);
@@ -429,8 +434,9 @@ std::optional<std::vector<std::uint8_t>> encodeRGBAsJPEG(VipsImage* rgb, Orienta
 }
 
 // `rows` rows of flattened RGB pixels `width` wide as JPEG.
-std::optional<std::vector<std::uint8_t>> encodeFlatAsJPEG(std::uint8_t* flat, int width, int rows,
-                                                          Orientation orientation, double quality) {
+template <class Bytes = std::vector<std::uint8_t>>
+std::optional<Bytes> encodeFlatAsJPEG(std::uint8_t* flat, int width, int rows, Orientation orientation,
+                                      double quality) {
     ensureVips();
     VipsRef rgb(vips_image_new_from_memory(flat, static_cast<std::size_t>(width) * rows * 3, width, rows, 3,
                                            VIPS_FORMAT_UCHAR));
@@ -438,7 +444,7 @@ std::optional<std::vector<std::uint8_t>> encodeFlatAsJPEG(std::uint8_t* flat, in
         logVipsError("image could not be handed to the JPEG encoder");
         return std::nullopt;
     }
-    return encodeRGBAsJPEG(rgb.get(), orientation, quality);
+    return encodeRGBAsJPEG<Bytes>(rgb.get(), orientation, quality);
 }
 
 // Decodes JPEG data of `height` rows, `width` wide, on the calling thread a
@@ -481,24 +487,62 @@ bool decodeRowsInto(std::span<const std::uint8_t> jpeg, int width, int height, i
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality) {
-    if (!encodable(image, "JPEG")) return std::nullopt;
+namespace {
+
+// Rows [first, end) of the picture as JPEG, coded on their own.
+template <class Bytes>
+std::optional<Bytes> encodeRowsAsJPEG(const Image& image, bool opaque, int first, int end, double quality) {
     const Bitmap& bitmap = *image.bitmap();
-    if (isOpaque(bitmap)) {
+    if (opaque) {
         // The encoder reads the colour bands of the bitmap itself, a strip at a time.
-        VipsRef rgba = wrap(bitmap);
+        VipsRef rgba = wrapRows(bitmap, first, end);
         if (!rgba) return std::nullopt;
         VipsRef rgb;
         if (vips_extract_band(rgba.get(), rgb.out(), 0, "n", 3, nullptr) != 0) {
             logVipsError("image could not be handed to the JPEG encoder");
             return std::nullopt;
         }
-        return encodeRGBAsJPEG(rgb.get(), image.orientation(), quality);
+        return encodeRGBAsJPEG<Bytes>(rgb.get(), image.orientation(), quality);
     }
-    std::vector<std::uint8_t> flat(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
-    flattenRows(bitmap, 0, bitmap.height, flat.data());
-    return encodeFlatAsJPEG(flat.data(), bitmap.width, bitmap.height, image.orientation(), quality);
+    // Of the same kind of memory as the bytes (a band's is handed straight back).
+    std::vector<std::uint8_t, typename Bytes::allocator_type> flat(static_cast<std::size_t>(bitmap.width) *
+                                                                   (end - first) * 3);
+    flattenRowsTo(bitmap, first, end, flat.data());
+    return encodeFlatAsJPEG<Bytes>(flat.data(), bitmap.width, end - first, image.orientation(), quality);
 }
+
+void onWorkers(int count, const std::function<void(int)>& task) {
+    inParallel(count, [&](int i, int) { task(i); });
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality) {
+    if (!encodable(image, "JPEG")) return std::nullopt;
+    const long pixels = static_cast<long>(image.pixelWidth()) * image.pixelHeight();
+    const int bands = static_cast<int>(std::clamp<long>(pixels / policy::kPixelsPerCodingBand, 1, workerCount()));
+    return detail::encodeJPEGInBands(image, quality, bands);
+}
+
+namespace detail {
+
+std::optional<std::vector<std::uint8_t>> encodeJPEGInBands(const Image& image, double quality, int bands) {
+    if (!encodable(image, "JPEG")) return std::nullopt;
+    const Bitmap& bitmap = *image.bitmap();
+    const bool opaque = isOpaque(bitmap);
+    if (bands > 1) {
+        // The encoder's MCU rows: 8 rows with full chroma (the best quality), 16 with halved chroma.
+        const int mcuHeight = quality >= 1.0 ? 8 : 16;
+        std::optional<std::vector<std::uint8_t>> joined = encodeJpegInBands(
+            bitmap.height, mcuHeight, bands,
+            [&](int first, int end) { return encodeRowsAsJPEG<BandBytes>(image, opaque, first, end, quality); },
+            onWorkers);
+        if (joined) return joined;
+    }
+    return encodeRowsAsJPEG<std::vector<std::uint8_t>>(image, opaque, 0, bitmap.height, quality);
+}
+
+}  // namespace detail
 
 std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     if (!encodable(image, "JPEG")) return std::nullopt;
@@ -523,7 +567,7 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     };
     inParallel(bands, [&](int band, int) {
         const auto [first, end] = bandRows(band);
-        flattenRows(bitmap, first, end, flat.data());
+        flattenRowsTo(bitmap, first, end, flat.data() + static_cast<std::size_t>(first) * bitmap.width * 3);
     });
     std::atomic<bool> failed{false};
     inParallel(bands, [&](int band, int) {

@@ -43,9 +43,9 @@ inline constexpr int kTallestTile = 128;
 // over many tiles at once.
 inline constexpr int kTilesForParallelWork = 64;
 
-// A JPEG round trip is coded in bands of rows of at least this many pixels:
-// each band also codes a block row above and below it, which a smaller band
-// would spend most of its time on.
+// JPEG encodings and round trips are coded in bands of rows of at least this
+// many pixels: each band also codes a block row beside it (above it, and for a
+// round trip below it too), which a smaller band would spend most of its time on.
 inline constexpr long kPixelsPerCodingBand = 1L << 20;
 
 // A normal-mode layer of a canvas at least this large is painted by cairo in

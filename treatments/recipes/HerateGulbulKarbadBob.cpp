@@ -32,21 +32,29 @@ const ci::Vector kZero(0, 0, 0, 0);
 const ci::Vector kOpaque(0, 0, 0, 1);
 const ci::Vector kHalfAlpha(0, 0, 0, 0.5);
 
-img::Image redOnly(RecipeRun& run, const img::Image& X, ci::Vector r) {
-    return matrixStep(run, X, r, kZero, kZero, kOpaque);
-}
-img::Image greenOnly(RecipeRun& run, const img::Image& X, ci::Vector g, ci::Vector a = kOpaque) {
+img::Image redOnly(RecipeRun& run, StepInput X, ci::Vector r) { return matrixStep(run, X, r, kZero, kZero, kOpaque); }
+img::Image greenOnly(RecipeRun& run, StepInput X, ci::Vector g, ci::Vector a = kOpaque) {
     return matrixStep(run, X, kZero, g, kZero, a);
 }
-img::Image blueOnly(RecipeRun& run, const img::Image& X, ci::Vector b, ci::Vector a = kOpaque) {
+img::Image blueOnly(RecipeRun& run, StepInput X, ci::Vector b, ci::Vector a = kOpaque) {
     return matrixStep(run, X, kZero, kZero, b, a);
+}
+
+// redOnly's step handed on in tiles to the step that reads it.
+ci::Image chainedRedOnly(RecipeRun& run, StepInput X, ci::Vector r) {
+    return run.chainedFilter("CIColorMatrix", X,
+                             {{"inputRVector", r},
+                              {"inputGVector", kZero},
+                              {"inputBVector", kZero},
+                              {"inputAVector", kOpaque},
+                              {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
 }
 
 const ci::Vector kRed(1, 0, 0, 0), kGreen(0, 1, 0, 0), kBlue(0, 0, 1, 0), kSum(1, 1, 1, 0);
 
-img::Image greyscale(RecipeRun& run, const img::Image& X) {
-    return run.filter("CIColorControls", X,
-                      {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
+ci::Image chainedGreyscale(RecipeRun& run, StepInput X) {
+    return run.chainedFilter("CIColorControls", X,
+                             {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
 }
 
 }  // namespace
@@ -56,26 +64,32 @@ img::Image herate(RecipeRun& run) {
     const img::Image& U = run.U();
     const double Uw = widthOf(U), Uh = heightOf(U);
 
-    img::Image A = run.filter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 2; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 3; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
+    // The six vignettes are one render: only the bump reads around a pixel.
+    ci::Image V = run.chainedFilter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
+    for (int i = 0; i < 2; ++i)
+        V = run.chainedFilter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
+    for (int i = 0; i < 2; ++i)
+        V = run.chainedFilter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
+    img::Image A = run.filter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
     A = run.filter("CIBumpDistortion", A,
                    {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
                     {kCIInputRadiusKey, std::max(Uw, Uh)},
                     {kCIInputScaleKey, 0.035f * t + 0.35f}});
     const float screenWidth = 1.5f * t + 0.5f;
     double r = run.uniform(1, 100);
-    img::Image B = run.filter("CIDotScreen", A,
-                              {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                               {"inputAngle", r / 100},
-                               {"inputWidth", screenWidth},
-                               {"inputSharpness", 0.3}});
+    // The dots are read once by the hatching, a point step: one render. A
+    // handed-on image's extent is the rendered bitmap's size.
+    const ci::Image D = run.chainedFilter("CIDotScreen", A,
+                                          {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                                           {"inputAngle", r / 100},
+                                           {"inputWidth", screenWidth},
+                                           {"inputSharpness", 0.3}});
     r = run.uniform(1, 100);
-    B = run.filter("CIHatchedScreen", B,
-                   {{"inputCenter", ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                    {"inputAngle", r / 100},
-                    {"inputWidth", screenWidth},
-                    {"inputSharpness", 0.3}});
+    const img::Image B = run.filter("CIHatchedScreen", D,
+                                    {{"inputCenter", ci::Vector(D.extent().width() / 2, D.extent().height() / 2)},
+                                     {"inputAngle", r / 100},
+                                     {"inputWidth", screenWidth},
+                                     {"inputSharpness", 0.3}});
     A = run.canvas({widthOf(A), heightOf(A)}, cg::Color::white(),
                    {{A, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 0.4}});
     A = run.filter("CIBumpDistortion", A,
@@ -146,12 +160,13 @@ img::Image karbadBob(RecipeRun& run) {
     const float m = run.m();
     const img::Image W = framedCopy(run);
     // A channel of W moved into red, in grey.
-    auto greyRed = [&](ci::Vector from) { return greyscale(run, redOnly(run, W, from)); };
-    // The first channel less the two others, in grey.
+    auto greyRed = [&](ci::Vector from) { return chainedGreyscale(run, chainedRedOnly(run, W, from)); };
+    // The first channel less the two others, in grey: point steps, each
+    // result read once, so the render of the step that reads this does them all.
     auto apart = [&](ci::Vector channel, ci::Vector other1, ci::Vector other2) {
-        img::Image A = greyRed(channel);
-        A = run.blend("CISubtractBlendMode", greyRed(other1), A);
-        return run.blend("CISubtractBlendMode", greyRed(other2), A);
+        ci::Image A = greyRed(channel);
+        A = run.chainedBlend("CISubtractBlendMode", greyRed(other1), A);
+        return run.chainedBlend("CISubtractBlendMode", greyRed(other2), A);
     };
     auto overBlack = [&](const img::Image& C, const img::Image& A) {
         return run.canvas({widthOf(A), heightOf(A)}, cg::Color::black(),
@@ -163,17 +178,14 @@ img::Image karbadBob(RecipeRun& run) {
             {{kCIInputSaturationKey, saturation}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 2}});
     };
 
-    img::Image A = apart(kRed, kGreen, kBlue);
-    A = redOnly(run, A, kSum);
+    img::Image A = redOnly(run, apart(kRed, kGreen, kBlue), kSum);
     img::Image C = A;
 
-    A = apart(kGreen, kRed, kBlue);
-    A = greenOnly(run, A, kSum);
+    A = greenOnly(run, apart(kGreen, kRed, kBlue), kSum);
     C = overBlack(C, A);
     C = contrastBoost(C, 1);
 
-    A = apart(kBlue, kRed, kGreen);
-    A = blueOnly(run, A, kSum);
+    A = blueOnly(run, apart(kBlue, kRed, kGreen), kSum);
     C = run.autoEnhanced(overBlack(C, A));
     C = contrastBoost(C, 0.5f * m - 0.5f + 1.0f);
 

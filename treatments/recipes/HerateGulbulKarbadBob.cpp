@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "treatments/recipes/ChainedEnhancement.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
 
@@ -172,7 +173,7 @@ img::Image karbadBob(RecipeRun& run) {
         return run.canvas({widthOf(A), heightOf(A)}, cg::Color::black(),
                           {{C, BlendMode::normal, 1.0}, {A, BlendMode::normal, 0.5}});
     };
-    auto contrastBoost = [&](const img::Image& C, ci::Value saturation) {
+    auto contrastBoost = [&](StepInput C, ci::Value saturation) {
         return run.filter(
             "CIColorControls", C,
             {{kCIInputSaturationKey, saturation}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 2}});
@@ -186,8 +187,7 @@ img::Image karbadBob(RecipeRun& run) {
     C = contrastBoost(C, 1);
 
     A = blueOnly(run, apart(kBlue, kRed, kGreen), kSum);
-    C = run.autoEnhanced(overBlack(C, A));
-    C = contrastBoost(C, 0.5f * m - 0.5f + 1.0f);
+    C = contrastBoost(chainedAutoEnhanced(run, overBlack(C, A)), 0.5f * m - 0.5f + 1.0f);
 
     A = run.centreCropped(A, widthOf(W), heightOf(W));
     img::Image result = run.canvas({widthOf(A), heightOf(A)}, cg::Color::black(),

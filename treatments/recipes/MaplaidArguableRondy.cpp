@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treatments/recipes/ChainedEnhancement.h"
 #include "treatments/recipes/Recipes.h"
 
 namespace treatments::recipes {
@@ -44,21 +45,21 @@ Channel maplaidChannel(float m) {
 img::Image maplaid(RecipeRun& run) {
     const img::Image& S = run.S();
     const Channel ch = maplaidChannel(run.m());
-    // Between the enhancements, point steps: one render each run.
+    // Each enhancement measures a rendered picture; from it to the next, point
+    // steps: one render each run.
     const ci::Image K = chainedKeepChannel(run, S, ch);
     img::Image A = run.filter("CIColorControls", K,
                               {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
-    img::Image W = run.autoEnhanced(A);
-    ci::Image L = run.chainedBlend("CIColorBlendMode", S, W);
+    ci::Image L = run.chainedBlend("CIColorBlendMode", S, chainedAutoEnhanced(run, A));
     const double brightness = ch == Channel::blue ? 0.29 : 0.05;
     const double contrast = ch == Channel::red ? 0.8 : ch == Channel::green ? 0.7 : 1.2;
     L = run.chainedFilter(
         "CIColorControls", L,
         {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, brightness}, {kCIInputContrastKey, contrast}});
     A = run.filter("CIGammaAdjust", L, {{"inputPower", 0.6}});
-    A = run.autoEnhanced(A);
-    A = run.blendWithItself("CISoftLightBlendMode", A);
-    W = run.autoEnhanced(A);
+    const ci::Image E = chainedAutoEnhanced(run, A);
+    A = run.blend("CISoftLightBlendMode", E, E);
+    img::Image W = run.autoEnhanced(A);
     run.log("maplaid filtered");
     return W;
 }

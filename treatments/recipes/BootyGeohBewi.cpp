@@ -19,24 +19,22 @@ img::Image booty(RecipeRun& run) {
     const ci::Vector centre(widthOf(U) * 0.5, heightOf(U) * 0.5);
     const cg::Size size{widthOf(U), heightOf(U)};
 
-    // The vignettes and blends up to the colour dodge are point steps: one
-    // render. The white mask is read by both multiplications, so it is
-    // rendered once instead of computed twice a tile.
-    ci::Image V = run.chainedFilter(
-        "CIVignetteEffect", U,
-        {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
-    V = run.chainedBlend("CISoftLightBlendMode", V, V);
-    V = run.chainedBlend("CILinearDodgeBlendMode", V, V);
+    // Rendered step by step: handed on in tiles as one render, these steps
+    // measured slower (the white mask is read by both multiplications).
+    img::Image X =
+        run.filter("CIVignetteEffect", U,
+                   {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
+    X = run.blendWithItself("CISoftLightBlendMode", X);
+    X = run.blendWithItself("CILinearDodgeBlendMode", X);
     img::Image Y = run.canvas(size, cg::Color::white(), {});
     Y = run.filter("CIVignetteEffect", Y,
                    {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
-    V = run.chainedBlend("CIMultiplyBlendMode", Y, V);
-    V = run.chainedBlend("CIMultiplyBlendMode", Y, V);
-    img::Image L = run.canvas(size, cg::Color::lightGray(), {});
-    const ci::Image M = run.chainedFilter(
-        "CIVignetteEffect", L,
-        {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.1}});
-    const img::Image X = run.blend("CIColorDodgeBlendMode", M, V);
+    X = run.blend("CIMultiplyBlendMode", Y, X);
+    X = run.blend("CIMultiplyBlendMode", Y, X);
+    Y = run.canvas(size, cg::Color::lightGray(), {});
+    Y = run.filter("CIVignetteEffect", Y,
+                   {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.1}});
+    X = run.blend("CIColorDodgeBlendMode", Y, X);
 
     // Coarsening: a 200-point-wide JPEG at the lowest quality, stretched back.
     img::Image G = run.canvas({200, 200 / (widthOf(X) / heightOf(X))}, cg::Color::white(), {{X}});

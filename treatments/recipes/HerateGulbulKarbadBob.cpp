@@ -65,32 +65,28 @@ img::Image herate(RecipeRun& run) {
     const img::Image& U = run.U();
     const double Uw = widthOf(U), Uh = heightOf(U);
 
-    // The six vignettes are one render: only the bump reads around a pixel.
-    ci::Image V = run.chainedFilter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 2; ++i)
-        V = run.chainedFilter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
-    for (int i = 0; i < 2; ++i)
-        V = run.chainedFilter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
-    img::Image A = run.filter("CIVignette", V, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
+    // Rendered step by step: the vignettes and the two screens handed on in
+    // tiles measured slower (3 to 5 % more CPU).
+    img::Image A = run.filter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
+    for (int i = 0; i < 2; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
+    for (int i = 0; i < 3; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
     A = run.filter("CIBumpDistortion", A,
                    {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
                     {kCIInputRadiusKey, std::max(Uw, Uh)},
                     {kCIInputScaleKey, 0.035f * t + 0.35f}});
     const float screenWidth = 1.5f * t + 0.5f;
     double r = run.uniform(1, 100);
-    // The dots are read once by the hatching, a point step: one render. A
-    // handed-on image's extent is the rendered bitmap's size.
-    const ci::Image D = run.chainedFilter("CIDotScreen", A,
-                                          {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
-                                           {"inputAngle", r / 100},
-                                           {"inputWidth", screenWidth},
-                                           {"inputSharpness", 0.3}});
+    img::Image B = run.filter("CIDotScreen", A,
+                              {{"inputCenter", ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
+                               {"inputAngle", r / 100},
+                               {"inputWidth", screenWidth},
+                               {"inputSharpness", 0.3}});
     r = run.uniform(1, 100);
-    const img::Image B = run.filter("CIHatchedScreen", D,
-                                    {{"inputCenter", ci::Vector(D.extent().width() / 2, D.extent().height() / 2)},
-                                     {"inputAngle", r / 100},
-                                     {"inputWidth", screenWidth},
-                                     {"inputSharpness", 0.3}});
+    B = run.filter("CIHatchedScreen", B,
+                   {{"inputCenter", ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                    {"inputAngle", r / 100},
+                    {"inputWidth", screenWidth},
+                    {"inputSharpness", 0.3}});
     A = run.canvas({widthOf(A), heightOf(A)}, cg::Color::white(),
                    {{A, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 0.4}});
     A = run.filter("CIBumpDistortion", A,

@@ -95,14 +95,15 @@ img::Image arguable(RecipeRun& run) {
     int i2 = run.uniformInt(n);
     A = insetAndTilt(run, A, i2);
     int M = std::max(i1, i2);
-    // Read once by the next lightening, a point step: one render for both.
-    const ci::Image L = run.chainedBlend("CILightenBlendMode", A, W);
+    // Rendered, not handed on to the next lightening: handed on, the pair
+    // measured no faster at m 1 and held one more picture at the peak.
+    W = run.blend("CILightenBlendMode", A, W);
 
     A = keepChannel(run, S, Channel::blue);
     int i3 = run.uniformInt(n);
     M = std::max(M, i3);
     A = insetAndTilt(run, A, i3);
-    W = run.blend("CILightenBlendMode", A, L);
+    W = run.blend("CILightenBlendMode", A, W);
 
     const double gx = std::trunc(widthOf(W) - run.w()), gy = std::trunc(heightOf(W) - run.h());
     W = run.cropped(W, gx + M, gy + M, std::trunc(run.w()) - gx - 2 * M, std::trunc(run.h()) - gy - 2 * M);

@@ -19,6 +19,8 @@ img::Image booty(RecipeRun& run) {
     const ci::Vector centre(widthOf(U) * 0.5, heightOf(U) * 0.5);
     const cg::Size size{widthOf(U), heightOf(U)};
 
+    // Rendered step by step: handed on in tiles as one render, these steps
+    // measured slower (the white mask is read by both multiplications).
     img::Image X =
         run.filter("CIVignetteEffect", U,
                    {{kCIInputCenterKey, centre}, {kCIInputIntensityKey, 1}, {kCIInputRadiusKey, r0 * 0.5 * 1.2}});
@@ -47,9 +49,9 @@ img::Image booty(RecipeRun& run) {
         T = E;
     } else {
         H = run.jpegCopy(E);
-        img::Image W =
-            run.filter("CIColorControls", U,
-                       {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 1.2}});
+        const ci::Image W =
+            run.chainedFilter("CIColorControls", U,
+                              {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 1.2}});
         img::Image R = run.blend("CISoftLightBlendMode", W, H);
         T = R;
         J = R;
@@ -67,8 +69,8 @@ img::Image geoh(RecipeRun& run) {
     img::Image I = run.filter(F, C, {{kCIInputRadiusKey, w / 40 * (1 + 0.5)}});
     I = run.filter("CIGaussianBlur", I, {{kCIInputRadiusKey, 1.0}});
     img::Image T = run.bitmapCrop(I, (widthOf(I) - w) * 0.5, (heightOf(I) - h) * 0.5, w, h);
-    I = run.blend("CISoftLightBlendMode", T, C);
-    I = run.blendWithItself("CISoftLightBlendMode", I);
+    const ci::Image L = run.chainedBlend("CISoftLightBlendMode", T, C);
+    I = run.blend("CISoftLightBlendMode", L, L);
     run.log("goeh filtered");
     return I;
 }
@@ -77,26 +79,31 @@ img::Image bewi(RecipeRun& run) {
     const float m = run.m();
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
-    img::Image A = run.filter("CIColorControls", C,
-                              {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
-    img::Image X = run.filter("CIPhotoEffectMono", C);
-    img::Image B = run.filter("CIPhotoEffectInstant", C);
-    X = run.blend("CISoftLightBlendMode", B, X);
-    X = run.blend("CISoftLightBlendMode", X, A);
-    X = run.blendWithItself("CISoftLightBlendMode", X);
+    // Point steps only, each result read once: one render from C to the
+    // finish, or to the last blend when the strength asks for none.
+    const ci::Image A = run.chainedFilter(
+        "CIColorControls", C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
+    ci::Image X = run.chainedFilter("CIPhotoEffectMono", C);
+    const ci::Image B = run.chainedFilter("CIPhotoEffectInstant", C);
+    X = run.chainedBlend("CISoftLightBlendMode", B, X);
+    X = run.chainedBlend("CISoftLightBlendMode", X, A);
+    const bool finished = m <= 1.0f;
+    img::Image R;
+    if (finished) X = run.chainedBlend("CISoftLightBlendMode", X, X);
+    else R = run.blend("CISoftLightBlendMode", X, X);
     run.log("modulation " + fnd::numberText(m));
     if (m < 0.4f) {
-        X = run.filter("CISepiaTone", X);
-        X = run.blendWithItself("CISoftLightBlendMode", X);
-        X = run.filter("CIColorControls", X,
+        X = run.chainedFilter("CISepiaTone", X);
+        X = run.chainedBlend("CISoftLightBlendMode", X, X);
+        R = run.filter("CIColorControls", X,
                        {{kCIInputSaturationKey, 0.2}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
     } else if (m < 0.8f) {
-        X = run.filter("CIPhotoEffectNoir", X);
-    } else if (m <= 1.0f) {
-        X = run.filter("CIPhotoEffectMono", X);
+        R = run.filter("CIPhotoEffectNoir", X);
+    } else if (finished) {
+        R = run.filter("CIPhotoEffectMono", X);
     }
     run.log("bewi filtered");
-    return X;
+    return R;
 }
 
 }  // namespace treatments::recipes

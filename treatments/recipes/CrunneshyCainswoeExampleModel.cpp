@@ -109,12 +109,12 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
                 if (!cell.ok()) return strip;
                 strip.u = colorWithHue(hues.front(), 1, 1, 1);
                 const cg::Color& u = strip.u;
-                img::Image V =
-                    cell.filter("CIColorMonochrome", strip.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
-                V = cell.filter("CIColorControls", V,
-                                {{kCIInputSaturationKey, 0.8f * m + 0.2f},
-                                 {kCIInputBrightnessKey, 0.1},
-                                 {kCIInputContrastKey, 0.9}});
+                const ci::Image toned =
+                    cell.chainedFilter("CIColorMonochrome", strip.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
+                const img::Image V = cell.filter("CIColorControls", toned,
+                                                 {{kCIInputSaturationKey, 0.8f * m + 0.2f},
+                                                  {kCIInputBrightnessKey, 0.1},
+                                                  {kCIInputContrastKey, 0.9}});
                 strip.V = cell.autoEnhanced(V);
                 return strip;
             },

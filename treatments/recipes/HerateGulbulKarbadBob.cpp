@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "treatments/recipes/ChainedEnhancement.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
 
@@ -32,21 +33,29 @@ const ci::Vector kZero(0, 0, 0, 0);
 const ci::Vector kOpaque(0, 0, 0, 1);
 const ci::Vector kHalfAlpha(0, 0, 0, 0.5);
 
-img::Image redOnly(RecipeRun& run, const img::Image& X, ci::Vector r) {
-    return matrixStep(run, X, r, kZero, kZero, kOpaque);
-}
-img::Image greenOnly(RecipeRun& run, const img::Image& X, ci::Vector g, ci::Vector a = kOpaque) {
+img::Image redOnly(RecipeRun& run, StepInput X, ci::Vector r) { return matrixStep(run, X, r, kZero, kZero, kOpaque); }
+img::Image greenOnly(RecipeRun& run, StepInput X, ci::Vector g, ci::Vector a = kOpaque) {
     return matrixStep(run, X, kZero, g, kZero, a);
 }
-img::Image blueOnly(RecipeRun& run, const img::Image& X, ci::Vector b, ci::Vector a = kOpaque) {
+img::Image blueOnly(RecipeRun& run, StepInput X, ci::Vector b, ci::Vector a = kOpaque) {
     return matrixStep(run, X, kZero, kZero, b, a);
+}
+
+// redOnly's step handed on in tiles to the step that reads it.
+ci::Image chainedRedOnly(RecipeRun& run, StepInput X, ci::Vector r) {
+    return run.chainedFilter("CIColorMatrix", X,
+                             {{"inputRVector", r},
+                              {"inputGVector", kZero},
+                              {"inputBVector", kZero},
+                              {"inputAVector", kOpaque},
+                              {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
 }
 
 const ci::Vector kRed(1, 0, 0, 0), kGreen(0, 1, 0, 0), kBlue(0, 0, 1, 0), kSum(1, 1, 1, 0);
 
-img::Image greyscale(RecipeRun& run, const img::Image& X) {
-    return run.filter("CIColorControls", X,
-                      {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
+ci::Image chainedGreyscale(RecipeRun& run, StepInput X) {
+    return run.chainedFilter("CIColorControls", X,
+                             {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
 }
 
 }  // namespace
@@ -56,6 +65,8 @@ img::Image herate(RecipeRun& run) {
     const img::Image& U = run.U();
     const double Uw = widthOf(U), Uh = heightOf(U);
 
+    // Rendered step by step: the vignettes and the two screens handed on in
+    // tiles measured slower (3 to 5 % more CPU).
     img::Image A = run.filter("CIVignette", U, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
     for (int i = 0; i < 2; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, -1}});
     for (int i = 0; i < 3; ++i) A = run.filter("CIVignette", A, {{kCIInputRadiusKey, 1.3}, {kCIInputIntensityKey, 1}});
@@ -146,36 +157,33 @@ img::Image karbadBob(RecipeRun& run) {
     const float m = run.m();
     const img::Image W = framedCopy(run);
     // A channel of W moved into red, in grey.
-    auto greyRed = [&](ci::Vector from) { return greyscale(run, redOnly(run, W, from)); };
-    // The first channel less the two others, in grey.
+    auto greyRed = [&](ci::Vector from) { return chainedGreyscale(run, chainedRedOnly(run, W, from)); };
+    // The first channel less the two others, in grey: point steps, each
+    // result read once, so the render of the step that reads this does them all.
     auto apart = [&](ci::Vector channel, ci::Vector other1, ci::Vector other2) {
-        img::Image A = greyRed(channel);
-        A = run.blend("CISubtractBlendMode", greyRed(other1), A);
-        return run.blend("CISubtractBlendMode", greyRed(other2), A);
+        ci::Image A = greyRed(channel);
+        A = run.chainedBlend("CISubtractBlendMode", greyRed(other1), A);
+        return run.chainedBlend("CISubtractBlendMode", greyRed(other2), A);
     };
     auto overBlack = [&](const img::Image& C, const img::Image& A) {
         return run.canvas({widthOf(A), heightOf(A)}, cg::Color::black(),
                           {{C, BlendMode::normal, 1.0}, {A, BlendMode::normal, 0.5}});
     };
-    auto contrastBoost = [&](const img::Image& C, ci::Value saturation) {
+    auto contrastBoost = [&](StepInput C, ci::Value saturation) {
         return run.filter(
             "CIColorControls", C,
             {{kCIInputSaturationKey, saturation}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 2}});
     };
 
-    img::Image A = apart(kRed, kGreen, kBlue);
-    A = redOnly(run, A, kSum);
+    img::Image A = redOnly(run, apart(kRed, kGreen, kBlue), kSum);
     img::Image C = A;
 
-    A = apart(kGreen, kRed, kBlue);
-    A = greenOnly(run, A, kSum);
+    A = greenOnly(run, apart(kGreen, kRed, kBlue), kSum);
     C = overBlack(C, A);
     C = contrastBoost(C, 1);
 
-    A = apart(kBlue, kRed, kGreen);
-    A = blueOnly(run, A, kSum);
-    C = run.autoEnhanced(overBlack(C, A));
-    C = contrastBoost(C, 0.5f * m - 0.5f + 1.0f);
+    A = blueOnly(run, apart(kBlue, kRed, kGreen), kSum);
+    C = contrastBoost(chainedAutoEnhanced(run, overBlack(C, A)), 0.5f * m - 0.5f + 1.0f);
 
     A = run.centreCropped(A, widthOf(W), heightOf(W));
     img::Image result = run.canvas({widthOf(A), heightOf(A)}, cg::Color::black(),

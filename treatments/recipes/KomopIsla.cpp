@@ -32,15 +32,26 @@ img::Image keep(RecipeRun& run, const img::Image& X, Channel c) {
                            c == Channel::blue ? unit(c) : kZero);
 }
 
+// The colour matrix step of RecipeRun::colorMatrix (alpha passed through, no
+// bias), handed on in tiles to the step that reads it.
+ci::Image chainedColorMatrix(RecipeRun& run, StepInput X, ci::Vector red, ci::Vector green, ci::Vector blue) {
+    return run.chainedFilter("CIColorMatrix", X,
+                             {{"inputRVector", red},
+                              {"inputGVector", green},
+                              {"inputBVector", blue},
+                              {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                              {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
+}
+
 // The two other channels, the channel removed.
-img::Image drop(RecipeRun& run, const img::Image& X, Channel c) {
-    return run.colorMatrix(X, c == Channel::red ? kZero : unit(Channel::red),
-                           c == Channel::green ? kZero : unit(Channel::green),
-                           c == Channel::blue ? kZero : unit(Channel::blue));
+ci::Image drop(RecipeRun& run, const img::Image& X, Channel c) {
+    return chainedColorMatrix(run, X, c == Channel::red ? kZero : unit(Channel::red),
+                              c == Channel::green ? kZero : unit(Channel::green),
+                              c == Channel::blue ? kZero : unit(Channel::blue));
 }
 
 // The sum of the two other channels into the channel, the others 0.
-img::Image foldInto(RecipeRun& run, const img::Image& X, Channel c) {
+img::Image foldInto(RecipeRun& run, StepInput X, Channel c) {
     const ci::Vector others = c == Channel::red     ? ci::Vector(0, 1, 1, 0)
                               : c == Channel::green ? ci::Vector(1, 0, 1, 0)
                                                     : ci::Vector(1, 1, 0, 0);
@@ -52,9 +63,10 @@ img::Image foldInto(RecipeRun& run, const img::Image& X, Channel c) {
 img::Image compressionSpill(RecipeRun& run, const img::Image& T, Channel c, float ev) {
     img::Image A = keep(run, T, c);
     A = run.jpegCopy(A);
-    A = drop(run, A, c);
-    A = run.filter("CIExposureAdjust", A, {{kCIInputEVKey, ev}});
-    return foldInto(run, A, c);
+    // From the copy on, point steps: one render.
+    ci::Image B = drop(run, A, c);
+    B = run.chainedFilter("CIExposureAdjust", B, {{kCIInputEVKey, ev}});
+    return foldInto(run, B, c);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treatments/recipes/ChainedEnhancement.h"
 #include "treatments/recipes/Recipes.h"
 
 namespace treatments::recipes {
@@ -22,6 +23,17 @@ img::Image keepChannel(RecipeRun& run, const img::Image& image, Channel c) {
                            c == Channel::blue ? ci::Vector(0, 0, 1, 0) : zero);
 }
 
+// keepChannel's step handed on in tiles to the step that reads it.
+ci::Image chainedKeepChannel(RecipeRun& run, StepInput image, Channel c) {
+    const ci::Vector zero(0, 0, 0, 0);
+    return run.chainedFilter("CIColorMatrix", image,
+                             {{"inputRVector", c == Channel::red ? ci::Vector(1, 0, 0, 0) : zero},
+                              {"inputGVector", c == Channel::green ? ci::Vector(0, 1, 0, 0) : zero},
+                              {"inputBVector", c == Channel::blue ? ci::Vector(0, 0, 1, 0) : zero},
+                              {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                              {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
+}
+
 Channel maplaidChannel(float m) {
     if (m < 0.33f) return Channel::red;
     if (m < 0.66f) return Channel::green;
@@ -33,19 +45,21 @@ Channel maplaidChannel(float m) {
 img::Image maplaid(RecipeRun& run) {
     const img::Image& S = run.S();
     const Channel ch = maplaidChannel(run.m());
-    img::Image A = keepChannel(run, S, ch);
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
-    img::Image W = run.autoEnhanced(A);
-    A = run.blend("CIColorBlendMode", S, W);
+    // Each enhancement measures a rendered picture; from it to the next, point
+    // steps: one render each run.
+    const ci::Image K = chainedKeepChannel(run, S, ch);
+    img::Image A = run.filter("CIColorControls", K,
+                              {{kCIInputSaturationKey, 0}, {kCIInputBrightnessKey, 0}, {kCIInputContrastKey, 1}});
+    ci::Image L = run.chainedBlend("CIColorBlendMode", S, chainedAutoEnhanced(run, A));
     const double brightness = ch == Channel::blue ? 0.29 : 0.05;
     const double contrast = ch == Channel::red ? 0.8 : ch == Channel::green ? 0.7 : 1.2;
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, brightness}, {kCIInputContrastKey, contrast}});
-    A = run.filter("CIGammaAdjust", A, {{"inputPower", 0.6}});
-    A = run.autoEnhanced(A);
-    A = run.blendWithItself("CISoftLightBlendMode", A);
-    W = run.autoEnhanced(A);
+    L = run.chainedFilter(
+        "CIColorControls", L,
+        {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, brightness}, {kCIInputContrastKey, contrast}});
+    A = run.filter("CIGammaAdjust", L, {{"inputPower", 0.6}});
+    const ci::Image E = chainedAutoEnhanced(run, A);
+    A = run.blend("CISoftLightBlendMode", E, E);
+    img::Image W = run.autoEnhanced(A);
     run.log("maplaid filtered");
     return W;
 }
@@ -81,6 +95,8 @@ img::Image arguable(RecipeRun& run) {
     int i2 = run.uniformInt(n);
     A = insetAndTilt(run, A, i2);
     int M = std::max(i1, i2);
+    // Rendered, not handed on to the next lightening: handed on, the pair
+    // measured no faster at m 1 and held one more picture at the peak.
     W = run.blend("CILightenBlendMode", A, W);
 
     A = keepChannel(run, S, Channel::blue);
@@ -111,10 +127,10 @@ img::Image rondy(RecipeRun& run) {
     img::Image B = run.filter("CIZoomBlur", A, {{kCIInputCenterKey, centre}, {kCIInputAmountKey, m + 0.5f}});
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, 5.0f * m + 5.0f}});
     B = run.cropped(B, (widthOf(B) - Ww) / 2, (heightOf(B) - Wh) / 2, run.w(), run.h());
-    B = run.filter(
+    const ci::Image G = run.chainedFilter(
         "CIColorControls", B,
         {{kCIInputSaturationKey, 0.4f * m + 1.0f}, {kCIInputBrightnessKey, 0.28}, {kCIInputContrastKey, 0.95}});
-    A = run.blend("CISoftLightBlendMode", A, B);
+    A = run.blend("CISoftLightBlendMode", A, G);
     B = run.filter("CIBloom", A, {{kCIInputRadiusKey, 5.0f * m + 5.0f}, {kCIInputIntensityKey, 0.5}});
     B = run.cropped(B, (widthOf(B) - run.w()) / 2, (heightOf(B) - run.h()) / 2, Ww, Wh);
     A = run.blend("CISoftLightBlendMode", A, B);

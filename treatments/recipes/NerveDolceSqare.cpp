@@ -13,15 +13,16 @@ img::Image nerve(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.makeFilter("CIColorControls");
-    img::Image I =
-        run.filter(F, C, {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
-    I = run.filter("CILinearToSRGBToneCurve", I);
-    I = run.filter("CIVibrance", I, {{"inputAmount", 2}});
-    I = run.filter("CIPhotoEffectInstant", I);
-    img::Image T = run.blend("CISoftLightBlendMode", I, C);
-    T = run.blendWithItself("CISoftLightBlendMode", T);
+    // Point steps only: one render from C to the result.
+    ci::Image I = run.chainedFilter(
+        F, C, {{kCIInputSaturationKey, 1.8}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
+    I = run.chainedFilter("CILinearToSRGBToneCurve", I);
+    I = run.chainedFilter("CIVibrance", I, {{"inputAmount", 2}});
+    I = run.chainedFilter("CIPhotoEffectInstant", I);
+    const ci::Image T = run.chainedBlend("CISoftLightBlendMode", I, C);
+    img::Image R = run.blend("CISoftLightBlendMode", T, T);
     run.log("nerve filtered");
-    return T;
+    return R;
 }
 
 img::Image dolce(RecipeRun& run) {
@@ -29,10 +30,10 @@ img::Image dolce(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.makeFilter("CIColorControls");
-    img::Image I =
-        run.filter(F, C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
-    I = run.filter("CILinearToSRGBToneCurve", I);
-    I = run.filter("CIVibrance", I, {{"inputAmount", (0.5f * m + 0.5f) * 2.0f}});
+    ci::Image I = run.chainedFilter(
+        F, C, {{kCIInputSaturationKey, 1.4}, {kCIInputBrightnessKey, 0.5}, {kCIInputContrastKey, 1.4}});
+    I = run.chainedFilter("CILinearToSRGBToneCurve", I);
+    I = run.chainedFilter("CIVibrance", I, {{"inputAmount", (0.5f * m + 0.5f) * 2.0f}});
     img::Image W = run.blend("CISoftLightBlendMode", I, C);
     run.log("dolce filtered");
     return W;
@@ -52,14 +53,16 @@ img::Image sqareVersion10(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P, /*applyOrientation=*/true);
     ci::Filter F = run.makeFilter("CIPixellate");
-    img::Image X = run.filter(F, C, {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / 10}});
+    // Both grids are read once, pixel for pixel, by the subtraction: one render.
+    const ci::Image X =
+        run.chainedFilter(F, C, {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / 10}});
     double r = run.uniform(0, 10);
-    img::Image I = run.filter(
+    const ci::Image Y = run.chainedFilter(
         "CIPixellate", C,
         {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / std::max(r, kSmallestScaleDraw)}});
-    X = run.blend("CISubtractBlendMode", I, X);
-    img::Image Z = run.bitmapCrop(X, w * 5 / 100, h * 5 / 100, w, h);
-    I = run.blend("CISoftLightBlendMode", Z, run.S());
+    const img::Image D = run.blend("CISubtractBlendMode", Y, X);
+    img::Image Z = run.bitmapCrop(D, w * 5 / 100, h * 5 / 100, w, h);
+    img::Image I = run.blend("CISoftLightBlendMode", Z, run.S());
     run.log("square filter 1.0");
     return I;
 }
@@ -72,10 +75,10 @@ img::Image sqareVersion11(RecipeRun& run) {
     img::Image X = run.filter(F, C, {{kCIInputCenterKey, pixellateCentre(run)}, {kCIInputScaleKey, w / 66}});
     img::Image Z = run.bitmapCrop(X, w * 5 / 100, h * 5 / 100, w, h);
     img::Image T = run.bitmapCrop(run.S(), w - widthOf(Z), h - heightOf(Z), widthOf(Z), heightOf(Z));
-    img::Image I = run.blend("CISoftLightBlendMode", Z, T);
-    I = run.blend("CILinearBurnBlendMode", Z, I);
-    I = run.blend("CIScreenBlendMode", Z, I);
-    I = run.blend("CIHardLightBlendMode", I, T);
+    ci::Image L = run.chainedBlend("CISoftLightBlendMode", Z, T);
+    L = run.chainedBlend("CILinearBurnBlendMode", Z, L);
+    L = run.chainedBlend("CIScreenBlendMode", Z, L);
+    img::Image I = run.blend("CIHardLightBlendMode", L, T);
     run.log("square filter 1.1");
     return I;
 }

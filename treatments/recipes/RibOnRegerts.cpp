@@ -5,10 +5,27 @@
 // at every edge.
 
 #include <algorithm>
+#include <optional>
 
 #include "treatments/recipes/Recipes.h"
 
 namespace treatments::recipes {
+
+namespace {
+
+// `CIColorMatrix` of the input, alpha passed through, as RecipeRun::colorMatrix
+// sets it, with the render handed on to the next step.
+ci::Image chainedColorMatrix(RecipeRun& run, StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
+                             ci::Vector bias = ci::Vector(0, 0, 0, 0)) {
+    return run.chainedFilter("CIColorMatrix", input,
+                             {{"inputRVector", red},
+                              {"inputGVector", green},
+                              {"inputBVector", blue},
+                              {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                              {"inputBiasVector", bias}});
+}
+
+}  // namespace
 
 img::Image ribOn(RecipeRun& run) {
     const float m = run.m();
@@ -26,16 +43,21 @@ img::Image ribOn(RecipeRun& run) {
                                {kCIInputBrightnessKey, 0.85},
                                {kCIInputContrastKey, m + 3.0f}});
     double gr = run.uniform(0.85, 1), gg = run.uniform(0.85, 1), gb = run.uniform(0.85, 1);
-    A = run.colorMatrix(A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
-    A = run.blend("CISoftLightBlendMode", B, A);
+    // The tinted soft light is read once, by the last blend: it is computed
+    // inside that blend's render.
+    std::optional<ci::Image> T =
+        chainedColorMatrix(run, A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
+    T = run.chainedBlend("CISoftLightBlendMode", B, *T);
+    A = img::Image();
 
     const float lineWidth = 2.0f * m + 18.0f, lineSharpness = 0.25f * m + 0.25f;
-    B = run.filter("CILineScreen", B,
-                   {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                    {kCIInputAngleKey, 0},
-                    {kCIInputWidthKey, lineWidth},
-                    {kCIInputSharpnessKey, lineSharpness}});
-    B = run.filter("CILineScreen", B,
+    // Both screens are centred on B's size, which the first does not change.
+    B = run.filter("CILineScreen",
+                   run.chainedFilter("CILineScreen", B,
+                                     {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                                      {kCIInputAngleKey, 0},
+                                      {kCIInputWidthKey, lineWidth},
+                                      {kCIInputSharpnessKey, lineSharpness}}),
                    {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
                     {kCIInputAngleKey, 1.5707963f},
                     {kCIInputWidthKey, lineWidth},
@@ -50,7 +72,8 @@ img::Image ribOn(RecipeRun& run) {
     B = run.centreCropped(B, W);
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, (1.0f - m) * (-3.0f) + 6.0f}});
     B = run.centreCropped(B, W);
-    A = run.blend("CISoftLightBlendMode", B, A);
+    A = run.blend("CISoftLightBlendMode", B, *T);
+    T.reset();
     A = run.filter("CIVignetteEffect", A,
                    {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
                     {kCIInputIntensityKey, -0.35f * m + 0.4f},
@@ -73,8 +96,9 @@ img::Image channelMatrix(RecipeRun& run, const img::Image& image, Channel c, ci:
 }
 
 // One channel of U scaled by x, coarsened, glowed and printed as a halftone,
-// the halftone's sum put back into that channel alone.
-img::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
+// the halftone's sum put back into that channel alone: the halftone and the
+// matrix are computed inside the render of the step that reads the layer.
+ci::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
     const float m = run.m();
     const img::Image& W = run.U();
     const ci::Vector gain = c == Channel::red     ? ci::Vector(x, 0, 0, 0)
@@ -84,10 +108,12 @@ img::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
     X = run.jpegCopy(X);
     X = run.filter("CIGloom", X, {{"inputRadius", 2.5f * m + 7.5f}, {"inputIntensity", 0.5f * m + 0.5f}});
     X = run.centreCropped(X, W);
-    X = run.filter(
+    ci::Image H = run.chainedFilter(
         "CICMYKHalftone", X,
         {{"inputCenter", ci::Vector(widthOf(X) / 2, heightOf(X) / 2)}, {"inputWidth", q}, {"inputAngle", 0}});
-    return channelMatrix(run, X, c, ci::Vector(1, 1, 1, 0));
+    const ci::Vector one(1, 1, 1, 0), zero(0, 0, 0, 0);
+    return chainedColorMatrix(run, H, c == Channel::red ? one : zero, c == Channel::green ? one : zero,
+                              c == Channel::blue ? one : zero);
 }
 
 }  // namespace
@@ -98,22 +124,27 @@ img::Image regerts(RecipeRun& run) {
     const double x = 0.15f * m + 0.3f;
     const float q = 30.0f * m + 20.0f;
 
-    img::Image A = halftoneChannelLayer(run, Channel::red, x, q);
-    img::Image B = halftoneChannelLayer(run, Channel::green, x, q);
-    A = run.blend("CILightenBlendMode", A, B);
-    B = halftoneChannelLayer(run, Channel::blue, x, q);
-    A = run.blend("CILightenBlendMode", A, B);
+    // The three layers and their two lightens are one render.
+    img::Image A;
+    {
+        ci::Image L = halftoneChannelLayer(run, Channel::red, x, q);
+        L = run.chainedBlend("CILightenBlendMode", L, halftoneChannelLayer(run, Channel::green, x, q));
+        A = run.blend("CILightenBlendMode", L, halftoneChannelLayer(run, Channel::blue, x, q));
+    }
     A = run.jpegCopy(A);
     A = run.autoEnhanced(A);
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 0.2},
-                    {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
-                    {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}});
-    A = run.blend("CISoftLightBlendMode", W, A);
-    A = run.filter("CIHighlightShadowAdjust", A, {{"inputHighlightAmount", m + 1.0f}, {"inputShadowAmount", m + 1.0f}});
-    A = run.filter("CIGammaAdjust", A, {{"inputPower", 1}});
-    A = run.filter("CIExposureAdjust", A, {{kCIInputEVKey, (1.0f - m) * 0.7f}});
-    B = A;
+    A = run.blend("CISoftLightBlendMode", W,
+                  run.chainedFilter("CIColorControls", A,
+                                    {{kCIInputSaturationKey, 0.2},
+                                     {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
+                                     {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}}));
+    {
+        ci::Image L = run.chainedFilter("CIHighlightShadowAdjust", A,
+                                        {{"inputHighlightAmount", m + 1.0f}, {"inputShadowAmount", m + 1.0f}});
+        L = run.chainedFilter("CIGammaAdjust", L, {{"inputPower", 1}});
+        A = run.filter("CIExposureAdjust", L, {{kCIInputEVKey, (1.0f - m) * 0.7f}});
+    }
+    img::Image B = A;
     A = run.filter("CIGloom", A, {{"inputRadius", 20}, {"inputIntensity", 1}});
     A = run.centreCropped(A, W);
     A = run.autoEnhanced(A);

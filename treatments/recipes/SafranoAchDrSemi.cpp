@@ -24,9 +24,10 @@ img::Image maskedLineScreen(RecipeRun& run, float firstDivisor, float secondDivi
     A = run.filter("CIEdgeWork", A, {{kCIInputRadiusKey, shorter / static_cast<double>(secondDivisor)}});
     A = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, shorter / 10}});
     A = run.centreCropped(A, U);
-    img::Image B = screenAngle ? run.filter("CILineScreen", U, {{kCIInputAngleKey, *screenAngle}})
-                               : run.filter("CILineScreen", U);
-    B = run.blend("CIAdditionCompositing", B, U);
+    // The screen and the sum are computed inside the masked blend's render.
+    ci::Image B = screenAngle ? run.chainedFilter("CILineScreen", U, {{kCIInputAngleKey, *screenAngle}})
+                              : run.chainedFilter("CILineScreen", U);
+    B = run.chainedBlend("CIAdditionCompositing", B, U);
     ci::Filter F = run.setUp("CIBlendWithAlphaMask", B);
     run.setInput(F, kCIInputBackgroundImageKey, U);
     run.setInput(F, kCIInputMaskImageKey, A);
@@ -38,11 +39,17 @@ img::Image maskedLineScreen(RecipeRun& run, float firstDivisor, float secondDivi
 img::Image safrano(RecipeRun& run) {
     const float m = run.m();
     const float blurRadius = m + 2.5f;
-    img::Image A = maskedLineScreen(run, 30 - 10 * m, 50 - 10 * m, std::nullopt);
-    img::Image C = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, blurRadius}});
-    A = maskedLineScreen(run, 40 - 10 * m, 70 - 10 * m, std::numbers::pi / 2);
-    A = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, blurRadius}});
-    A = run.blend("CISoftLightBlendMode", A, C);
+    // Both blurs are computed inside the soft light's render.
+    img::Image A;
+    {
+        const ci::Image C = run.chainedFilter("CIGaussianBlur",
+                                              maskedLineScreen(run, 30 - 10 * m, 50 - 10 * m, std::nullopt),
+                                              {{kCIInputRadiusKey, blurRadius}});
+        const ci::Image B = run.chainedFilter("CIGaussianBlur",
+                                              maskedLineScreen(run, 40 - 10 * m, 70 - 10 * m, std::numbers::pi / 2),
+                                              {{kCIInputRadiusKey, blurRadius}});
+        A = run.blend("CISoftLightBlendMode", B, C);
+    }
     img::Image W = run.cropped(A, 10, 10, widthOf(A) - 20, heightOf(A) - 20);
     return closingLines(run, W, "safrano filtered");
 }
@@ -68,16 +75,19 @@ img::Image achDr(RecipeRun& run) {
     B = run.blend("CISoftLightBlendMode", B, C);
     B = run.cropped(B, 0, 0, widthOf(B) - 1, heightOf(B) - 1);
     B = run.resized(B, widthOf(A), heightOf(A));
-    B = run.blend("CIDifferenceBlendMode", B, A);
-
+    // The difference to the colour controls is one render, the difference
+    // read twice in it and computed once a tile.
     const img::Image K = A;
-    A = run.blend("CIColorBlendMode", A, B);
-    A = run.blend("CILightenBlendMode", A, B);
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
+    {
+        const ci::Image D = run.chainedBlend("CIDifferenceBlendMode", B, A);
+        B = img::Image();
+        ci::Image L = run.chainedBlend("CIColorBlendMode", A, D);
+        L = run.chainedBlend("CILightenBlendMode", L, D);
+        A = run.filter("CIColorControls", L,
+                       {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
+    }
     A = run.autoEnhanced(A);
-    A = run.blend("CISoftLightBlendMode", K, A);
-    A = run.blend("CISoftLightBlendMode", K, A);
+    A = run.blend("CISoftLightBlendMode", K, run.chainedBlend("CISoftLightBlendMode", K, A));
     A = run.filter("CIHighlightShadowAdjust", A,
                    {{"inputHighlightAmount", 0.3f * m + 0.1f}, {"inputShadowAmount", 0.5f * m + 0.5f}});
 
@@ -111,23 +121,27 @@ img::Image semi(RecipeRun& run) {
     img::Image A = channelMatrixStep(run, run.S(), 0.1, 0, 1, 0.1);
     A = bump(run, A, -0.05f * m - 0.1f);
     A = run.centreCropped(A, U);
-    img::Image B = run.blend("CIColorDodgeBlendMode", U, A);
+    // The dodges are computed inside the colour controls' render.
+    img::Image D;
+    {
+        ci::Image B = run.chainedBlend("CIColorDodgeBlendMode", U, A);
 
-    A = channelMatrixStep(run, run.S(), 1, 0, 0.1, 0.1);
-    A = bump(run, A, -0.05f * m + 0.1f);
-    A = run.centreCropped(A, U);
-    B = run.blend("CIColorDodgeBlendMode", B, A);
+        A = channelMatrixStep(run, run.S(), 1, 0, 0.1, 0.1);
+        A = bump(run, A, -0.05f * m + 0.1f);
+        A = run.centreCropped(A, U);
+        B = run.chainedBlend("CIColorDodgeBlendMode", B, A);
 
-    A = channelMatrixStep(run, run.S(), 0.1, 0, 0.1, 1);
-    A = bump(run, A, 0.05f * m - 0.025f);
-    A = run.centreCropped(A, U);
-    B = run.blend("CIColorDodgeBlendMode", B, A);
+        A = channelMatrixStep(run, run.S(), 0.1, 0, 0.1, 1);
+        A = bump(run, A, 0.05f * m - 0.025f);
+        A = run.centreCropped(A, U);
+        B = run.chainedBlend("CIColorDodgeBlendMode", B, A);
 
-    B = run.filter("CIColorControls", B,
-                   {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2}, {kCIInputContrastKey, 1}});
-    B = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
-                   {{U, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 1.0}});
-    img::Image W = run.autoEnhanced(run.cropped(B, 20, 20, widthOf(A) - 40, heightOf(A) - 40));
+        D = run.filter("CIColorControls", B,
+                       {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2}, {kCIInputContrastKey, 1}});
+    }
+    D = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
+                   {{U, BlendMode::normal, 1.0}, {D, BlendMode::softLight, 1.0}});
+    img::Image W = run.autoEnhanced(run.cropped(D, 20, 20, widthOf(A) - 40, heightOf(A) - 40));
     return closingLines(run, W, "semi filtered");
 }
 

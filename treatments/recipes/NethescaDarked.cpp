@@ -41,20 +41,19 @@ img::Image nethesca(RecipeRun& run) {
     run.log("with " + sizeText(S.size()));
     run.log("worked " + sizeText(W.size()));
     run.log("filtered " + sizeText(A.size()));
-    // From here to the crop one render: the soft light's result is read twice
-    // inside it, computed once a tile.
+    // The soft light of the blend with itself is a bitmap: two steps read it.
     {
-        ci::Image L = run.chainedBlend("CIHardLightBlendMode", S,
-                                       run.cropped(A, (widthOf(A) - w) / 2, (heightOf(A) - h) / 2, w, h));
-        L = run.chainedBlend("CISoftLightBlendMode", L, L);
-        const ci::Image M =
-            run.chainedFilter("CIColorControls", L,
-                              {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.05}, {kCIInputContrastKey, 0.8}});
+        const ci::Image L = run.chainedBlend("CIHardLightBlendMode", S,
+                                             run.cropped(A, (widthOf(A) - w) / 2, (heightOf(A) - h) / 2, w, h));
         // The glow and the uncropped blend are read no more: their bitmaps go
         // before the render.
         W = A = img::Image();
-        A = run.blend("CISoftLightBlendMode", L, M);
+        A = run.blend("CISoftLightBlendMode", L, L);
     }
+    A = run.blend(
+        "CISoftLightBlendMode", A,
+        run.chainedFilter("CIColorControls", A,
+                          {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.05}, {kCIInputContrastKey, 0.8}}));
     // The rectangle reaches past A's right and bottom edges; the crop keeps what lies inside.
     W = run.cropped(A, 15, 15, w, h);
     run.log("nethesca filtered");

@@ -53,20 +53,20 @@ img::Image moop(RecipeRun& run) {
     const auto colours = moopLayerColours(run.m());
 
     ci::Filter F = run.setUp("CIColorMonochrome", C, {{"inputColor", colours[0]}, {"inputIntensity", 0.8}});
-    // Every step is a point step: the whole recipe is one render. The
-    // luminosity layer, read by both soft lights, is computed once a tile.
-    ci::Image W = run.chainedRender(F);
-    W = run.chainedFilter("CIExposureAdjust", W, {{kCIInputEVKey, 4.0}});
+    // Every step is a point step: two renders, the luminosity layer a bitmap
+    // between them, as both soft lights read it (a chained image read by two
+    // steps would be computed for each).
+    ci::Image L = run.chainedRender(F);
+    L = run.chainedFilter("CIExposureAdjust", L, {{kCIInputEVKey, 4.0}});
     ci::Image X = run.chainedFilter("CIColorMonochrome", C, {{"inputColor", colours[1]}, {"inputIntensity", 0.8}});
     X = run.chainedFilter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
-    X = run.chainedBlend("CILuminosityBlendMode", X, W);
-    W = X;
+    const img::Image W = run.blend("CILuminosityBlendMode", X, L);
     X = run.chainedFilter("CIColorMonochrome", C, {{"inputColor", colours[2]}, {"inputIntensity", 1}});
     X = run.chainedFilter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
     X = run.chainedBlend("CISoftLightBlendMode", W, X);
     X = run.chainedBlend("CISoftLightBlendMode", X, W);
-    W = run.chainedBlend("CISoftLightBlendMode", X, S);
-    img::Image result = run.blend("CISaturationBlendMode", S, W);
+    X = run.chainedBlend("CISoftLightBlendMode", X, S);
+    img::Image result = run.blend("CISaturationBlendMode", S, X);
     run.log("moop filtered");
     return result;
 }

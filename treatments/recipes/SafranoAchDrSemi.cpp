@@ -75,14 +75,14 @@ img::Image achDr(RecipeRun& run) {
     B = run.blend("CISoftLightBlendMode", B, C);
     B = run.cropped(B, 0, 0, widthOf(B) - 1, heightOf(B) - 1);
     B = run.resized(B, widthOf(A), heightOf(A));
-    // The difference to the colour controls is one render, the difference
-    // read twice in it and computed once a tile.
+    // The difference is a bitmap, as two steps read it; the colour and the
+    // lighten blends are computed inside the colour controls' render.
+    B = run.blend("CIDifferenceBlendMode", B, A);
+
     const img::Image K = A;
     {
-        const ci::Image D = run.chainedBlend("CIDifferenceBlendMode", B, A);
-        B = img::Image();
-        ci::Image L = run.chainedBlend("CIColorBlendMode", A, D);
-        L = run.chainedBlend("CILightenBlendMode", L, D);
+        ci::Image L = run.chainedBlend("CIColorBlendMode", A, B);
+        L = run.chainedBlend("CILightenBlendMode", L, B);
         A = run.filter("CIColorControls", L,
                        {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
     }

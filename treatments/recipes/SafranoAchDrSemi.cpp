@@ -121,27 +121,23 @@ img::Image semi(RecipeRun& run) {
     img::Image A = channelMatrixStep(run, run.S(), 0.1, 0, 1, 0.1);
     A = bump(run, A, -0.05f * m - 0.1f);
     A = run.centreCropped(A, U);
-    // The dodges are computed inside the colour controls' render.
-    img::Image D;
-    {
-        ci::Image B = run.chainedBlend("CIColorDodgeBlendMode", U, A);
+    img::Image B = run.blend("CIColorDodgeBlendMode", U, A);
 
-        A = channelMatrixStep(run, run.S(), 1, 0, 0.1, 0.1);
-        A = bump(run, A, -0.05f * m + 0.1f);
-        A = run.centreCropped(A, U);
-        B = run.chainedBlend("CIColorDodgeBlendMode", B, A);
+    A = channelMatrixStep(run, run.S(), 1, 0, 0.1, 0.1);
+    A = bump(run, A, -0.05f * m + 0.1f);
+    A = run.centreCropped(A, U);
+    B = run.blend("CIColorDodgeBlendMode", B, A);
 
-        A = channelMatrixStep(run, run.S(), 0.1, 0, 0.1, 1);
-        A = bump(run, A, 0.05f * m - 0.025f);
-        A = run.centreCropped(A, U);
-        B = run.chainedBlend("CIColorDodgeBlendMode", B, A);
+    A = channelMatrixStep(run, run.S(), 0.1, 0, 0.1, 1);
+    A = bump(run, A, 0.05f * m - 0.025f);
+    A = run.centreCropped(A, U);
+    B = run.blend("CIColorDodgeBlendMode", B, A);
 
-        D = run.filter("CIColorControls", B,
-                       {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2}, {kCIInputContrastKey, 1}});
-    }
-    D = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
-                   {{U, BlendMode::normal, 1.0}, {D, BlendMode::softLight, 1.0}});
-    img::Image W = run.autoEnhanced(run.cropped(D, 20, 20, widthOf(A) - 40, heightOf(A) - 40));
+    B = run.filter("CIColorControls", B,
+                   {{kCIInputSaturationKey, 0.7}, {kCIInputBrightnessKey, 0.2}, {kCIInputContrastKey, 1}});
+    B = run.canvas({widthOf(U), heightOf(U)}, std::nullopt,
+                   {{U, BlendMode::normal, 1.0}, {B, BlendMode::softLight, 1.0}});
+    img::Image W = run.autoEnhanced(run.cropped(B, 20, 20, widthOf(A) - 40, heightOf(A) - 40));
     return closingLines(run, W, "semi filtered");
 }
 

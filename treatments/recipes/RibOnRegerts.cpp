@@ -96,9 +96,8 @@ img::Image channelMatrix(RecipeRun& run, const img::Image& image, Channel c, ci:
 }
 
 // One channel of U scaled by x, coarsened, glowed and printed as a halftone,
-// the halftone's sum put back into that channel alone: the halftone and the
-// matrix are computed inside the render of the step that reads the layer.
-ci::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
+// the halftone's sum put back into that channel alone.
+img::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
     const float m = run.m();
     const img::Image& W = run.U();
     const ci::Vector gain = c == Channel::red     ? ci::Vector(x, 0, 0, 0)
@@ -108,12 +107,10 @@ ci::Image halftoneChannelLayer(RecipeRun& run, Channel c, double x, float q) {
     X = run.jpegCopy(X);
     X = run.filter("CIGloom", X, {{"inputRadius", 2.5f * m + 7.5f}, {"inputIntensity", 0.5f * m + 0.5f}});
     X = run.centreCropped(X, W);
-    ci::Image H = run.chainedFilter(
+    X = run.filter(
         "CICMYKHalftone", X,
         {{"inputCenter", ci::Vector(widthOf(X) / 2, heightOf(X) / 2)}, {"inputWidth", q}, {"inputAngle", 0}});
-    const ci::Vector one(1, 1, 1, 0), zero(0, 0, 0, 0);
-    return chainedColorMatrix(run, H, c == Channel::red ? one : zero, c == Channel::green ? one : zero,
-                              c == Channel::blue ? one : zero);
+    return channelMatrix(run, X, c, ci::Vector(1, 1, 1, 0));
 }
 
 }  // namespace
@@ -124,27 +121,22 @@ img::Image regerts(RecipeRun& run) {
     const double x = 0.15f * m + 0.3f;
     const float q = 30.0f * m + 20.0f;
 
-    // The three layers and their two lightens are one render.
-    img::Image A;
-    {
-        ci::Image L = halftoneChannelLayer(run, Channel::red, x, q);
-        L = run.chainedBlend("CILightenBlendMode", L, halftoneChannelLayer(run, Channel::green, x, q));
-        A = run.blend("CILightenBlendMode", L, halftoneChannelLayer(run, Channel::blue, x, q));
-    }
+    img::Image A = halftoneChannelLayer(run, Channel::red, x, q);
+    img::Image B = halftoneChannelLayer(run, Channel::green, x, q);
+    A = run.blend("CILightenBlendMode", A, B);
+    B = halftoneChannelLayer(run, Channel::blue, x, q);
+    A = run.blend("CILightenBlendMode", A, B);
     A = run.jpegCopy(A);
     A = run.autoEnhanced(A);
-    A = run.blend("CISoftLightBlendMode", W,
-                  run.chainedFilter("CIColorControls", A,
-                                    {{kCIInputSaturationKey, 0.2},
-                                     {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
-                                     {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}}));
-    {
-        ci::Image L = run.chainedFilter("CIHighlightShadowAdjust", A,
-                                        {{"inputHighlightAmount", m + 1.0f}, {"inputShadowAmount", m + 1.0f}});
-        L = run.chainedFilter("CIGammaAdjust", L, {{"inputPower", 1}});
-        A = run.filter("CIExposureAdjust", L, {{kCIInputEVKey, (1.0f - m) * 0.7f}});
-    }
-    img::Image B = A;
+    A = run.filter("CIColorControls", A,
+                   {{kCIInputSaturationKey, 0.2},
+                    {kCIInputBrightnessKey, (1.0f - m) * 0.15f + 0.8f},
+                    {kCIInputContrastKey, (1.0f - m) * 0.35f + 2.5f}});
+    A = run.blend("CISoftLightBlendMode", W, A);
+    A = run.filter("CIHighlightShadowAdjust", A, {{"inputHighlightAmount", m + 1.0f}, {"inputShadowAmount", m + 1.0f}});
+    A = run.filter("CIGammaAdjust", A, {{"inputPower", 1}});
+    A = run.filter("CIExposureAdjust", A, {{kCIInputEVKey, (1.0f - m) * 0.7f}});
+    B = A;
     A = run.filter("CIGloom", A, {{"inputRadius", 20}, {"inputIntensity", 1}});
     A = run.centreCropped(A, W);
     A = run.autoEnhanced(A);

@@ -15,19 +15,20 @@ img::Image ouibak(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.setUp("CINoiseReduction", C, {{"inputNoiseLevel", 0.004}, {"inputSharpness", 0.5}});
-    img::Image I = run.render(F);
-    I = run.filter("CIExposureAdjust", I, {{kCIInputEVKey, 1.3}});
+    // The exposure is a bitmap: the screen is centred by its size. The steps
+    // before and after it are one render each.
+    img::Image I = run.filter("CIExposureAdjust", run.chainedRender(F), {{kCIInputEVKey, 1.3}});
     double a = run.uniform(1, 100);
-    I = run.filter("CIDotScreen", I,
-                   {{"inputCenter", ci::Vector(widthOf(I) * 0.5, heightOf(I) * 0.5)},
-                    {"inputAngle", a / 100},
-                    {"inputWidth", 1.5f * m + 0.5f},
-                    {"inputSharpness", 0.3}});
-    I = run.filter("CIPhotoEffectNoir", I);
-    I = run.filter("CIExposureAdjust", I, {{kCIInputEVKey, 4.0}});
-    I = run.blend("CIMultiplyCompositing", S, I);
-    I = run.filter("CIPhotoEffectMono", I);
-    I = run.blend("CIDarkenBlendMode", I, S);
+    ci::Image L = run.chainedFilter("CIDotScreen", I,
+                                    {{"inputCenter", ci::Vector(widthOf(I) * 0.5, heightOf(I) * 0.5)},
+                                     {"inputAngle", a / 100},
+                                     {"inputWidth", 1.5f * m + 0.5f},
+                                     {"inputSharpness", 0.3}});
+    L = run.chainedFilter("CIPhotoEffectNoir", L);
+    L = run.chainedFilter("CIExposureAdjust", L, {{kCIInputEVKey, 4.0}});
+    L = run.chainedBlend("CIMultiplyCompositing", S, L);
+    L = run.chainedFilter("CIPhotoEffectMono", L);
+    I = run.blend("CIDarkenBlendMode", L, S);
     run.log("ouibak filtered");
     return I;
 }
@@ -52,25 +53,22 @@ img::Image moop(RecipeRun& run) {
     const auto colours = moopLayerColours(run.m());
 
     ci::Filter F = run.setUp("CIColorMonochrome", C, {{"inputColor", colours[0]}, {"inputIntensity", 0.8}});
-    img::Image A = run.render(F);
-    img::Image W = A;
-    img::Image X = A;
-    W = run.filter("CIExposureAdjust", W, {{kCIInputEVKey, 4.0}});
-    X = run.filter("CIColorMonochrome", C, {{"inputColor", colours[1]}, {"inputIntensity", 0.8}});
-    X = run.filter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
-    X = run.blend("CILuminosityBlendMode", X, W);
-    W = X;
-    X = run.filter("CIColorMonochrome", C, {{"inputColor", colours[2]}, {"inputIntensity", 1}});
-    X = run.filter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
-    X = run.blend("CISoftLightBlendMode", W, X);
-    X = run.blend("CISoftLightBlendMode", X, W);
-    W = X;
-    X = run.blend("CISoftLightBlendMode", W, S);
-    W = X;
-    X = run.blend("CISaturationBlendMode", S, W);
-    W = X;
+    // Every step is a point step: two renders, the luminosity layer a bitmap
+    // between them, as both soft lights read it (a chained image read by two
+    // steps would be computed for each).
+    ci::Image L = run.chainedRender(F);
+    L = run.chainedFilter("CIExposureAdjust", L, {{kCIInputEVKey, 4.0}});
+    ci::Image X = run.chainedFilter("CIColorMonochrome", C, {{"inputColor", colours[1]}, {"inputIntensity", 0.8}});
+    X = run.chainedFilter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
+    const img::Image W = run.blend("CILuminosityBlendMode", X, L);
+    X = run.chainedFilter("CIColorMonochrome", C, {{"inputColor", colours[2]}, {"inputIntensity", 1}});
+    X = run.chainedFilter("CIExposureAdjust", X, {{kCIInputEVKey, 4.0}});
+    X = run.chainedBlend("CISoftLightBlendMode", W, X);
+    X = run.chainedBlend("CISoftLightBlendMode", X, W);
+    X = run.chainedBlend("CISoftLightBlendMode", X, S);
+    img::Image result = run.blend("CISaturationBlendMode", S, X);
     run.log("moop filtered");
-    return W;
+    return result;
 }
 
 img::Image dnaz(RecipeRun& run) {
@@ -79,16 +77,23 @@ img::Image dnaz(RecipeRun& run) {
     img::Image P = run.pointSizeCopy();
     ci::Image C = run.coreImage(P);
     ci::Filter F = run.setUp("CIExposureAdjust", C, {{kCIInputEVKey, m + m + 2.0f}});
-    img::Image I = run.render(F);
-    I = run.filter("CINoiseReduction", I, {{"inputNoiseLevel", 4}, {"inputSharpness", 30}});
-    I = run.filter("CIExposureAdjust", I, {{kCIInputEVKey, (m - 1.0f) - 1.0f}});
-    I = run.blend("CIColorBlendMode", S, I);
-    I = run.blendWithItself("CISoftLightBlendMode", I);
-    img::Image W = I;
-    I = run.filter("CIPhotoEffectNoir", I);
-    I = run.blend("CIColorBlendMode", W, I);
-    I = run.filter("CIPhotoEffectMono", I);
-    I = run.blend("CISoftLightBlendMode", S, I);
+    // Two renders to the canvas, both of its pictures drawn on it, after the
+    // exposure the noise reduction reads as a bitmap.
+    img::Image W;
+    {
+        const img::Image E = run.render(F);
+        ci::Image L = run.chainedFilter("CINoiseReduction", E, {{"inputNoiseLevel", 4}, {"inputSharpness", 30}});
+        L = run.chainedFilter("CIExposureAdjust", L, {{kCIInputEVKey, (m - 1.0f) - 1.0f}});
+        L = run.chainedBlend("CIColorBlendMode", S, L);
+        W = run.blend("CISoftLightBlendMode", L, L);
+    }
+    img::Image I;
+    {
+        ci::Image L = run.chainedFilter("CIPhotoEffectNoir", W);
+        L = run.chainedBlend("CIColorBlendMode", W, L);
+        L = run.chainedFilter("CIPhotoEffectMono", L);
+        I = run.blend("CISoftLightBlendMode", S, L);
+    }
     W = run.canvas({run.w(), run.h()}, std::nullopt,
                    {{W, cg::BlendMode::normal, 0.3},
                     {I, cg::BlendMode::normal, 0.8},

@@ -5,10 +5,27 @@
 // at every edge.
 
 #include <algorithm>
+#include <optional>
 
 #include "treatments/recipes/Recipes.h"
 
 namespace treatments::recipes {
+
+namespace {
+
+// `CIColorMatrix` of the input, alpha passed through, as RecipeRun::colorMatrix
+// sets it, with the render handed on to the next step.
+ci::Image chainedColorMatrix(RecipeRun& run, StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
+                             ci::Vector bias = ci::Vector(0, 0, 0, 0)) {
+    return run.chainedFilter("CIColorMatrix", input,
+                             {{"inputRVector", red},
+                              {"inputGVector", green},
+                              {"inputBVector", blue},
+                              {"inputAVector", ci::Vector(0, 0, 0, 1)},
+                              {"inputBiasVector", bias}});
+}
+
+}  // namespace
 
 img::Image ribOn(RecipeRun& run) {
     const float m = run.m();
@@ -26,16 +43,21 @@ img::Image ribOn(RecipeRun& run) {
                                {kCIInputBrightnessKey, 0.85},
                                {kCIInputContrastKey, m + 3.0f}});
     double gr = run.uniform(0.85, 1), gg = run.uniform(0.85, 1), gb = run.uniform(0.85, 1);
-    A = run.colorMatrix(A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
-    A = run.blend("CISoftLightBlendMode", B, A);
+    // The tinted soft light is read once, by the last blend: it is computed
+    // inside that blend's render.
+    std::optional<ci::Image> T =
+        chainedColorMatrix(run, A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
+    T = run.chainedBlend("CISoftLightBlendMode", B, *T);
+    A = img::Image();
 
     const float lineWidth = 2.0f * m + 18.0f, lineSharpness = 0.25f * m + 0.25f;
-    B = run.filter("CILineScreen", B,
-                   {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
-                    {kCIInputAngleKey, 0},
-                    {kCIInputWidthKey, lineWidth},
-                    {kCIInputSharpnessKey, lineSharpness}});
-    B = run.filter("CILineScreen", B,
+    // Both screens are centred on B's size, which the first does not change.
+    B = run.filter("CILineScreen",
+                   run.chainedFilter("CILineScreen", B,
+                                     {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
+                                      {kCIInputAngleKey, 0},
+                                      {kCIInputWidthKey, lineWidth},
+                                      {kCIInputSharpnessKey, lineSharpness}}),
                    {{kCIInputCenterKey, ci::Vector(widthOf(B) / 2, heightOf(B) / 2)},
                     {kCIInputAngleKey, 1.5707963f},
                     {kCIInputWidthKey, lineWidth},
@@ -50,7 +72,8 @@ img::Image ribOn(RecipeRun& run) {
     B = run.centreCropped(B, W);
     B = run.filter("CIGaussianBlur", B, {{kCIInputRadiusKey, (1.0f - m) * (-3.0f) + 6.0f}});
     B = run.centreCropped(B, W);
-    A = run.blend("CISoftLightBlendMode", B, A);
+    A = run.blend("CISoftLightBlendMode", B, *T);
+    T.reset();
     A = run.filter("CIVignetteEffect", A,
                    {{kCIInputCenterKey, ci::Vector(widthOf(A) / 2, heightOf(A) / 2)},
                     {kCIInputIntensityKey, -0.35f * m + 0.4f},

@@ -24,9 +24,10 @@ img::Image maskedLineScreen(RecipeRun& run, float firstDivisor, float secondDivi
     A = run.filter("CIEdgeWork", A, {{kCIInputRadiusKey, shorter / static_cast<double>(secondDivisor)}});
     A = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, shorter / 10}});
     A = run.centreCropped(A, U);
-    img::Image B = screenAngle ? run.filter("CILineScreen", U, {{kCIInputAngleKey, *screenAngle}})
-                               : run.filter("CILineScreen", U);
-    B = run.blend("CIAdditionCompositing", B, U);
+    // The screen and the sum are computed inside the masked blend's render.
+    ci::Image B = screenAngle ? run.chainedFilter("CILineScreen", U, {{kCIInputAngleKey, *screenAngle}})
+                              : run.chainedFilter("CILineScreen", U);
+    B = run.chainedBlend("CIAdditionCompositing", B, U);
     ci::Filter F = run.setUp("CIBlendWithAlphaMask", B);
     run.setInput(F, kCIInputBackgroundImageKey, U);
     run.setInput(F, kCIInputMaskImageKey, A);
@@ -38,11 +39,17 @@ img::Image maskedLineScreen(RecipeRun& run, float firstDivisor, float secondDivi
 img::Image safrano(RecipeRun& run) {
     const float m = run.m();
     const float blurRadius = m + 2.5f;
-    img::Image A = maskedLineScreen(run, 30 - 10 * m, 50 - 10 * m, std::nullopt);
-    img::Image C = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, blurRadius}});
-    A = maskedLineScreen(run, 40 - 10 * m, 70 - 10 * m, std::numbers::pi / 2);
-    A = run.filter("CIGaussianBlur", A, {{kCIInputRadiusKey, blurRadius}});
-    A = run.blend("CISoftLightBlendMode", A, C);
+    // Both blurs are computed inside the soft light's render.
+    img::Image A;
+    {
+        const ci::Image C = run.chainedFilter("CIGaussianBlur",
+                                              maskedLineScreen(run, 30 - 10 * m, 50 - 10 * m, std::nullopt),
+                                              {{kCIInputRadiusKey, blurRadius}});
+        const ci::Image B = run.chainedFilter("CIGaussianBlur",
+                                              maskedLineScreen(run, 40 - 10 * m, 70 - 10 * m, std::numbers::pi / 2),
+                                              {{kCIInputRadiusKey, blurRadius}});
+        A = run.blend("CISoftLightBlendMode", B, C);
+    }
     img::Image W = run.cropped(A, 10, 10, widthOf(A) - 20, heightOf(A) - 20);
     return closingLines(run, W, "safrano filtered");
 }
@@ -68,16 +75,19 @@ img::Image achDr(RecipeRun& run) {
     B = run.blend("CISoftLightBlendMode", B, C);
     B = run.cropped(B, 0, 0, widthOf(B) - 1, heightOf(B) - 1);
     B = run.resized(B, widthOf(A), heightOf(A));
+    // The difference is a bitmap, as two steps read it; the colour and the
+    // lighten blends are computed inside the colour controls' render.
     B = run.blend("CIDifferenceBlendMode", B, A);
 
     const img::Image K = A;
-    A = run.blend("CIColorBlendMode", A, B);
-    A = run.blend("CILightenBlendMode", A, B);
-    A = run.filter("CIColorControls", A,
-                   {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
+    {
+        ci::Image L = run.chainedBlend("CIColorBlendMode", A, B);
+        L = run.chainedBlend("CILightenBlendMode", L, B);
+        A = run.filter("CIColorControls", L,
+                       {{kCIInputSaturationKey, 1}, {kCIInputBrightnessKey, 0.3}, {kCIInputContrastKey, 0.7}});
+    }
     A = run.autoEnhanced(A);
-    A = run.blend("CISoftLightBlendMode", K, A);
-    A = run.blend("CISoftLightBlendMode", K, A);
+    A = run.blend("CISoftLightBlendMode", K, run.chainedBlend("CISoftLightBlendMode", K, A));
     A = run.filter("CIHighlightShadowAdjust", A,
                    {{"inputHighlightAmount", 0.3f * m + 0.1f}, {"inputShadowAmount", 0.5f * m + 0.5f}});
 

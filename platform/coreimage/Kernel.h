@@ -92,25 +92,29 @@ vips::VImage mapRows(std::span<const vips::VImage> inputs, const PixelRect& regi
 // An image of `extent` whose pixels are `function` of the inputs' pixels at the same place.
 Image pointKernel(std::vector<Image> inputs, const cg::Rect& extent, RowFunction function);
 
+// One row of a colour kernel: `change(float* rgba)` on each pixel's straight colour.
+template <class Change>
+void colorRow(const PixelRow& row, const Change& change) {
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
+        float c[4] = {in[0], in[1], in[2], in[3]};
+        if (c[3] == 1) {  // opaque, as photographs are: premultiplied is straight
+            change(c);
+            out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
+            continue;
+        }
+        unpremultiply(in, c);
+        change(c);
+        premultiply(c, out);
+    }
+}
+
 // A point kernel of one image on straight (unpremultiplied) linear colour:
 // `change(float* rgba)` edits one pixel in place. Keeps the input's extent.
 template <class Change>
 Image colorKernel(const Image& input, Change change) {
-    return pointKernel({input}, input.extent(), [change](const PixelRow& row) {
-        const float* in = row.inputs[0];
-        float* out = row.output;
-        for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
-            float c[4] = {in[0], in[1], in[2], in[3]};
-            if (c[3] == 1) {  // opaque, as photographs are: premultiplied is straight
-                change(c);
-                out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
-                continue;
-            }
-            unpremultiply(in, c);
-            change(c);
-            premultiply(c, out);
-        }
-    });
+    return pointKernel({input}, input.extent(), [change](const PixelRow& row) { colorRow(row, change); });
 }
 
 // A colour kernel that sends each of red, green and blue through the same

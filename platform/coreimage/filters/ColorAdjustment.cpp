@@ -253,7 +253,7 @@ namespace colorrows {
 // Saturation, then brightness, then contrast.
 void colorControlsPlain(const ColorControls& controls, const PixelRow& row) {
     const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
-    plainRow(row, [=](float* c) {
+    colorRow(row, [=](float* c) {
         float luma = luma709(c[0], c[1], c[2]);
         for (int i = 0; i < 3; ++i) {
             float v = luma + saturation * (c[i] - luma);

@@ -13,25 +13,7 @@ using Float4 = float __attribute__((vector_size(16)));
 
 inline Float4 splat(float v) { return Float4{v, v, v, v}; }
 
-// colorKernel's row: `change(float* rgba)` on straight colour.
-template <class Change>
-void plainRow(const PixelRow& row, const Change& change) {
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
-        float c[4] = {in[0], in[1], in[2], in[3]};
-        if (c[3] == 1) {
-            change(c);
-            out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
-            continue;
-        }
-        unpremultiply(in, c);
-        change(c);
-        premultiply(c, out);
-    }
-}
-
-// The same row with `change(Float4& rgba)` on the straight colour in lanes
+// colorRow with `change(Float4& rgba)` on the straight colour in lanes
 // 0 to 2; lane 3 comes in as the alpha and goes out as the alpha, whatever
 // the change leaves there.
 template <class Change>

@@ -39,8 +39,9 @@ std::vector<float> detailedFloats(int width, int height) {
     return floats;
 }
 
+// Empty rows have no storage to compare (and memcmp may not be given none).
 bool sameBits(const float* a, const float* b, std::size_t count) {
-    return std::memcmp(a, b, count * sizeof(float)) == 0;
+    return count == 0 || std::memcmp(a, b, count * sizeof(float)) == 0;
 }
 
 }  // namespace

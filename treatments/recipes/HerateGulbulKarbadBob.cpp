@@ -43,12 +43,7 @@ img::Image blueOnly(RecipeRun& run, StepInput X, ci::Vector b, ci::Vector a = kO
 
 // redOnly's step handed on in tiles to the step that reads it.
 ci::Image chainedRedOnly(RecipeRun& run, StepInput X, ci::Vector r) {
-    return run.chainedFilter("CIColorMatrix", X,
-                             {{"inputRVector", r},
-                              {"inputGVector", kZero},
-                              {"inputBVector", kZero},
-                              {"inputAVector", kOpaque},
-                              {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
+    return chainedMatrixStep(run, X, r, kZero, kZero, kOpaque);
 }
 
 const ci::Vector kRed(1, 0, 0, 0), kGreen(0, 1, 0, 0), kBlue(0, 0, 1, 0), kSum(1, 1, 1, 0);

@@ -41,6 +41,17 @@ inline img::Image matrixStep(RecipeRun& run, StepInput image, ci::Vector red, ci
                        {"inputBiasVector", ci::Vector(0, 0, 0, 0)}});
 }
 
+// The same step handed on in tiles to the step that reads it, with a bias.
+inline ci::Image chainedMatrixStep(RecipeRun& run, StepInput image, ci::Vector red, ci::Vector green, ci::Vector blue,
+                                   ci::Vector alpha, ci::Vector bias = ci::Vector(0, 0, 0, 0)) {
+    return run.chainedFilter("CIColorMatrix", image,
+                             {{"inputRVector", red},
+                              {"inputGVector", green},
+                              {"inputBVector", blue},
+                              {"inputAVector", alpha},
+                              {"inputBiasVector", bias}});
+}
+
 // Draws layers in order on a canvas a recipe keeps open.
 inline void drawLayers(RecipeRun& run, std::optional<cg::CanvasCompositor>& canvas,
                        std::initializer_list<CanvasLayer> layers) {

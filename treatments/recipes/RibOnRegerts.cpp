@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
 
 namespace treatments::recipes {
@@ -15,15 +16,6 @@ namespace {
 
 // `CIColorMatrix` of the input, alpha passed through, as RecipeRun::colorMatrix
 // sets it, with the render handed on to the next step.
-ci::Image chainedColorMatrix(RecipeRun& run, StepInput input, ci::Vector red, ci::Vector green, ci::Vector blue,
-                             ci::Vector bias = ci::Vector(0, 0, 0, 0)) {
-    return run.chainedFilter("CIColorMatrix", input,
-                             {{"inputRVector", red},
-                              {"inputGVector", green},
-                              {"inputBVector", blue},
-                              {"inputAVector", ci::Vector(0, 0, 0, 1)},
-                              {"inputBiasVector", bias}});
-}
 
 }  // namespace
 
@@ -45,8 +37,8 @@ img::Image ribOn(RecipeRun& run) {
     double gr = run.uniform(0.85, 1), gg = run.uniform(0.85, 1), gb = run.uniform(0.85, 1);
     // The tinted soft light is read once, by the last blend: it is computed
     // inside that blend's render.
-    std::optional<ci::Image> T =
-        chainedColorMatrix(run, A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {gr / 10, gg / 10, gb / 10, 0});
+    std::optional<ci::Image> T = chainedMatrixStep(run, A, {gr, 0, 0, 0}, {0, gg, 0, 0}, {0, 0, gb, 0}, {0, 0, 0, 1},
+                                                   {gr / 10, gg / 10, gb / 10, 0});
     T = run.chainedBlend("CISoftLightBlendMode", B, *T);
     A = img::Image();
 

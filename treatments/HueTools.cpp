@@ -8,6 +8,7 @@
 
 #include "platform/coreimage/Context.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/Workers.h"
 
 namespace treatments {
 
@@ -138,7 +139,7 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
     auto out = std::make_shared<img::Bitmap>();
     out->width = in.width;
     out->height = in.height;
-    out->rgba.assign(in.rgba.size(), 0);
+    out->rgba = img::clearedBytes(in.rgba.size());
     const auto& unit = unitComponents();
     // Each pixel on its own: the rows are shared out over the workers.
     cg::inRowBands(0, in.height, in.width, [&](int first, int end) {

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/BandedImageDraw.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/Workers.h"
 
 namespace treatments {
 
@@ -36,7 +37,7 @@ std::optional<img::Image> stretchedInBands(const img::Image& texture, int width,
     const std::optional<cg::PixmanSampling> sampling = cg::pixmanSampling(stretch, {0, 0, width, height});
     if (!sampling) return std::nullopt;
     const pixman_transform_t& transform = sampling->transform;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> out = img::clearedBytes(static_cast<std::size_t>(width) * height * 4);
     const int sourceStride = source.width * 4, stride = width * 4;
     std::atomic<bool> failed = false;  // set by any band
     // Straight RGBA bytes in both: every channel is sampled alike, and an

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <exception>
 
-#include <sys/mman.h>
-
 #include "platform/coreimage/ByteRows.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RenderPass.h"
@@ -20,30 +18,6 @@ namespace {
 
 // Half the last-level cache of a current desktop or server processor.
 constexpr std::size_t kStreamedBitmapBytes = std::size_t{16} << 20;
-
-// Room for a bitmap of `size` bytes. Memory the process has not touched yet
-// costs a page fault a page on first use, most of the cost of a fresh large
-// buffer; the vector clears it on one thread, so when shared the workers
-// fault its pages in first, a slice each. Nothing changes where the kernel
-// has no such request (the clearing faults them as before).
-std::vector<std::uint8_t> bitmapBuffer(std::size_t size, bool shared) {
-    std::vector<std::uint8_t> pixels;
-#ifdef MADV_POPULATE_WRITE
-    if (shared) {
-        pixels.reserve(size);
-        constexpr std::uintptr_t kPage = 4096, kSlice = std::uintptr_t{1} << 22;
-        const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data());
-        const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1), end = (begin + size) & ~(kPage - 1);
-        if (first < end)
-            img::inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
-                const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
-                madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
-            });
-    }
-#endif
-    pixels.resize(size);
-    return pixels;
-}
 
 // The image's pixels encoded into `rgba` (its size) tile by tile, each row
 // straight from the tile that computed it.
@@ -78,8 +52,9 @@ std::optional<img::Image> Context::render(const Image& image, const cg::Rect& re
         vips::VImage pixels = pixelsOf(image, region, pass);
         if (pixels.format() != VIPS_FORMAT_FLOAT) pixels = pixels.cast(VIPS_FORMAT_FLOAT);
         const bool shared = static_cast<long>(region.width) * region.height > img::policy::kPixelsWorthAThread;
-        std::vector<std::uint8_t> rgba =
-            bitmapBuffer(static_cast<std::size_t>(region.width) * region.height * 4, shared);
+        const std::size_t size = static_cast<std::size_t>(region.width) * region.height * 4;
+        // A small render runs on the calling thread alone.
+        std::vector<std::uint8_t> rgba = shared ? img::clearedBytes(size) : std::vector<std::uint8_t>(size);
         // Our own workers take the tiles: libvips' pool would start and
         // stop its threads for every render.
         renderTiles(pixels, rgba, shared);

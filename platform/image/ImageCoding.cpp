@@ -556,11 +556,11 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
-    std::vector<std::uint8_t> flat(static_cast<std::size_t>(pixels) * 3);
+    std::vector<std::uint8_t> flat = clearedBytes(static_cast<std::size_t>(pixels) * 3);
     auto out = std::make_shared<Bitmap>();
     out->width = bitmap.width;
     out->height = bitmap.height;
-    out->rgba.resize(static_cast<std::size_t>(pixels) * 4);
+    out->rgba = clearedBytes(static_cast<std::size_t>(pixels) * 4);
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};

@@ -125,3 +125,31 @@ TEST(ByteRows, EveryFormDecodesAsPixelsOneByOne) {
     EXPECT_EQ(one[2], 0.0f);
     EXPECT_NEAR(one[3], 0.2, 1e-7);
 }
+
+TEST(ByteRows, EveryStepOfLinearLightEncodesAsPixelsOneByOne) {
+    // Each component meets every one of the encoding's 65536 steps, opaque and
+    // translucent: the forms that compute a step's byte must give the table's.
+    constexpr int kSteps = 65536;
+    std::vector<float> floats(static_cast<std::size_t>(kSteps) * 2 * 4);
+    for (int i = 0; i < kSteps * 2; ++i) {
+        const int s = i % kSteps;
+        const float a = i < kSteps ? 1.0f : 0.75f;
+        float* p = &floats[static_cast<std::size_t>(i) * 4];
+        p[0] = static_cast<float>(s) / 65535 * a;
+        p[1] = static_cast<float>(kSteps - 1 - s) / 65535 * a;
+        p[2] = static_cast<float>((s * 7919) % kSteps) / 65535 * a;
+        p[3] = a;
+    }
+    const std::vector<ByteRowForm> forms = ci::detail::byteRowForms();
+    std::vector<std::uint8_t> want(floats.size());
+    forms.front().encode(floats.data(), want.data(), kSteps * 2, false);
+    for (const ByteRowForm& form : forms) {
+        std::vector<std::uint8_t> got(floats.size());
+        form.encode(floats.data(), got.data(), kSteps * 2, false);
+        EXPECT_EQ(got, want) << form.name;
+        std::vector<float> back(floats.size()), wantBack(floats.size());
+        form.roundTrip(floats.data(), back.data(), kSteps * 2);
+        forms.front().roundTrip(floats.data(), wantBack.data(), kSteps * 2);
+        EXPECT_TRUE(sameBits(back.data(), wantBack.data(), back.size())) << form.name;
+    }
+}

@@ -8,7 +8,7 @@
 
 #include "platform/coreimage/Context.h"
 #include "platform/graphics/RowBands.h"
-#include "platform/image/Workers.h"
+#include "platform/image/PixelBuffers.h"
 
 namespace treatments {
 
@@ -136,16 +136,13 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
     if (!rendered || !rendered->hasBitmap()) return std::nullopt;
 
     const img::Bitmap& in = *rendered->bitmap();
-    auto out = std::make_shared<img::Bitmap>();
-    out->width = in.width;
-    out->height = in.height;
-    out->rgba = img::clearedBytes(in.rgba.size());
+    img::Bitmap out{in.width, in.height, img::clearedBytes(in.rgba.size())};
     const auto& unit = unitComponents();
     // Each pixel on its own: the rows are shared out over the workers.
     cg::inRowBands(0, in.height, in.width, [&](int first, int end) {
         const std::size_t from = static_cast<std::size_t>(first) * in.width * 4;
         const std::uint8_t* p = in.rgba.data() + from;
-        std::uint8_t* q = out->rgba.data() + from;
+        std::uint8_t* q = out.rgba.data() + from;
         const std::size_t pixels = static_cast<std::size_t>(end - first) * in.width;
         for (std::size_t i = 0; i < pixels; ++i, p += 4, q += 4) {
             if (!(std::abs(hueOfPixel(p, unit) - targetHue) <= tolerance)) continue;
@@ -157,7 +154,7 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
             q[3] = 255;
         }
     });
-    return img::Image(std::move(out), image.scale(), image.orientation());
+    return img::Image(img::Image::shared(std::move(out)), image.scale(), image.orientation());
 }
 
 }  // namespace treatments

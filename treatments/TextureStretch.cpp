@@ -9,7 +9,7 @@
 
 #include "platform/graphics/BandedImageDraw.h"
 #include "platform/graphics/RowBands.h"
-#include "platform/image/Workers.h"
+#include "platform/image/PixelBuffers.h"
 
 namespace treatments {
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/image/Image.h"
 #include "platform/image/JpegBands.h"
+#include "platform/image/PixelBuffers.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -354,7 +355,7 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
         bitmap = readPixels(rgba.get());
     }
     if (!bitmap) return std::nullopt;
-    return Image(std::make_shared<Bitmap>(std::move(*bitmap)), 1.0, orientationFromExif(exif));
+    return Image(Image::shared(std::move(*bitmap)), 1.0, orientationFromExif(exif));
 }
 
 std::optional<Image> decodeFile(const std::string& path) {
@@ -556,11 +557,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
-    std::vector<std::uint8_t> flat = clearedBytes(static_cast<std::size_t>(pixels) * 3);
-    auto out = std::make_shared<Bitmap>();
-    out->width = bitmap.width;
-    out->height = bitmap.height;
-    out->rgba = clearedBytes(static_cast<std::size_t>(pixels) * 4);
+    std::vector<std::uint8_t> flat = bytesToOverwrite(static_cast<std::size_t>(pixels) * 3);
+    Bitmap out{bitmap.width, bitmap.height, bytesToOverwrite(static_cast<std::size_t>(pixels) * 4)};
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};
@@ -576,11 +574,12 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         auto bytes = encodeFlatAsJPEG(flat.data() + static_cast<std::size_t>(codedFirst) * bitmap.width * 3,
                                       bitmap.width, codedEnd - codedFirst, image.orientation(), quality);
         if (!bytes || !decodeRowsInto(*bytes, bitmap.width, codedEnd - codedFirst, first - codedFirst, end - codedFirst,
-                                      &out->rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
+                                      &out.rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
             failed = true;
     });
+    recycleBytes(std::move(flat));
     if (failed) return std::nullopt;
-    return Image(std::move(out), 1.0, image.orientation());
+    return Image(Image::shared(std::move(out)), 1.0, image.orientation());
 }
 
 std::optional<std::vector<std::uint8_t>> encodePNG(const Image& image) {

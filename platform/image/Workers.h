@@ -3,10 +3,7 @@
 // kept, as many as libvips is allowed (the one budget for image work), so a
 // call on a small picture pays no thread start-up.
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace img {
 
@@ -20,12 +17,5 @@ void inParallel(int count, const std::function<void(int task, int worker)>& task
 
 // How many threads inParallel uses at most (libvips' worker count).
 int workerCount();
-
-// `size` zero bytes, for a large picture's pixels. Memory the process has not
-// touched costs a page fault a page on first use, most of the cost of a
-// fresh large buffer, and the vector clears it on the calling thread: for a
-// large buffer the workers fault its pages in first, a slice each, so the
-// clearing only writes.
-std::vector<std::uint8_t> clearedBytes(std::size_t size);
 
 }  // namespace img

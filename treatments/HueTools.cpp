@@ -154,7 +154,7 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
             q[3] = 255;
         }
     });
-    return img::Image(img::Image::shared(std::move(out)), image.scale(), image.orientation());
+    return img::Image(std::make_shared<img::Bitmap>(std::move(out)), image.scale(), image.orientation());
 }
 
 }  // namespace treatments

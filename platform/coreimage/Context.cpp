@@ -53,8 +53,8 @@ std::optional<img::Image> Context::render(const Image& image, const cg::Rect& re
         if (pixels.format() != VIPS_FORMAT_FLOAT) pixels = pixels.cast(VIPS_FORMAT_FLOAT);
         const bool shared = static_cast<long>(region.width) * region.height > img::policy::kPixelsWorthAThread;
         const std::size_t size = static_cast<std::size_t>(region.width) * region.height * 4;
-        // The tiles write every byte. A small render runs on the calling thread alone.
-        std::vector<std::uint8_t> rgba = shared ? img::bytesToOverwrite(size) : std::vector<std::uint8_t>(size);
+        // A small render runs on the calling thread alone.
+        std::vector<std::uint8_t> rgba = shared ? img::clearedBytes(size) : std::vector<std::uint8_t>(size);
         // Our own workers take the tiles: libvips' pool would start and
         // stop its threads for every render.
         renderTiles(pixels, rgba, shared);

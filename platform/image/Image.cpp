@@ -55,14 +55,8 @@ Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, dou
         fnd::log("image pixels do not match " + std::to_string(width) + " x " + std::to_string(height));
         return Image();
     }
-    return Image(shared(Bitmap{width, height, std::move(rgba)}), scale, orientation);
-}
-
-std::shared_ptr<Bitmap> Image::shared(Bitmap&& bitmap) {
-    return std::shared_ptr<Bitmap>(new Bitmap(std::move(bitmap)), [](Bitmap* b) {
-        recycleBytes(std::move(b->rgba));
-        delete b;
-    });
+    auto bitmap = std::make_shared<Bitmap>(Bitmap{width, height, std::move(rgba)});
+    return Image(std::move(bitmap), scale, orientation);
 }
 
 std::vector<std::uint8_t> Image::takePixels(Image&& image) {
@@ -104,7 +98,7 @@ Image Image::upright() const {
     const long x0 = std::lround(m.tx + (m.a + m.c - 1) / 2), y0 = std::lround(m.ty + (m.b + m.d - 1) / 2);
     const long stepX = ax + bx * w, stepY = cy + dy * w, base = x0 + y0 * static_cast<long>(w);
 
-    Bitmap out{dw, dh, bytesToOverwrite(static_cast<std::size_t>(dw) * dh * 4)};
+    Bitmap out{dw, dh, clearedBytes(static_cast<std::size_t>(dw) * dh * 4)};
     const std::uint8_t* src = bitmap_->rgba.data();
     std::uint8_t* dst = out.rgba.data();
     constexpr int tile = 64;  // both sides of the transpose stay in cache
@@ -119,7 +113,7 @@ Image Image::upright() const {
             }
         }
     }
-    return Image(shared(std::move(out)), scale_, Orientation::Up);
+    return Image(std::make_shared<Bitmap>(std::move(out)), scale_, Orientation::Up);
 }
 
 }  // namespace img

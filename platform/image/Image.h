@@ -65,9 +65,6 @@ public:
     Image() = default;  // no bitmap
     Image(std::shared_ptr<const Bitmap> bitmap, double scale = 1.0, Orientation orientation = Orientation::Up);
 
-    // A bitmap to share whose pixels, once its last holder lets it go, are
-    // kept for the next large picture (PixelBuffers.h).
-    static std::shared_ptr<Bitmap> shared(Bitmap&& bitmap);
     static Image fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1.0,
                           Orientation orientation = Orientation::Up);
     // The pixels of a picture that nothing else holds, moved out for work that

@@ -355,7 +355,7 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes) {
         bitmap = readPixels(rgba.get());
     }
     if (!bitmap) return std::nullopt;
-    return Image(Image::shared(std::move(*bitmap)), 1.0, orientationFromExif(exif));
+    return Image(std::make_shared<Bitmap>(std::move(*bitmap)), 1.0, orientationFromExif(exif));
 }
 
 std::optional<Image> decodeFile(const std::string& path) {
@@ -557,8 +557,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
-    std::vector<std::uint8_t> flat = bytesToOverwrite(static_cast<std::size_t>(pixels) * 3);
-    Bitmap out{bitmap.width, bitmap.height, bytesToOverwrite(static_cast<std::size_t>(pixels) * 4)};
+    std::vector<std::uint8_t> flat = clearedBytes(static_cast<std::size_t>(pixels) * 3);
+    Bitmap out{bitmap.width, bitmap.height, clearedBytes(static_cast<std::size_t>(pixels) * 4)};
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};
@@ -577,9 +577,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
                                       &out.rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
             failed = true;
     });
-    recycleBytes(std::move(flat));
     if (failed) return std::nullopt;
-    return Image(Image::shared(std::move(out)), 1.0, image.orientation());
+    return Image(std::make_shared<Bitmap>(std::move(out)), 1.0, image.orientation());
 }
 
 std::optional<std::vector<std::uint8_t>> encodePNG(const Image& image) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <vips/vips.h>
 
 #include "platform/foundation/Log.h"
@@ -538,6 +539,10 @@ std::optional<std::vector<std::uint8_t>> encodeJPEGInBands(const Image& image, d
             bitmap.height, mcuHeight, bands,
             [&](int first, int end) { return encodeRowsAsJPEG<BandBytes>(image, opaque, first, end, quality); },
             onWorkers);
+        // The bands' encoders grew their buffers in the workers' heaps; what
+        // they freed there goes back to the kernel, not kept apart from the
+        // calling thread's heap.
+        malloc_trim(0);
         if (joined) return joined;
     }
     return encodeRowsAsJPEG<std::vector<std::uint8_t>>(image, opaque, 0, bitmap.height, quality);

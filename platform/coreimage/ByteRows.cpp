@@ -280,6 +280,86 @@ void roundTripEight(const float* p, float* o, int count) {
 }
 
 #pragma GCC pop_options
+
+// Sixteen pixels at once with AVX-512's byte permutes: the 256-entry table
+// of decoded values is held in registers as four planes of bytes (byte k of
+// every entry), and each plane answers all 64 bytes of the pixels in two
+// permutes. The bytes are first put in the order the interleaving back into
+// floats undoes.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+
+struct DecodedPlanes {
+    // Plane k, entries 0 ... 63, 64 ... 127, 128 ... 191, 192 ... 255.
+    alignas(64) std::uint8_t bytes[4][4][64];
+    DecodedPlanes() {
+        for (int entry = 0; entry < 256; ++entry) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &transferTables.byteToLinear[static_cast<std::size_t>(entry)], sizeof bits);
+            for (int k = 0; k < 4; ++k) bytes[k][entry / 64][entry % 64] = static_cast<std::uint8_t>(bits >> (8 * k));
+        }
+    }
+};
+
+inline __m512i planeLookUp(const std::uint8_t (&plane)[4][64], __m512i index, __mmask64 upperHalf) {
+    const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(plane[0]), index, _mm512_load_si512(plane[1]));
+    const __m512i high = _mm512_permutex2var_epi8(_mm512_load_si512(plane[2]), index, _mm512_load_si512(plane[3]));
+    return _mm512_mask_blend_epi8(upperHalf, low, high);
+}
+
+void decodeSixteen(const std::uint8_t* p, float* o, int count) {
+    static const DecodedPlanes planes;
+    // Byte 16L + 4q + c of the reordered pixels is byte c of pixel 4q + L:
+    // the interleaving below gives pixel 4q + L's floats in lane L of row q.
+    alignas(64) static const std::uint8_t reorder[64] = {
+#define CI_REORDER_ROW(L)                                                                                           \
+    4 * L + 0, 4 * L + 1, 4 * L + 2, 4 * L + 3, 4 * (4 + L) + 0, 4 * (4 + L) + 1, 4 * (4 + L) + 2, 4 * (4 + L) + 3, \
+        4 * (8 + L) + 0, 4 * (8 + L) + 1, 4 * (8 + L) + 2, 4 * (8 + L) + 3, 4 * (12 + L) + 0, 4 * (12 + L) + 1,     \
+        4 * (12 + L) + 2, 4 * (12 + L) + 3
+        CI_REORDER_ROW(0), CI_REORDER_ROW(1), CI_REORDER_ROW(2), CI_REORDER_ROW(3)
+#undef CI_REORDER_ROW
+    };
+    // Each pixel's alpha byte into the low byte of its four lanes, row q of pixels 4q ... 4q + 3.
+    alignas(64) static const std::uint8_t alphas[4][64] = {
+#define CI_ALPHA_LANE(q, p) 4 * (4 * q + p) + 3, 0, 0, 0
+#define CI_ALPHA_PIXEL(q, p) CI_ALPHA_LANE(q, p), CI_ALPHA_LANE(q, p), CI_ALPHA_LANE(q, p), CI_ALPHA_LANE(q, p)
+#define CI_ALPHA_ROW(q) {CI_ALPHA_PIXEL(q, 0), CI_ALPHA_PIXEL(q, 1), CI_ALPHA_PIXEL(q, 2), CI_ALPHA_PIXEL(q, 3)}
+        CI_ALPHA_ROW(0), CI_ALPHA_ROW(1), CI_ALPHA_ROW(2), CI_ALPHA_ROW(3)
+#undef CI_ALPHA_ROW
+#undef CI_ALPHA_PIXEL
+#undef CI_ALPHA_LANE
+    };
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    constexpr __mmask16 kAlphaLanes = 0x8888;
+    const __m512i order = _mm512_load_si512(reorder);
+    const __m512 one = _mm512_set1_ps(1), full = _mm512_set1_ps(255.0f), inverse = _mm512_set1_ps(1.0f / 255.0f);
+    int i = 0;
+    for (; i + 16 <= count; i += 16, p += 64, o += 64) {
+        const __m512i pixels = _mm512_loadu_si512(p);
+        const __m512i index = _mm512_permutexvar_epi8(order, pixels);
+        const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+        const __m512i b0 = planeLookUp(planes.bytes[0], index, upperHalf);
+        const __m512i b1 = planeLookUp(planes.bytes[1], index, upperHalf);
+        const __m512i b2 = planeLookUp(planes.bytes[2], index, upperHalf);
+        const __m512i b3 = planeLookUp(planes.bytes[3], index, upperHalf);
+        const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
+        const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
+        const __m512i rows[4] = {_mm512_unpacklo_epi16(low01, low23), _mm512_unpackhi_epi16(low01, low23),
+                                 _mm512_unpacklo_epi16(high01, high23), _mm512_unpackhi_epi16(high01, high23)};
+        for (int q = 0; q < 4; ++q) {
+            // As decodePlain: the colour with 1 for alpha, times a (exactly 1 when opaque).
+            const __m512 alpha =
+                _mm512_cvtepi32_ps(_mm512_maskz_permutexvar_epi8(kLowBytes, _mm512_load_si512(alphas[q]), pixels));
+            const __m512 a =
+                _mm512_mask_blend_ps(_mm512_cmp_ps_mask(alpha, full, _CMP_EQ_OQ), _mm512_mul_ps(alpha, inverse), one);
+            const __m512 colour = _mm512_mask_blend_ps(kAlphaLanes, _mm512_castsi512_ps(rows[q]), one);
+            _mm512_storeu_ps(o + 16 * q, _mm512_mul_ps(colour, a));
+        }
+    }
+    decodeEight(p, o, count - i);
+}
+
+#pragma GCC pop_options
 #endif
 
 const ByteRowForm kPlain{"plain", encodePlain, decodePlain, roundTripPlain};
@@ -287,15 +367,23 @@ const ByteRowForm kFour{"four lanes", encodeFour, decodePlain, roundTripPlain};
 #ifdef CI_BYTE_ROWS_AVX2
 const ByteRowForm kEight{"AVX2", encodeEight, decodeEight, roundTripEight};
 
+const ByteRowForm kSixteen{"AVX2 with AVX-512 decoding", encodeEight, decodeSixteen, roundTripEight};
+
 bool hasAVX2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+}
+
+bool hasAVX512Permutes() {
+    __builtin_cpu_init();
+    return hasAVX2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
 }
 #endif
 
 const ByteRowForm& chosen() {
 #ifdef CI_BYTE_ROWS_AVX2
-    static const ByteRowForm& form = hasAVX2() ? kEight : kFour;
+    static const ByteRowForm& form = hasAVX512Permutes() ? kSixteen : hasAVX2() ? kEight : kFour;
     return form;
 #else
     return kFour;
@@ -312,6 +400,7 @@ std::vector<ByteRowForm> byteRowForms() {
     std::vector<ByteRowForm> forms{kPlain, kFour};
 #ifdef CI_BYTE_ROWS_AVX2
     if (hasAVX2()) forms.push_back(kEight);
+    if (hasAVX512Permutes()) forms.push_back(kSixteen);
 #endif
     return forms;
 }

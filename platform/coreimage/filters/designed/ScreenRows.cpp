@@ -242,6 +242,20 @@ inline __m256 lookUp8(const detail::TransferTable& table, __m256 v) {
     return _mm256_add_ps(low, _mm256_mul_ps(f, _mm256_sub_ps(high, low)));
 }
 
+// The pairs of neighbouring values of a table at eight steps, each pair one
+// load of 64 bits: half the loads of two gathers of single values.
+inline void pairsAt(const std::array<float, 2>* pairs, __m256i i, __m256& low, __m256& high) {
+    const double* words = reinterpret_cast<const double*>(pairs);
+    // The masked form: the plain one leaves GCC warning of its undefined start.
+    const __m256d none = _mm256_setzero_pd(), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256 first = _mm256_castpd_ps(_mm256_mask_i32gather_pd(none, words, _mm256_castsi256_si128(i), all, 8));
+    const __m256 second =
+        _mm256_castpd_ps(_mm256_mask_i32gather_pd(none, words, _mm256_extracti128_si256(i, 1), all, 8));
+    // Steps 0 1 4 5 | 2 3 6 7, then in order.
+    low = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0x88)), 0xd8));
+    high = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0xdd)), 0xd8));
+}
+
 // triangle() of four doubles, to four floats; the floor is std::floor's.
 inline __m128 triangle4(__m256d t) {
     const __m256d one = _mm256_set1_pd(1), two = _mm256_set1_pd(2), sign = _mm256_set1_pd(-0.0);
@@ -291,8 +305,8 @@ inline __m256 dotPattern8(const DotRanks& ranks, const Cells& c) {
         _mm256_set1_ps(static_cast<float>(DotRanks::kSteps)));
     const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(shape), _mm256_set1_epi32(DotRanks::kSteps - 1));
     const __m256 f = _mm256_sub_ps(shape, _mm256_cvtepi32_ps(i));
-    const float* rank = ranks.rank.data();
-    const __m256 low = _mm256_i32gather_ps(rank, i, 4), high = _mm256_i32gather_ps(rank + 1, i, 4);
+    __m256 low, high;
+    pairsAt(ranks.pairs.data(), i, low, high);
     return _mm256_add_ps(low, _mm256_mul_ps(f, _mm256_sub_ps(high, low)));
 }
 
@@ -337,35 +351,52 @@ void cmykRowEight(const CmykScreens& s, const PixelRow& row) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     const __m256 gcr = _mm256_set1_ps(s.gcr), ucr = _mm256_set1_ps(s.ucr);
     const DotRanks& ranks = *s.ranks;
-    inEights(row, [&](const float* p, float* o, int x) {
-        const Eight e = transposed(p);
-        // unpremultiply(), then the inks as the plain form clamps them.
-        const __m256 k = _mm256_and_ps(_mm256_cmp_ps(e.alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, e.alpha));
-        const __m256 c =
-            _mm256_sub_ps(one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.red, k)), zero, one));
-        const __m256 m =
-            _mm256_sub_ps(one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.green, k)), zero, one));
-        const __m256 yl =
-            _mm256_sub_ps(one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.blue, k)), zero, one));
-        // std::min({c, m, y}) keeps the first of equal values.
-        const __m256 black = clamped(_mm256_mul_ps(gcr, _mm256_min_ps(yl, _mm256_min_ps(m, c))), zero, one);
-        const __m256 taken = _mm256_mul_ps(ucr, black);
-        const __m256 ink[4] = {clamped(_mm256_sub_ps(c, taken), zero, one), clamped(_mm256_sub_ps(m, taken), zero, one),
-                               clamped(_mm256_sub_ps(yl, taken), zero, one), black};
-        const Columns xs = columns(x);
-        __m256 printed[4];
-        for (int j = 0; j < 4; ++j) printed[j] = covers[j](ink[j], dotPattern8(ranks, turns[j].cells(xs)));
-        const __m256 paper = _mm256_sub_ps(one, printed[3]);
-        Eight out;
-        out.red = _mm256_mul_ps(
-            lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[0]), paper)), e.alpha);
-        out.green = _mm256_mul_ps(
-            lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[1]), paper)), e.alpha);
-        out.blue = _mm256_mul_ps(
-            lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[2]), paper)), e.alpha);
-        out.alpha = e.alpha;
-        store(o, out);
-    });
+    // The patterns of a stretch of the row first: they do not depend on the
+    // pixels, and worked apart from the colours' long chain of dependent steps
+    // they leave the processor more to do at once.
+    constexpr int kStretch = 64;
+    alignas(32) float patterns[kStretch / 8][4][8];
+    for (int start = 0; start < row.count; start += kStretch) {
+        const int count = std::min(kStretch, row.count - start);
+        for (int b = 0; b * 8 < count; ++b) {
+            const Columns xs = columns(row.x + start + 8 * b);
+            for (int j = 0; j < 4; ++j) _mm256_store_ps(patterns[b][j], dotPattern8(ranks, turns[j].cells(xs)));
+        }
+        const float* input = row.inputs[0] + static_cast<std::ptrdiff_t>(start) * 4;
+        const PixelRow stretch{{&input, 1}, row.output + static_cast<std::ptrdiff_t>(start) * 4, count, start, row.y};
+        inEights(stretch, [&](const float* p, float* o, int at) {
+            const Eight e = transposed(p);
+            // unpremultiply(), then the inks as the plain form clamps them.
+            const __m256 k = _mm256_and_ps(_mm256_cmp_ps(e.alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, e.alpha));
+            const __m256 c =
+                _mm256_sub_ps(one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.red, k)), zero, one));
+            const __m256 m = _mm256_sub_ps(
+                one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.green, k)), zero, one));
+            const __m256 yl = _mm256_sub_ps(
+                one, clamped(lookUp8(detail::transferTables.toSRGB, _mm256_mul_ps(e.blue, k)), zero, one));
+            // std::min({c, m, y}) keeps the first of equal values.
+            const __m256 black = clamped(_mm256_mul_ps(gcr, _mm256_min_ps(yl, _mm256_min_ps(m, c))), zero, one);
+            const __m256 taken = _mm256_mul_ps(ucr, black);
+            const __m256 ink[4] = {clamped(_mm256_sub_ps(c, taken), zero, one),
+                                   clamped(_mm256_sub_ps(m, taken), zero, one),
+                                   clamped(_mm256_sub_ps(yl, taken), zero, one), black};
+            __m256 printed[4];
+            for (int j = 0; j < 4; ++j) printed[j] = covers[j](ink[j], _mm256_load_ps(patterns[(at - start) / 8][j]));
+            const __m256 paper = _mm256_sub_ps(one, printed[3]);
+            Eight out;
+            out.red = _mm256_mul_ps(
+                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[0]), paper)),
+                e.alpha);
+            out.green = _mm256_mul_ps(
+                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[1]), paper)),
+                e.alpha);
+            out.blue = _mm256_mul_ps(
+                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[2]), paper)),
+                e.alpha);
+            out.alpha = e.alpha;
+            store(o, out);
+        });
+    }
 }
 
 template <ScreenShape shape>

@@ -16,7 +16,6 @@ DotRanks::DotRanks() {
         auto below = std::lower_bound(values.begin(), values.end(), shape) - values.begin();
         rank[static_cast<std::size_t>(k)] = static_cast<float>(below) / static_cast<float>(values.size());
     }
-    for (std::size_t k = 0; k < pairs.size(); ++k) pairs[k] = {rank[k], rank[k + 1]};
 }
 
 const DotRanks& dotRanks() {

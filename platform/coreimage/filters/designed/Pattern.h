@@ -21,8 +21,6 @@ inline float dotShape(float a, float b) { return 0.5f * (a * a + b * b); }
 struct DotRanks {
     static constexpr int kSteps = 1024;
     std::array<float, kSteps + 1> rank{};
-    // rank[i] and rank[i + 1] side by side, for vector lanes to load at once.
-    std::array<std::array<float, 2>, kSteps> pairs{};
     DotRanks();
 };
 // Made on first use; kernels fetch it once, not for every pixel.

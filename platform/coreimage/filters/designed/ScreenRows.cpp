@@ -330,20 +330,31 @@ struct Cover {
     }
 };
 
-// Runs `eight` over the row eight pixels at a time; the last few go through
-// it too, from a copy with clear pixels after them.
-template <typename Eights>
-inline void inEights(const PixelRow& row, Eights eight) {
-    const float* p = row.inputs[0];
-    float* o = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, p += 32, o += 32) eight(p, o, row.x + i);
-    if (i == row.count) return;
-    alignas(32) float in[32] = {}, out[32];
-    const std::size_t rest = static_cast<std::size_t>(row.count - i) * 4;
-    std::memcpy(in, p, rest * sizeof(float));
-    eight(in, out, row.x + i);
-    std::memcpy(o, out, rest * sizeof(float));
+// Pixels in a stretch of the row, worked in passes: each pass is a shorter
+// chain of dependent steps than a pixel's whole, so the processor works on
+// more pixels at once.
+constexpr int kStretch = 64;
+
+// Runs `passes` over the row a stretch at a time, with its input, output,
+// first column and number of blocks of eight pixels; the last few pixels go
+// through a copy, with clear pixels after them.
+template <typename Passes>
+inline void inStretches(const PixelRow& row, Passes passes) {
+    alignas(32) float in[kStretch * 4], out[kStretch * 4];
+    for (int start = 0; start < row.count; start += kStretch) {
+        const int count = std::min(kStretch, row.count - start), blocks = (count + 7) / 8;
+        const float* p = row.inputs[0] + static_cast<std::ptrdiff_t>(start) * 4;
+        float* o = row.output + static_cast<std::ptrdiff_t>(start) * 4;
+        if (count % 8 == 0) {
+            passes(p, o, row.x + start, blocks);
+            continue;
+        }
+        const std::size_t floats = static_cast<std::size_t>(count) * 4;
+        std::memcpy(in, p, floats * sizeof(float));
+        std::memset(in + floats, 0, (static_cast<std::size_t>(blocks) * 32 - floats) * sizeof(float));
+        passes(in, out, row.x + start, blocks);
+        std::memcpy(o, out, floats * sizeof(float));
+    }
 }
 
 void cmykRowEight(const CmykScreens& s, const PixelRow& row) {
@@ -354,21 +365,12 @@ void cmykRowEight(const CmykScreens& s, const PixelRow& row) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     const __m256 gcr = _mm256_set1_ps(s.gcr), ucr = _mm256_set1_ps(s.ucr);
     const DotRanks& ranks = *s.ranks;
-    // The patterns of a stretch of the row first: they do not depend on the
-    // pixels, and worked apart from the colours' long chain of dependent steps
-    // they leave the processor more to do at once.
-    constexpr int kStretch = 64;
-    alignas(32) float patterns[kStretch / 8][4][8];
-    for (int start = 0; start < row.count; start += kStretch) {
-        const int count = std::min(kStretch, row.count - start);
-        for (int b = 0; b * 8 < count; ++b) {
-            const Columns xs = columns(row.x + start + 8 * b);
-            for (int j = 0; j < 4; ++j) _mm256_store_ps(patterns[b][j], dotPattern8(ranks, turns[j].cells(xs)));
-        }
-        const float* input = row.inputs[0] + static_cast<std::ptrdiff_t>(start) * 4;
-        const PixelRow stretch{{&input, 1}, row.output + static_cast<std::ptrdiff_t>(start) * 4, count, start, row.y};
-        inEights(stretch, [&](const float* p, float* o, int at) {
-            const Eight e = transposed(p);
+    // The inks of the colours, the patterns (which do not depend on the
+    // pixels), then the print.
+    alignas(32) float inks[kStretch / 8][5][8], patterns[kStretch / 8][4][8];
+    inStretches(row, [&](const float* p, float* o, int x, int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            const Eight e = transposed(p + 32 * b);
             // unpremultiply(), then the inks as the plain form clamps them.
             const __m256 k = _mm256_and_ps(_mm256_cmp_ps(e.alpha, zero, _CMP_GT_OQ), _mm256_div_ps(one, e.alpha));
             const __m256 c =
@@ -380,26 +382,28 @@ void cmykRowEight(const CmykScreens& s, const PixelRow& row) {
             // std::min({c, m, y}) keeps the first of equal values.
             const __m256 black = clamped(_mm256_mul_ps(gcr, _mm256_min_ps(yl, _mm256_min_ps(m, c))), zero, one);
             const __m256 taken = _mm256_mul_ps(ucr, black);
-            const __m256 ink[4] = {clamped(_mm256_sub_ps(c, taken), zero, one),
-                                   clamped(_mm256_sub_ps(m, taken), zero, one),
-                                   clamped(_mm256_sub_ps(yl, taken), zero, one), black};
+            _mm256_store_ps(inks[b][0], clamped(_mm256_sub_ps(c, taken), zero, one));
+            _mm256_store_ps(inks[b][1], clamped(_mm256_sub_ps(m, taken), zero, one));
+            _mm256_store_ps(inks[b][2], clamped(_mm256_sub_ps(yl, taken), zero, one));
+            _mm256_store_ps(inks[b][3], black);
+            _mm256_store_ps(inks[b][4], e.alpha);
+        }
+        for (int b = 0; b < blocks; ++b) {
+            const Columns xs = columns(x + 8 * b);
+            for (int j = 0; j < 4; ++j) _mm256_store_ps(patterns[b][j], dotPattern8(ranks, turns[j].cells(xs)));
+        }
+        for (int b = 0; b < blocks; ++b) {
             __m256 printed[4];
-            for (int j = 0; j < 4; ++j) printed[j] = covers[j](ink[j], _mm256_load_ps(patterns[(at - start) / 8][j]));
-            const __m256 paper = _mm256_sub_ps(one, printed[3]);
-            Eight out;
-            out.red = _mm256_mul_ps(
-                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[0]), paper)),
-                e.alpha);
-            out.green = _mm256_mul_ps(
-                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[1]), paper)),
-                e.alpha);
-            out.blue = _mm256_mul_ps(
-                lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, printed[2]), paper)),
-                e.alpha);
-            out.alpha = e.alpha;
-            store(o, out);
-        });
-    }
+            for (int j = 0; j < 4; ++j)
+                printed[j] = covers[j](_mm256_load_ps(inks[b][j]), _mm256_load_ps(patterns[b][j]));
+            const __m256 paper = _mm256_sub_ps(one, printed[3]), alpha = _mm256_load_ps(inks[b][4]);
+            auto printedLight = [&](__m256 ink) {
+                return _mm256_mul_ps(
+                    lookUp8(detail::transferTables.toLinear, _mm256_mul_ps(_mm256_sub_ps(one, ink), paper)), alpha);
+            };
+            store(o + 32 * b, {printedLight(printed[0]), printedLight(printed[1]), printedLight(printed[2]), alpha});
+        }
+    });
 }
 
 template <ScreenShape shape>
@@ -412,32 +416,41 @@ void greyRowEight(const GreyScreen& s, const PixelRow& row) {
     const __m256d cx = _mm256_set1_pd(g.cx), dySquared = _mm256_set1_pd(dy * dy), perCell = _mm256_set1_pd(g.perCell);
     const __m256 zero = _mm256_setzero_ps();
     const DotRanks& ranks = *s.ranks;
-    inEights(row, [&](const float* p, float* o, int x) {
-        const Eight e = transposed(p);
-        // straightLuma(): (0.2126 r + 0.7152 g) + 0.0722 b over alpha, 0 where alpha is not above 0.
-        const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), e.red),
-                                                        _mm256_mul_ps(_mm256_set1_ps(0.7152f), e.green)),
-                                          _mm256_mul_ps(_mm256_set1_ps(0.0722f), e.blue));
-        const __m256 straight = _mm256_and_ps(_mm256_cmp_ps(e.alpha, zero, _CMP_GT_OQ), _mm256_div_ps(luma, e.alpha));
-        const __m256 l = lookUp8(detail::transferTables.toSRGB, straight);
-        const Columns xs = columns(x);
-        __m256 pattern;
-        if constexpr (shape == ScreenShape::Circular) {
-            auto ring = [&](__m256d column) {
-                const __m256d dx = _mm256_sub_pd(column, cx);
-                return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dySquared)), perCell);
-            };
-            pattern = triangle8(ring(xs.even), ring(xs.odd));
-        } else {
-            const Cells c = turn.cells(xs);
-            if constexpr (shape == ScreenShape::Line) pattern = c.v;
-            if constexpr (shape == ScreenShape::Dot) pattern = dotPattern8(ranks, c);
-            // std::max(a, b): a < b ? b : a.
-            if constexpr (shape == ScreenShape::Hatched)
-                pattern = _mm256_max_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), c.u), c.v);
+    // The patterns, then the pixels.
+    alignas(32) float patterns[kStretch / 8][8];
+    inStretches(row, [&](const float* p, float* o, int x, int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            const Columns xs = columns(x + 8 * b);
+            __m256 pattern;
+            if constexpr (shape == ScreenShape::Circular) {
+                auto ring = [&](__m256d column) {
+                    const __m256d dx = _mm256_sub_pd(column, cx);
+                    return _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dySquared)), perCell);
+                };
+                pattern = triangle8(ring(xs.even), ring(xs.odd));
+            } else {
+                const Cells c = turn.cells(xs);
+                if constexpr (shape == ScreenShape::Line) pattern = c.v;
+                if constexpr (shape == ScreenShape::Dot) pattern = dotPattern8(ranks, c);
+                // std::max(a, b): a < b ? b : a.
+                if constexpr (shape == ScreenShape::Hatched)
+                    pattern = _mm256_max_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), c.u), c.v);
+            }
+            _mm256_store_ps(patterns[b], pattern);
         }
-        const __m256 v = _mm256_mul_ps(lookUp8(detail::transferTables.toLinear, cover(l, pattern)), e.alpha);
-        store(o, {v, v, v, e.alpha});
+        for (int b = 0; b < blocks; ++b) {
+            const Eight e = transposed(p + 32 * b);
+            // straightLuma(): (0.2126 r + 0.7152 g) + 0.0722 b over alpha, 0 where alpha is not above 0.
+            const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), e.red),
+                                                            _mm256_mul_ps(_mm256_set1_ps(0.7152f), e.green)),
+                                              _mm256_mul_ps(_mm256_set1_ps(0.0722f), e.blue));
+            const __m256 straight =
+                _mm256_and_ps(_mm256_cmp_ps(e.alpha, zero, _CMP_GT_OQ), _mm256_div_ps(luma, e.alpha));
+            const __m256 l = lookUp8(detail::transferTables.toSRGB, straight);
+            const __m256 v =
+                _mm256_mul_ps(lookUp8(detail::transferTables.toLinear, cover(l, _mm256_load_ps(patterns[b]))), e.alpha);
+            store(o + 32 * b, {v, v, v, e.alpha});
+        }
     });
 }
 

@@ -86,8 +86,8 @@ TEST(CmykRows, VectorRowsEqualThePlainRowsBitForBit) {
 // Every form of the screens' rows this processor runs against the plain
 // rows: each grey pattern and the four inks, on screens turned, fine (below
 // a pixel) and huge, soft and hard, centred near and far, on every row
-// length up to a few vector widths and odd starts; nothing written past the
-// row. Screens whose cells or edges the lanes leave to the plain rows (a
+// length up to a few vector widths and some longer, and odd starts; nothing
+// written past the row. Screens whose cells or edges the lanes leave to the plain rows (a
 // vanishing width, a hard edge) are among them.
 TEST(ScreenRows, EveryFormEqualsThePlainRowsBitForBit) {
     struct Case {
@@ -106,6 +106,11 @@ TEST(ScreenRows, EveryFormEqualsThePlainRowsBitForBit) {
                                                          {"CIHatchedScreen", ScreenShape::Hatched},
                                                          {"CICircularScreen", ScreenShape::Circular}};
     constexpr int kGuard = 9;  // pixels past the row that stay as they were
+    // Every length up to a few vector widths, and some past the stretches the
+    // vector forms work in.
+    std::vector<int> counts;
+    for (int count = 0; count <= 40; ++count) counts.push_back(count);
+    counts.insert(counts.end(), {63, 64, 65, 128, 203});
     for (const Case& c : cases) {
         std::vector<ci::designed::GreyScreen> screens;
         for (const auto& [name, shape] : greys) {
@@ -124,7 +129,7 @@ TEST(ScreenRows, EveryFormEqualsThePlainRowsBitForBit) {
         f.setValue("inputUCR", 1 - c.angle);
         f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
         const ci::designed::CmykScreens inks = ci::designed::cmykScreens(f);
-        for (int count = 0; count <= 40; ++count)
+        for (const int count : counts)
             for (const int y : {-7, 0, 1, 2999}) {
                 const std::vector<float> in = fixture(count, y + count);
                 const std::array<const float*, 1> inputs = {in.data()};

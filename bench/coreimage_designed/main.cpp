@@ -90,8 +90,8 @@ const std::vector<float>& strip() {
     return pixels;
 }
 
-// The four-colour screen's rows on one thread, plain or in vector lanes.
-void cmykRows(benchmark::State& state, bool vector) {
+// The four-colour screen's rows on one thread, in one of the forms.
+void cmykRows(benchmark::State& state, const ci::designed::ScreenRowForm& form) {
     ci::Filter f = ci::Filter::named("CICMYKHalftone");
     f.setValue("inputAngle", 0.3);
     const ci::designed::CmykScreens screens = ci::designed::cmykScreens(f);
@@ -99,8 +99,22 @@ void cmykRows(benchmark::State& state, bool vector) {
     for (auto _ : state)
         for (int y = 0; y < kStripRows; ++y) {
             const float* in[] = {strip().data() + static_cast<std::size_t>(y) * kWidth * 4};
-            const ci::PixelRow row{in, out.data() + static_cast<std::size_t>(y) * kWidth * 4, kWidth, 0, y};
-            vector ? ci::designed::cmykRow(screens, row) : ci::designed::cmykRowPlain(screens, row);
+            form.cmyk(screens, {in, out.data() + static_cast<std::size_t>(y) * kWidth * 4, kWidth, 0, y});
+        }
+    state.SetItemsProcessed(state.iterations() * kWidth * kStripRows);
+}
+
+// A grey screen's rows on one thread, in one of the forms.
+void greyRows(benchmark::State& state, ci::designed::ScreenShape shape, const ci::designed::ScreenRowForm& form) {
+    ci::Filter f = ci::Filter::named(shape == ci::designed::ScreenShape::Circular ? "CICircularScreen" : "CIDotScreen");
+    if (shape != ci::designed::ScreenShape::Circular) f.setValue("inputAngle", 0.5);
+    f.setValue("inputWidth", 2.0);
+    const ci::designed::GreyScreen screen = ci::designed::greyScreen(f, shape);
+    std::vector<float> out(strip().size());
+    for (auto _ : state)
+        for (int y = 0; y < kStripRows; ++y) {
+            const float* in[] = {strip().data() + static_cast<std::size_t>(y) * kWidth * 4};
+            form.grey(screen, {in, out.data() + static_cast<std::size_t>(y) * kWidth * 4, kWidth, 0, y});
         }
     state.SetItemsProcessed(state.iterations() * kWidth * kStripRows);
 }
@@ -208,11 +222,21 @@ void registerAll() {
                                      [name, values](benchmark::State& s) { renderFilter(s, name, values); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    for (const ci::designed::ScreenRowForm& form : ci::designed::screenRowForms()) {
+        const std::string name = std::string(" (") + form.name + ")";
+        benchmark::RegisterBenchmark(("cmyk rows" + name).c_str(), [form](benchmark::State& s) {
+            cmykRows(s, form);
+        })->Unit(benchmark::kMillisecond);
+        using ci::designed::ScreenShape;
+        for (const auto& [shape, title] :
+             {std::pair{ScreenShape::Line, "line"}, std::pair{ScreenShape::Dot, "dot"},
+              std::pair{ScreenShape::Hatched, "hatched"}, std::pair{ScreenShape::Circular, "circular"}})
+            benchmark::RegisterBenchmark((std::string(title) + " screen rows" + name).c_str(),
+                                         [form, shape](benchmark::State& s) { greyRows(s, shape, form); })
+                ->Unit(benchmark::kMillisecond);
+    }
     for (bool vector : {false, true}) {
         const std::string form = vector ? " (vector)" : " (plain)";
-        benchmark::RegisterBenchmark(("cmyk rows" + form).c_str(), [vector](benchmark::State& s) {
-            cmykRows(s, vector);
-        })->Unit(benchmark::kMillisecond);
         for (float level : {0.004f, 0.02f})
             benchmark::RegisterBenchmark(("bilateral tiles " + std::to_string(level) + form).c_str(),
                                          [vector, level](benchmark::State& s) { bilateralTiles(s, level, vector); })

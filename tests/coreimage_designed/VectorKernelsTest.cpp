@@ -83,6 +83,80 @@ TEST(CmykRows, VectorRowsEqualThePlainRowsBitForBit) {
     }
 }
 
+// Every form of the screens' rows this processor runs against the plain
+// rows: each grey pattern and the four inks, on screens turned, fine (below
+// a pixel) and huge, soft and hard, centred near and far, on every row
+// length up to a few vector widths and some longer, and odd starts; nothing
+// written past the row. Screens whose cells or edges the lanes leave to the plain rows (a
+// vanishing width, a hard edge) are among them.
+TEST(ScreenRows, EveryFormEqualsThePlainRowsBitForBit) {
+    struct Case {
+        double width, angle, sharpness, cx, cy;
+    };
+    const Case cases[] = {
+        {6, 0, 0.7, 150, 150},    {2, 0.5, 0.3, -0.5, 3.25},  {0.7, 1.0, 0, 1e6, -1e6}, {0.3, -2.1, 1, 7.5, -2.5},
+        {3.3, M_PI / 4, 1, 0, 0}, {1e4, 3.0, 0.95, -33, 1e4}, {1e9, -0.2, 0.5, 17, 19}, {50, M_PI, 0, 0.5, 0.5},
+        {1e-16, 0.4, 0.7, 3, 4},  {4, 0.1, 2, 1, 1},          {INFINITY, 0.2, 1, 5, 5},
+    };
+    const std::vector<ci::designed::ScreenRowForm> forms = ci::designed::screenRowForms();
+    ASSERT_STREQ(forms.front().name, "plain");
+    using ci::designed::ScreenShape;
+    const std::pair<const char*, ScreenShape> greys[] = {{"CILineScreen", ScreenShape::Line},
+                                                         {"CIDotScreen", ScreenShape::Dot},
+                                                         {"CIHatchedScreen", ScreenShape::Hatched},
+                                                         {"CICircularScreen", ScreenShape::Circular}};
+    constexpr int kGuard = 9;  // pixels past the row that stay as they were
+    // Every length up to a few vector widths, and some past the stretches the
+    // vector forms work in.
+    std::vector<int> counts;
+    for (int count = 0; count <= 40; ++count) counts.push_back(count);
+    counts.insert(counts.end(), {63, 64, 65, 128, 203});
+    for (const Case& c : cases) {
+        std::vector<ci::designed::GreyScreen> screens;
+        for (const auto& [name, shape] : greys) {
+            ci::Filter f = ci::Filter::named(name);
+            f.setValue("inputWidth", c.width);
+            if (shape != ScreenShape::Circular) f.setValue("inputAngle", c.angle);
+            f.setValue("inputSharpness", c.sharpness);
+            f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
+            screens.push_back(ci::designed::greyScreen(f, shape));
+        }
+        ci::Filter f = ci::Filter::named("CICMYKHalftone");
+        f.setValue("inputWidth", c.width);
+        f.setValue("inputAngle", c.angle);
+        f.setValue("inputSharpness", c.sharpness);
+        f.setValue("inputGCR", c.sharpness);
+        f.setValue("inputUCR", 1 - c.angle);
+        f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
+        const ci::designed::CmykScreens inks = ci::designed::cmykScreens(f);
+        for (const int count : counts)
+            for (const int y : {-7, 0, 1, 2999}) {
+                const std::vector<float> in = fixture(count, y + count);
+                const std::array<const float*, 1> inputs = {in.data()};
+                const int x = y % 2 ? -37 : 13 + 2 * count;
+                // Run one screen's row in a form; screen -1 is the four inks.
+                auto run = [&](const ci::designed::ScreenRowForm& form, int screen) {
+                    std::vector<float> out((static_cast<std::size_t>(count) + kGuard) * 4, 7);
+                    const ci::PixelRow row{inputs, out.data(), count, x, y};
+                    screen < 0 ? form.cmyk(inks, row) : form.grey(screens[static_cast<std::size_t>(screen)], row);
+                    return out;
+                };
+                for (int screen = -1; screen < 4; ++screen) {
+                    const std::vector<float> plain = run(forms.front(), screen);
+                    for (const auto& form : forms) {
+                        const std::vector<float> other = run(form, screen);
+                        for (std::size_t i = 0; i < plain.size(); ++i)
+                            ASSERT_EQ(bits(plain[i]), bits(other[i]))
+                                << form.name << " " << (screen < 0 ? "CICMYKHalftone" : greys[screen].first)
+                                << " width " << c.width << " angle " << c.angle << " sharpness " << c.sharpness
+                                << " count " << count << " at " << x << ", " << y << " float " << i << ": " << plain[i]
+                                << " against " << other[i];
+                    }
+                }
+            }
+    }
+}
+
 // Tiles of one pixel to many, levels from none to a scale past the floats
 // (whose range weights are then 0, not read from past the table).
 TEST(NoiseReductionTiles, VectorTilesEqualThePlainTilesBitForBit) {

@@ -6,58 +6,22 @@
 // fades into the plain grey it would average to instead of beating into
 // moiré.
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "platform/coreimage/Kernel.h"
-#include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
-#include "platform/coreimage/filters/designed/Luma.h"
-#include "platform/coreimage/filters/designed/Pattern.h"
 
 namespace ci {
 
 namespace {
 
-using designed::dotPattern;
-using designed::ScreenGeometry;
-using designed::triangle;
+using designed::ScreenShape;
 
-enum class Screen { Line, Dot, Hatched, Circular };
-
-float pattern(Screen screen, const ScreenGeometry& g, const designed::DotRanks& ranks, double x, double y) {
-    if (screen == Screen::Circular) {
-        double dx = x - g.cx, dy = y - g.cy;
-        return triangle(std::sqrt(dx * dx + dy * dy) * g.perCell);
-    }
-    double u, v;
-    g.cell(x, y, u, v);
-    switch (screen) {
-    case Screen::Line: return triangle(v);
-    case Screen::Dot: return dotPattern(ranks, u, v);
-    case Screen::Hatched: return std::max(triangle(v), 0.5f * triangle(u));
-    case Screen::Circular: break;
-    }
-    return 0;
-}
-
-std::optional<Image> greyScreen(const Filter& f, Screen screen) {
+std::optional<Image> screened(const Filter& f, ScreenShape shape) {
     Image in = *f.image("inputImage");
-    const ScreenGeometry g(f, screen == Screen::Circular ? 0.0 : f.number("inputAngle"));
-    const designed::DotRanks* ranks = &designed::dotRanks();
-    return pointKernel({in}, in.extent(), [g, screen, ranks](const PixelRow& row) {
-        const float* p = row.inputs[0];
-        float* o = row.output;
-        const double y = row.y + 0.5;
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            float l = fastLinearToSRGB(designed::straightLuma(p));
-            float v = fastSRGBToLinear(g.cover(l, pattern(screen, g, *ranks, row.x + i + 0.5, y))) * p[3];
-            o[0] = o[1] = o[2] = v;
-            o[3] = p[3];
-        }
-    });
+    const auto screen = std::make_shared<const designed::GreyScreen>(designed::greyScreen(f, shape));
+    return pointKernel({in}, in.extent(), [screen](const PixelRow& row) { designed::greyRow(*screen, row); });
 }
 
 std::optional<Image> cmykHalftone(const Filter& f) {
@@ -83,13 +47,13 @@ std::vector<Parameter> screenParameters(bool angled) {
 
 void declareHalftoneFilters(FilterList& list) {
     list.push_back({"CILineScreen", "A greyscale screen of parallel lines.", screenParameters(true), ExtentRule::Input,
-                    [](const Filter& f) { return greyScreen(f, Screen::Line); }});
+                    [](const Filter& f) { return screened(f, ScreenShape::Line); }});
     list.push_back({"CIDotScreen", "A greyscale screen of round dots.", screenParameters(true), ExtentRule::Input,
-                    [](const Filter& f) { return greyScreen(f, Screen::Dot); }});
+                    [](const Filter& f) { return screened(f, ScreenShape::Dot); }});
     list.push_back({"CIHatchedScreen", "A greyscale screen of hatching, crossed in the darks.", screenParameters(true),
-                    ExtentRule::Input, [](const Filter& f) { return greyScreen(f, Screen::Hatched); }});
+                    ExtentRule::Input, [](const Filter& f) { return screened(f, ScreenShape::Hatched); }});
     list.push_back({"CICircularScreen", "A greyscale screen of rings about the centre.", screenParameters(false),
-                    ExtentRule::Input, [](const Filter& f) { return greyScreen(f, Screen::Circular); }});
+                    ExtentRule::Input, [](const Filter& f) { return screened(f, ScreenShape::Circular); }});
     std::vector<Parameter> cmyk = screenParameters(true);
     cmyk.push_back(numberParameter("inputGCR", 1, {.sliderMinimum = 0, .sliderMaximum = 1},
                                    "Share of the colours' common grey printed in black."));

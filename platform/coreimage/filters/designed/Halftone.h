@@ -1,9 +1,10 @@
 #pragma once
-// The geometry of the halftone screens, and the four-colour screen's rows.
+// The geometry of the halftone screens, and the screens' rows.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/coreimage/Filter.h"
 #include "platform/coreimage/Kernel.h"
@@ -57,8 +58,34 @@ CmykScreens cmykScreens(const Filter& f);
 
 // One row of the screen, pixel by pixel and ink by ink.
 void cmykRowPlain(const CmykScreens& screens, const PixelRow& row);
-// The same values, the four inks side by side in vector lanes; clear pixels
-// stay clear without the work.
+// The same values, in the widest vector lanes the processor has.
 void cmykRow(const CmykScreens& screens, const PixelRow& row);
+
+// The grey screens' patterns: lines along the angle, round dots, lines
+// crossed by fainter ones, rings about the centre.
+enum class ScreenShape { Line, Dot, Hatched, Circular };
+
+// A grey screen: the pixel's encoded luma against the pattern, white where
+// it is above.
+struct GreyScreen {
+    ScreenShape shape;
+    ScreenGeometry geometry;
+    const DotRanks* ranks = nullptr;
+};
+GreyScreen greyScreen(const Filter& f, ScreenShape shape);
+
+// One row of the grey screen, pixel by pixel.
+void greyRowPlain(const GreyScreen& screen, const PixelRow& row);
+// The same values, in the widest vector lanes the processor has.
+void greyRow(const GreyScreen& screen, const PixelRow& row);
+
+// Every form of the rows this processor runs, the pixel-by-pixel one first:
+// for the tests that hold each to it bit for bit, and the benchmarks.
+struct ScreenRowForm {
+    const char* name;
+    void (*cmyk)(const CmykScreens& screens, const PixelRow& row);
+    void (*grey)(const GreyScreen& screen, const PixelRow& row);
+};
+std::vector<ScreenRowForm> screenRowForms();
 
 }  // namespace ci::designed

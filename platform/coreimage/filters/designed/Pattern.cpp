@@ -1,20 +1,23 @@
 #include "platform/coreimage/filters/designed/Pattern.h"
 
-#include <vector>
-
 namespace ci::designed {
 
+// A shape value's rank is the share of the cell's samples below it. Counted
+// rather than sorted: a sample v is below step k (k / kSteps) exactly when k
+// is above v * kSteps (a product by a power of two, exact), so each sample
+// counts from step floor(v * kSteps) + 1 on.
 DotRanks::DotRanks() {
     constexpr int kSamples = 512;
-    std::vector<float> values;
-    values.reserve(kSamples * kSamples);
+    std::array<int, kSteps + 2> from{};
     for (int j = 0; j < kSamples; ++j)
-        for (int i = 0; i < kSamples; ++i) values.push_back(dotShape((i + 0.5f) / kSamples, (j + 0.5f) / kSamples));
-    std::sort(values.begin(), values.end());
+        for (int i = 0; i < kSamples; ++i) {
+            const float v = dotShape((i + 0.5f) / kSamples, (j + 0.5f) / kSamples) * kSteps;
+            ++from[static_cast<std::size_t>(std::clamp(static_cast<int>(v) + 1, 0, kSteps + 1))];
+        }
+    int below = 0;
     for (int k = 0; k <= kSteps; ++k) {
-        float shape = static_cast<float>(k) / kSteps;
-        auto below = std::lower_bound(values.begin(), values.end(), shape) - values.begin();
-        rank[static_cast<std::size_t>(k)] = static_cast<float>(below) / static_cast<float>(values.size());
+        below += from[static_cast<std::size_t>(k)];
+        rank[static_cast<std::size_t>(k)] = static_cast<float>(below) / static_cast<float>(kSamples * kSamples);
     }
 }
 

@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/coreimage/ColorMath.h"
+#include "platform/coreimage/EightPixels.h"
 
 namespace ci::detail {
 
@@ -170,18 +171,8 @@ void roundTripPlain(const float* p, float* o, int count) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-struct Eight {
-    __m256 red, green, blue, alpha;
-};
-
-inline Eight transposed(const float* p) {
-    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
-    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
-    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
-    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
-    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
-            _mm256_shuffle_ps(t1, t3, 0xee)};
-}
+using lanes::Eight;
+using lanes::transposed;
 
 // As encodePlain: a pixel is shown when its alpha is above 0 (min keeps NaN
 // out: it gives its second operand), and one not shown computes with a = 0.
@@ -267,14 +258,7 @@ void roundTripEight(const float* p, float* o, int count) {
         const __m256 r = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.red, s.k), 4), decodedAlpha);
         const __m256 g = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.green, s.k), 4), decodedAlpha);
         const __m256 b = _mm256_mul_ps(_mm256_i32gather_ps(linear, stepsOf8(e.blue, s.k), 4), decodedAlpha);
-        // Back to pixels: r0 g0 r2 g2 | r1 g1 r3 g3 and so on, then pixels
-        // 0 | 1, 2 | 3, 4 | 5 and 6 | 7.
-        const __m256 t0 = _mm256_unpacklo_ps(r, g), t1 = _mm256_unpackhi_ps(r, g);
-        const __m256 t2 = _mm256_unpacklo_ps(b, decodedAlpha), t3 = _mm256_unpackhi_ps(b, decodedAlpha);
-        _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
-        _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
-        _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
-        _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
+        lanes::store(o, {r, g, b, decodedAlpha});
     }
     roundTripPlain(p, o, count - i);
 }

@@ -10,6 +10,7 @@
 #define CI_SCREEN_ROWS_AVX2 1
 #endif
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 
@@ -192,29 +193,9 @@ void cmykRowTwoLanes(const CmykScreens& s, const PixelRow& row) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-struct Eight {
-    __m256 red, green, blue, alpha;
-};
-
-inline Eight transposed(const float* p) {
-    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
-    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
-    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
-    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
-    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
-            _mm256_shuffle_ps(t1, t3, 0xee)};
-}
-
-// Back to pixels: r0 g0 r2 g2 | r1 g1 r3 g3 and so on, then pixels 0 | 1,
-// 2 | 3, 4 | 5 and 6 | 7.
-inline void store(float* o, const Eight& e) {
-    const __m256 t0 = _mm256_unpacklo_ps(e.red, e.green), t1 = _mm256_unpackhi_ps(e.red, e.green);
-    const __m256 t2 = _mm256_unpacklo_ps(e.blue, e.alpha), t3 = _mm256_unpackhi_ps(e.blue, e.alpha);
-    _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
-    _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
-    _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
-    _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
-}
+using lanes::Eight;
+using lanes::store;
+using lanes::transposed;
 
 // The centres of the eight pixels from x on, even ones and odd ones.
 struct Columns {

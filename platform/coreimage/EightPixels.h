@@ -1,0 +1,41 @@
+#pragma once
+// Eight pixels of four floats, one AVX2 register a component, for the vector
+// forms of the row kernels (chosen at run time: this code is built for AVX2
+// whatever the build's target). Lanes hold pixels 0 2 4 6 | 1 3 5 7.
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace ci::lanes {
+
+struct Eight {
+    __m256 red, green, blue, alpha;
+};
+
+inline Eight transposed(const float* p) {
+    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
+            _mm256_shuffle_ps(t1, t3, 0xee)};
+}
+
+// Back to pixels: r0 g0 r2 g2 | r1 g1 r3 g3 and so on, then pixels 0 | 1,
+// 2 | 3, 4 | 5 and 6 | 7.
+inline void store(float* o, const Eight& e) {
+    const __m256 t0 = _mm256_unpacklo_ps(e.red, e.green), t1 = _mm256_unpackhi_ps(e.red, e.green);
+    const __m256 t2 = _mm256_unpacklo_ps(e.blue, e.alpha), t3 = _mm256_unpackhi_ps(e.blue, e.alpha);
+    _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
+    _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
+    _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
+    _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
+}
+
+}  // namespace ci::lanes
+
+#pragma GCC pop_options
+#endif

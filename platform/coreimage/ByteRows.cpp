@@ -343,6 +343,113 @@ void decodeSixteen(const std::uint8_t* p, float* o, int count) {
     decodeEight(p, o, count - i);
 }
 
+// The encoding's table in the same registers: a step's byte is its block's
+// (256 steps) first byte plus the number of the block's rises at or before
+// the step's place in it. The bytes rise by one at most from step to step,
+// and at most kRises times in a block (in the darkest block).
+constexpr int kRises = 13;
+
+struct EncodingPlanes {
+    // Per block: the first byte, then for each rise the place in the block
+    // before which it has not happened (255 when it never does).
+    alignas(64) std::uint8_t first[4][64];
+    alignas(64) std::uint8_t rises[kRises][4][64];
+    bool hold = true;  // every block within kRises rises of one
+    EncodingPlanes() {
+        const std::uint8_t* bytes = tables().toBytes.data();
+        for (int block = 0; block < 256; ++block) {
+            const std::uint8_t* b = bytes + 256 * block;
+            first[block / 64][block % 64] = b[0];
+            int rise = 0;
+            for (int place = 1; place < 256; ++place) {
+                if (b[place] == b[place - 1]) continue;
+                if (b[place] != b[place - 1] + 1 || rise == kRises) hold = false;
+                if (rise < kRises) rises[rise++][block / 64][block % 64] = static_cast<std::uint8_t>(place - 1);
+            }
+            for (; rise < kRises; ++rise) rises[rise][block / 64][block % 64] = 255;
+        }
+    }
+};
+
+// Sixteen steps' bytes into the low bytes of 32-bit lanes, red, green, blue
+// and the alpha bytes last, then interleaved into sixteen pixels.
+inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i green, __m512i blue, __m512i opacity) {
+    const auto bytesOf = [](__m512i words) { return _mm512_castsi128_si512(_mm512_cvtepi32_epi8(words)); };
+    const auto joined = [](__m512i a, __m512i b, __m512i c, __m512i d) {
+        __m512i v = _mm512_inserti32x4(a, _mm512_castsi512_si128(b), 1);
+        v = _mm512_inserti32x4(v, _mm512_castsi512_si128(c), 2);
+        return _mm512_inserti32x4(v, _mm512_castsi512_si128(d), 3);
+    };
+    const __m512i blocks = joined(bytesOf(_mm512_srli_epi32(red, 8)), bytesOf(_mm512_srli_epi32(green, 8)),
+                                  bytesOf(_mm512_srli_epi32(blue, 8)), _mm512_setzero_si512());
+    const __m512i places = joined(bytesOf(red), bytesOf(green), bytesOf(blue), _mm512_setzero_si512());
+    const __mmask64 upperHalf = _mm512_movepi8_mask(blocks);
+    __m512i encoded = planeLookUp(planes.first, blocks, upperHalf);
+    const __m512i one = _mm512_set1_epi8(1);
+    // A block's rises come in order of place: once no step is past one, none is past the next.
+    for (int rise = 0; rise < kRises; ++rise) {
+        const __mmask64 risen = _mm512_cmpgt_epu8_mask(places, planeLookUp(planes.rises[rise], blocks, upperHalf));
+        if (risen == 0) break;
+        encoded = _mm512_mask_add_epi8(encoded, risen, encoded, one);
+    }
+    encoded = _mm512_inserti32x4(encoded, _mm512_castsi512_si128(bytesOf(opacity)), 3);
+    alignas(64) static const std::uint8_t interleave[64] = {
+#define CI_PIXEL(j) j, 16 + j, 32 + j, 48 + j
+        CI_PIXEL(0),  CI_PIXEL(1),  CI_PIXEL(2),  CI_PIXEL(3), CI_PIXEL(4),  CI_PIXEL(5),
+        CI_PIXEL(6),  CI_PIXEL(7),  CI_PIXEL(8),  CI_PIXEL(9), CI_PIXEL(10), CI_PIXEL(11),
+        CI_PIXEL(12), CI_PIXEL(13), CI_PIXEL(14), CI_PIXEL(15)
+#undef CI_PIXEL
+    };
+    return _mm512_permutexvar_epi8(_mm512_load_si512(interleave), encoded);
+}
+
+void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
+    static const EncodingPlanes planes;
+    if (!planes.hold) return encodeEight(p, o, count, streamed);
+    // As encodeEight, sixteen pixels a time: the components apart (pixels in
+    // order), the same arithmetic, then the table from the registers.
+    alignas(64) static const std::int32_t components[4][16] = {
+        {0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29},       // red | green of eight
+        {2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31},     // blue | alpha of eight
+        {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},         // the first halves of two
+        {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31}};  // the second halves
+    const __m512i redGreen = _mm512_load_si512(components[0]), blueAlpha = _mm512_load_si512(components[1]);
+    const __m512i firstHalves = _mm512_load_si512(components[2]), secondHalves = _mm512_load_si512(components[3]);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), most = _mm512_set1_ps(kTop);
+    const __m512 half = _mm512_set1_ps(0.5f), full = _mm512_set1_ps(255.0f);
+    const auto steps = [&](__m512 v, __m512 k) {
+        v = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(v, k), zero), most);
+        return _mm512_cvttps_epi32(_mm512_add_ps(v, half));
+    };
+    streamed = streamed && (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
+    int i = 0;
+    for (; i + 16 <= count; i += 16, p += 64, o += 64) {
+        const __m512 q0 = _mm512_loadu_ps(p), q1 = _mm512_loadu_ps(p + 16);
+        const __m512 q2 = _mm512_loadu_ps(p + 32), q3 = _mm512_loadu_ps(p + 48);
+        const __m512 rg01 = _mm512_permutex2var_ps(q0, redGreen, q1), ba01 = _mm512_permutex2var_ps(q0, blueAlpha, q1);
+        const __m512 rg23 = _mm512_permutex2var_ps(q2, redGreen, q3), ba23 = _mm512_permutex2var_ps(q2, blueAlpha, q3);
+        const __m512 red = _mm512_permutex2var_ps(rg01, firstHalves, rg23);
+        const __m512 green = _mm512_permutex2var_ps(rg01, secondHalves, rg23);
+        const __m512 blue = _mm512_permutex2var_ps(ba01, firstHalves, ba23);
+        const __m512 alpha = _mm512_permutex2var_ps(ba01, secondHalves, ba23);
+        // As scaledBy: shown when alpha is above 0; not shown computes with a = 0.
+        const __mmask16 shown = _mm512_cmp_ps_mask(alpha, zero, _CMP_GT_OQ);
+        const __m512 a = _mm512_maskz_mov_ps(shown, _mm512_min_ps(alpha, one));
+        const __m512 k = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(a, one, _CMP_EQ_OQ), _mm512_div_ps(most, a), most);
+        const __m512i opacity = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(a, full), half));
+        __m512i w = encodedSixteen(planes, steps(red, k), steps(green, k), steps(blue, k), opacity);
+        w = _mm512_maskz_mov_epi32(shown, w);
+        if (streamed) {
+            for (int q = 0; q < 4; ++q)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm512_extracti32x4_epi32(w, q));
+        } else {
+            _mm512_storeu_si512(o, w);
+        }
+    }
+    if (streamed) _mm_sfence();
+    encodeEight(p, o, count - i, streamed);
+}
+
 #pragma GCC pop_options
 #endif
 
@@ -351,7 +458,7 @@ const ByteRowForm kFour{"four lanes", encodeFour, decodePlain, roundTripPlain};
 #ifdef CI_BYTE_ROWS_AVX2
 const ByteRowForm kEight{"AVX2", encodeEight, decodeEight, roundTripEight};
 
-const ByteRowForm kSixteen{"AVX2 with AVX-512 decoding", encodeEight, decodeSixteen, roundTripEight};
+const ByteRowForm kSixteen{"AVX-512", encodeSixteen, decodeSixteen, roundTripEight};
 
 bool hasAVX2() {
     __builtin_cpu_init();

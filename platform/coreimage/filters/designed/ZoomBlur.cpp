@@ -9,11 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CI_ZOOM_AVX2 1
+#endif
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/PixelBuffer.h"
+#include "platform/coreimage/filters/designed/ZoomBlur.h"
 
 namespace ci {
 
@@ -24,91 +31,13 @@ constexpr int kMostSamples = 1024;
 // The extent grows to hold what the streaks carry outward, at most this many times about the centre.
 constexpr double kLargestGrowth = 2;
 
-// The most taps of a pass: what one pass reads stays in the cache, and fewer
-// passes move fewer pictures through memory.
-constexpr int kMostTaps = 4;
+using designed::ZoomPass;
 
-// One pass: the average of `src` shrunk by factor^k about (cx, cy), k = 0 ...
-// taps - 1, sampled bilinearly (transparent outside). A tap samples the same
-// columns on every row and the same two rows all along a row: the columns
-// are found once a pass, the rows once a row.
+// One pass into a picture of `region`, on libvips' workers.
 vips::VImage averagingPass(std::shared_ptr<const designed::PixelBuffer> src, const PixelRect& region, double cx,
                            double cy, double factor, int taps) {
-    const PixelRect& rect = src->rect;
-    struct Column {
-        int left;      // the left neighbour's column; -2 when the sample lies past the columns
-        float weight;  // of the right neighbour
-    };
-    const std::size_t width = static_cast<std::size_t>(region.width);
-    auto columns = std::make_shared<std::vector<Column>>(static_cast<std::size_t>(taps) * width);
-    for (int k = 1; k < taps; ++k) {
-        const double f = std::pow(factor, k);
-        for (std::size_t n = 0; n < width; ++n) {
-            const double u = cx + f * (region.x + static_cast<double>(n) + 0.5 - cx) - rect.x - 0.5;
-            Column& c = (*columns)[static_cast<std::size_t>(k) * width + n];
-            // Past the columns (or not a number) the sample is transparent.
-            if (!(u > -1 && u < rect.width)) {
-                c = {-2, 0};
-                continue;
-            }
-            const double fu = std::floor(u);
-            c = {static_cast<int>(fu), static_cast<float>(u - fu)};
-        }
-    }
-    return mapRows({}, region, [src, columns, cx, cy, factor, taps, region](const PixelRow& row) {
-        const designed::PixelBuffer& px = *src;
-        const PixelRect& rect = px.rect;
-        struct Tap {
-            float wy;
-            const float *above, *below;
-            const Column* columns;
-        } tap[kMostTaps];
-        const std::size_t width = static_cast<std::size_t>(region.width),
-                          first = static_cast<std::size_t>(row.x - region.x);
-        for (int k = 1; k < taps; ++k) {
-            Tap& t = tap[k];
-            const double sy = cy + std::pow(factor, k) * (row.y + 0.5 - cy);
-            const double v = rect.maxY() - sy - 0.5, fv = std::floor(v);
-            t.wy = static_cast<float>(v - fv);
-            const int j = static_cast<int>(std::clamp(fv, -2.0, rect.height + 1.0));
-            t.above = j >= 0 && j < rect.height ? px.atStored(0, j) : nullptr;
-            t.below = j + 1 >= 0 && j + 1 < rect.height ? px.atStored(0, j + 1) : nullptr;
-            t.columns = columns->data() + static_cast<std::size_t>(k) * width + first;
-        }
-        const float share = 1.0f / static_cast<float>(taps);
-        const float* p = px.at(row.x, row.y);
-        float* o = row.output;
-        for (int n = 0; n < row.count; ++n, p += 4, o += 4) {
-            float s[4] = {p[0], p[1], p[2], p[3]};
-            for (int k = 1; k < taps; ++k) {
-                const Tap& t = tap[k];
-                const Column c = t.columns[n];
-                const int i = c.left;
-                const float wx = c.weight, wy = t.wy;
-                if (i >= 0 && i + 1 < rect.width && t.above && t.below) {  // all four neighbours inside
-                    const float *a = t.above + i * 4, *b = t.below + i * 4;
-                    for (int q = 0; q < 4; ++q) {
-                        const float top = a[q] + wx * (a[q + 4] - a[q]), bottom = b[q] + wx * (b[q + 4] - b[q]);
-                        s[q] += top + wy * (bottom - top);
-                    }
-                    continue;
-                }
-                if (i == -2 || (!t.above && !t.below)) continue;
-                // At the edges the missing neighbours are transparent.
-                const float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
-                auto add = [&s](float weight, const float* q) {
-                    for (int c = 0; c < 4; ++c) s[c] += weight * q[c];
-                };
-                const bool left = i >= 0, right = i + 1 < rect.width;
-                if (t.above && left) add(w[0], t.above + i * 4);
-                if (t.above && right) add(w[1], t.above + (i + 1) * 4);
-                if (t.below && left) add(w[2], t.below + i * 4);
-                if (t.below && right) add(w[3], t.below + (i + 1) * 4);
-            }
-            for (int c = 0; c < 3; ++c) o[c] = share * s[c];
-            o[3] = std::min(share * s[3], 1.0f);  // the weights' rounding must not make it more than opaque
-        }
-    });
+    auto pass = std::make_shared<const ZoomPass>(std::move(src), region, cx, cy, factor, taps);
+    return mapRows({}, region, [pass](const PixelRow& row) { pass->row(row); });
 }
 
 std::optional<Image> zoomBlur(const Filter& f) {
@@ -145,7 +74,7 @@ std::optional<Image> zoomBlur(const Filter& f) {
                            const int samples = 1 << doublings;
                            // Samples already averaged before each pass: 1, then times the taps of each pass.
                            for (int done = 1;;) {
-                               const int taps = samples / done >= kMostTaps ? kMostTaps : 2;
+                               const int taps = samples / done >= ZoomPass::kMostTaps ? ZoomPass::kMostTaps : 2;
                                const double factor = std::pow(ratio, double(done) / samples);
                                done *= taps;
                                if (done == samples) return averagingPass(pixels, region, cx, cy, factor, taps);
@@ -157,6 +86,170 @@ std::optional<Image> zoomBlur(const Filter& f) {
 }
 
 }  // namespace
+
+namespace designed {
+
+// A tap samples the same columns on every row and the same two rows all
+// along a row: the columns are found once a pass, the rows once a row.
+ZoomPass::ZoomPass(std::shared_ptr<const PixelBuffer> src, const PixelRect& region, double cx, double cy, double factor,
+                   int taps)
+    : src_(std::move(src)), region_(region), cy_(cy), factor_(factor), taps_(taps) {
+    const PixelRect& rect = src_->rect;
+    const std::size_t width = static_cast<std::size_t>(region.width);
+    columns_.resize(static_cast<std::size_t>(taps) * width);
+    for (int k = 1; k < taps; ++k) {
+        const double f = std::pow(factor, k);
+        for (std::size_t n = 0; n < width; ++n) {
+            const double u = cx + f * (region.x + static_cast<double>(n) + 0.5 - cx) - rect.x - 0.5;
+            Column& c = columns_[static_cast<std::size_t>(k) * width + n];
+            // Past the columns (or not a number) the sample is transparent.
+            if (!(u > -1 && u < rect.width)) {
+                c = {-2, 0};
+                continue;
+            }
+            const double fu = std::floor(u);
+            c = {static_cast<int>(fu), static_cast<float>(u - fu)};
+        }
+    }
+}
+
+void ZoomPass::tapsOfRow(const PixelRow& row, Tap* tap) const {
+    const PixelBuffer& px = *src_;
+    const PixelRect& rect = px.rect;
+    const std::size_t width = static_cast<std::size_t>(region_.width),
+                      first = static_cast<std::size_t>(row.x - region_.x);
+    for (int k = 1; k < taps_; ++k) {
+        Tap& t = tap[k];
+        const double sy = cy_ + std::pow(factor_, k) * (row.y + 0.5 - cy_);
+        const double v = rect.maxY() - sy - 0.5, fv = std::floor(v);
+        t.wy = static_cast<float>(v - fv);
+        const int j = static_cast<int>(std::clamp(fv, -2.0, rect.height + 1.0));
+        t.above = j >= 0 && j < rect.height ? px.atStored(0, j) : nullptr;
+        t.below = j + 1 >= 0 && j + 1 < rect.height ? px.atStored(0, j + 1) : nullptr;
+        t.columns = columns_.data() + static_cast<std::size_t>(k) * width + first;
+    }
+}
+
+namespace {
+
+// Output pixel n of a row: the average of its own pixel p[n] and the taps'
+// bilinear samples (transparent outside).
+inline void averagePixel(const ZoomPass::Tap* tap, int taps, int width, const float* p, float* o, int n) {
+    const float share = 1.0f / static_cast<float>(taps);
+    p += 4 * n;
+    o += 4 * n;
+    float s[4] = {p[0], p[1], p[2], p[3]};
+    for (int k = 1; k < taps; ++k) {
+        const ZoomPass::Tap& t = tap[k];
+        const ZoomPass::Column c = t.columns[n];
+        const int i = c.left;
+        const float wx = c.weight, wy = t.wy;
+        if (i >= 0 && i + 1 < width && t.above && t.below) {  // all four neighbours inside
+            const float *a = t.above + i * 4, *b = t.below + i * 4;
+            for (int q = 0; q < 4; ++q) {
+                const float top = a[q] + wx * (a[q + 4] - a[q]), bottom = b[q] + wx * (b[q + 4] - b[q]);
+                s[q] += top + wy * (bottom - top);
+            }
+            continue;
+        }
+        if (i == -2 || (!t.above && !t.below)) continue;
+        // At the edges the missing neighbours are transparent.
+        const float w[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+        auto add = [&s](float weight, const float* q) {
+            for (int c = 0; c < 4; ++c) s[c] += weight * q[c];
+        };
+        const bool left = i >= 0, right = i + 1 < width;
+        if (t.above && left) add(w[0], t.above + i * 4);
+        if (t.above && right) add(w[1], t.above + (i + 1) * 4);
+        if (t.below && left) add(w[2], t.below + i * 4);
+        if (t.below && right) add(w[3], t.below + (i + 1) * 4);
+    }
+    for (int c = 0; c < 3; ++c) o[c] = share * s[c];
+    o[3] = std::min(share * s[3], 1.0f);  // the weights' rounding must not make it more than opaque
+}
+
+#ifdef CI_ZOOM_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Two pixels a register (no FMA: a product and a sum stay two roundings, as
+// in averagePixel). Pairs whose taps all fall inside the picture go in
+// lanes; the rest, near the edges, pixel by pixel.
+void averageRowEight(const ZoomPass::Tap* tap, int taps, int width, const float* p, float* o, int count) {
+    bool rowInside = true;
+    for (int k = 1; k < taps; ++k) rowInside = rowInside && tap[k].above && tap[k].below;
+    const float share = 1.0f / static_cast<float>(taps);
+    const __m256 shares = _mm256_set1_ps(share), one = _mm256_set1_ps(1);
+    // i >= 0 && i + 1 < width in one comparison (and -2, past the columns, fails it).
+    const unsigned lastLeft = static_cast<unsigned>(width - 1);
+    int n = 0;
+    if (rowInside && width > 1)
+        while (n + 2 <= count) {
+            bool inside = true;
+            for (int k = 1; k < taps; ++k) {
+                const ZoomPass::Column* c = tap[k].columns + n;
+                inside = inside && static_cast<unsigned>(c[0].left) < lastLeft &&
+                         static_cast<unsigned>(c[1].left) < lastLeft;
+            }
+            if (!inside) {
+                averagePixel(tap, taps, width, p, o, n);
+                ++n;
+                continue;
+            }
+            __m256 s = _mm256_loadu_ps(p + 4 * n);
+            for (int k = 1; k < taps; ++k) {
+                const ZoomPass::Tap& t = tap[k];
+                const ZoomPass::Column c0 = t.columns[n], c1 = t.columns[n + 1];
+                // Each load holds a neighbour and the one right of it.
+                const __m256 a0 = _mm256_loadu_ps(t.above + c0.left * 4), a1 = _mm256_loadu_ps(t.above + c1.left * 4);
+                const __m256 b0 = _mm256_loadu_ps(t.below + c0.left * 4), b1 = _mm256_loadu_ps(t.below + c1.left * 4);
+                const __m256 aL = _mm256_permute2f128_ps(a0, a1, 0x20), aR = _mm256_permute2f128_ps(a0, a1, 0x31);
+                const __m256 bL = _mm256_permute2f128_ps(b0, b1, 0x20), bR = _mm256_permute2f128_ps(b0, b1, 0x31);
+                const __m256 wx = _mm256_setr_m128(_mm_set1_ps(c0.weight), _mm_set1_ps(c1.weight));
+                const __m256 wy = _mm256_set1_ps(t.wy);
+                const __m256 top = _mm256_add_ps(aL, _mm256_mul_ps(wx, _mm256_sub_ps(aR, aL)));
+                const __m256 bottom = _mm256_add_ps(bL, _mm256_mul_ps(wx, _mm256_sub_ps(bR, bL)));
+                s = _mm256_add_ps(s, _mm256_add_ps(top, _mm256_mul_ps(wy, _mm256_sub_ps(bottom, top))));
+            }
+            const __m256 r = _mm256_mul_ps(shares, s);
+            // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
+            _mm256_storeu_ps(o + 4 * n, _mm256_blend_ps(r, _mm256_min_ps(one, r), 0x88));
+            n += 2;
+        }
+    for (; n < count; ++n) averagePixel(tap, taps, width, p, o, n);
+}
+
+#pragma GCC pop_options
+
+bool hasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+}  // namespace
+
+void ZoomPass::rowPlain(const PixelRow& row) const {
+    Tap tap[kMostTaps];
+    tapsOfRow(row, tap);
+    const float* p = src_->at(row.x, row.y);
+    for (int n = 0; n < row.count; ++n) averagePixel(tap, taps_, src_->rect.width, p, row.output, n);
+}
+
+void ZoomPass::row(const PixelRow& row) const {
+#ifdef CI_ZOOM_AVX2
+    static const bool vector = hasAVX2();
+    if (vector) {
+        Tap tap[kMostTaps];
+        tapsOfRow(row, tap);
+        averageRowEight(tap, taps_, src_->rect.width, src_->at(row.x, row.y), row.output, row.count);
+        return;
+    }
+#endif
+    rowPlain(row);
+}
+
+}  // namespace designed
 
 void declareZoomBlurFilters(FilterList& list) {
     list.push_back(

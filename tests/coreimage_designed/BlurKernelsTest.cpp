@@ -1,0 +1,62 @@
+// The blurs' rows in vector lanes against their plain pixel-by-pixel forms:
+// the same bits on grain, thin lines, translucent and clear pixels, over
+// the picture and past its edges.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/coreimage/filters/designed/PixelBuffer.h"
+#include "platform/coreimage/filters/designed/ZoomBlur.h"
+#include "tests/coreimage/Fixtures.h"
+
+namespace {
+
+constexpr int kWidth = 41, kHeight = 29;
+
+// The detailed rows one under another, as floats in memory over `rect`.
+std::shared_ptr<const ci::designed::PixelBuffer> detailedBuffer(const ci::PixelRect& rect) {
+    img::ensureVips();
+    std::vector<float> px;
+    for (int y = 0; y < rect.height; ++y) {
+        const std::vector<float> row = citest::detailedPixels(rect.width, y, 3);
+        px.insert(px.end(), row.begin(), row.end());
+    }
+    const vips::VImage image = vips::VImage::new_from_memory(px.data(), px.size() * sizeof(float), rect.width,
+                                                             rect.height, 4, VIPS_FORMAT_FLOAT);
+    return std::make_shared<const ci::designed::PixelBuffer>(image, rect);
+}
+
+// Passes that shrink a little and much, that grow (their taps fall past the
+// picture), of two taps, about a centre inside the picture, on its edge and
+// far outside it; output regions the whole picture and inside it.
+TEST(ZoomPassRows, VectorRowsEqualThePlainRowsBitForBit) {
+    struct Case {
+        double cx, cy, factor;
+        int taps;
+    };
+    const Case cases[] = {{10.5, 17.25, 0.97, 4}, {3, 20, 0.6, 4},      {14, 9, 1.08, 4}, {0, 5, 0.9, 2},
+                          {-40, 80, 0.8, 4},      {30.7, 33, 0.999, 2}, {-7, 34, 0.5, 4}};
+    const ci::PixelRect rect{-7, 5, kWidth, kHeight};
+    const auto buffer = detailedBuffer(rect);
+    const ci::PixelRect inner{rect.x + 3, rect.y + 2, rect.width - 5, rect.height - 4};
+    for (const Case& c : cases)
+        for (const ci::PixelRect& region : {rect, inner}) {
+            const ci::designed::ZoomPass pass(buffer, region, c.cx, c.cy, c.factor, c.taps);
+            for (int y = region.y; y < region.maxY(); ++y)
+                for (int x : {region.x, region.x + 1, region.x + 6}) {
+                    const int count = region.maxX() - x;
+                    std::vector<float> plain(static_cast<std::size_t>(count) * 4, 7), vector(plain);
+                    pass.rowPlain({{}, plain.data(), count, x, y});
+                    pass.row({{}, vector.data(), count, x, y});
+                    for (std::size_t i = 0; i < plain.size(); ++i)
+                        ASSERT_EQ(citest::bits(plain[i]), citest::bits(vector[i]))
+                            << "centre " << c.cx << ", " << c.cy << " factor " << c.factor << " taps " << c.taps
+                            << " row " << y << " from " << x << " float " << i << ": " << plain[i] << " against "
+                            << vector[i];
+                }
+        }
+}
+
+}  // namespace

@@ -16,7 +16,7 @@ namespace {
 constexpr int kWidth = 41, kHeight = 29;
 
 // The detailed rows one under another, as floats in memory over `rect`.
-std::shared_ptr<const ci::designed::PixelBuffer> detailedBuffer(const ci::PixelRect& rect) {
+std::shared_ptr<const ci::designed::PixelBuffer> detailedPicture(const ci::PixelRect& rect) {
     img::ensureVips();
     std::vector<float> px;
     for (int y = 0; y < rect.height; ++y) {
@@ -39,11 +39,11 @@ TEST(ZoomPassRows, VectorRowsEqualThePlainRowsBitForBit) {
     const Case cases[] = {{10.5, 17.25, 0.97, 4}, {3, 20, 0.6, 4},      {14, 9, 1.08, 4}, {0, 5, 0.9, 2},
                           {-40, 80, 0.8, 4},      {30.7, 33, 0.999, 2}, {-7, 34, 0.5, 4}};
     const ci::PixelRect rect{-7, 5, kWidth, kHeight};
-    const auto buffer = detailedBuffer(rect);
+    const auto picture = detailedPicture(rect);
     const ci::PixelRect inner{rect.x + 3, rect.y + 2, rect.width - 5, rect.height - 4};
     for (const Case& c : cases)
         for (const ci::PixelRect& region : {rect, inner}) {
-            const ci::designed::ZoomPass pass(buffer, region, c.cx, c.cy, c.factor, c.taps);
+            const ci::designed::ZoomPass pass(picture, region, c.cx, c.cy, c.factor, c.taps);
             for (int y = region.y; y < region.maxY(); ++y)
                 for (int x : {region.x, region.x + 1, region.x + 6}) {
                     const int count = region.maxX() - x;

@@ -90,13 +90,15 @@ std::optional<Image> zoomBlur(const Filter& f) {
 namespace designed {
 
 // A tap samples the same columns on every row and the same two rows all
-// along a row: the columns are found once a pass, the rows once a row.
+// along a row: both are found once a pass.
 ZoomPass::ZoomPass(std::shared_ptr<const PixelBuffer> src, const PixelRect& region, double cx, double cy, double factor,
                    int taps)
-    : src_(std::move(src)), region_(region), cy_(cy), factor_(factor), taps_(taps) {
-    const PixelRect& rect = src_->rect;
-    const std::size_t width = static_cast<std::size_t>(region.width);
+    : src_(std::move(src)), region_(region), taps_(taps) {
+    const PixelBuffer& px = *src_;
+    const PixelRect& rect = px.rect;
+    const std::size_t width = static_cast<std::size_t>(region.width), height = static_cast<std::size_t>(region.height);
     columns_.resize(static_cast<std::size_t>(taps) * width);
+    rows_.resize(static_cast<std::size_t>(taps) * height);
     for (int k = 1; k < taps; ++k) {
         const double f = std::pow(factor, k);
         for (std::size_t n = 0; n < width; ++n) {
@@ -110,23 +112,26 @@ ZoomPass::ZoomPass(std::shared_ptr<const PixelBuffer> src, const PixelRect& regi
             const double fu = std::floor(u);
             c = {static_cast<int>(fu), static_cast<float>(u - fu)};
         }
+        for (std::size_t r = 0; r < height; ++r) {
+            const int y = region.maxY() - 1 - static_cast<int>(r);
+            const double sy = cy + f * (y + 0.5 - cy);
+            const double v = rect.maxY() - sy - 0.5, fv = std::floor(v);
+            const int j = static_cast<int>(std::clamp(fv, -2.0, rect.height + 1.0));
+            rows_[static_cast<std::size_t>(k) * height + r] = {
+                static_cast<float>(v - fv), j >= 0 && j < rect.height ? px.atStored(0, j) : nullptr,
+                j + 1 >= 0 && j + 1 < rect.height ? px.atStored(0, j + 1) : nullptr};
+        }
     }
 }
 
 void ZoomPass::tapsOfRow(const PixelRow& row, Tap* tap) const {
-    const PixelBuffer& px = *src_;
-    const PixelRect& rect = px.rect;
     const std::size_t width = static_cast<std::size_t>(region_.width),
-                      first = static_cast<std::size_t>(row.x - region_.x);
+                      height = static_cast<std::size_t>(region_.height),
+                      first = static_cast<std::size_t>(row.x - region_.x),
+                      r = static_cast<std::size_t>(region_.maxY() - 1 - row.y);
     for (int k = 1; k < taps_; ++k) {
-        Tap& t = tap[k];
-        const double sy = cy_ + std::pow(factor_, k) * (row.y + 0.5 - cy_);
-        const double v = rect.maxY() - sy - 0.5, fv = std::floor(v);
-        t.wy = static_cast<float>(v - fv);
-        const int j = static_cast<int>(std::clamp(fv, -2.0, rect.height + 1.0));
-        t.above = j >= 0 && j < rect.height ? px.atStored(0, j) : nullptr;
-        t.below = j + 1 >= 0 && j + 1 < rect.height ? px.atStored(0, j + 1) : nullptr;
-        t.columns = columns_.data() + static_cast<std::size_t>(k) * width + first;
+        const Row& w = rows_[static_cast<std::size_t>(k) * height + r];
+        tap[k] = {w.wy, w.above, w.below, columns_.data() + static_cast<std::size_t>(k) * width + first};
     }
 }
 

@@ -38,11 +38,15 @@ public:
 private:
     void tapsOfRow(const PixelRow& row, Tap* tap) const;
 
+    struct Row {
+        float wy;
+        const float *above, *below;
+    };
     std::shared_ptr<const PixelBuffer> src_;
     PixelRect region_;
-    double cy_, factor_;
     int taps_;
-    std::vector<Column> columns_;
+    std::vector<Column> columns_;  // a tap's for each column of the region
+    std::vector<Row> rows_;        // a tap's for each row of the region, top to bottom
 };
 
 }  // namespace ci::designed

@@ -40,6 +40,43 @@ vips::VImage averagingPass(std::shared_ptr<const designed::PixelBuffer> src, con
     return mapRows({}, region, [pass](const PixelRow& row) { pass->row(row); });
 }
 
+// One pass over the whole of `target`, its rows computed straight into its
+// memory (a pass rendered as an image would be copied there tile by tile) in
+// bands of rows on libvips' workers.
+void averagingPassInto(std::shared_ptr<const designed::PixelBuffer> src, designed::PixelBuffer& target, double cx,
+                       double cy, double factor, int taps) {
+    constexpr int kBandRows = 8;
+    const PixelRect& rect = target.rect;
+    const ZoomPass pass(std::move(src), rect, cx, cy, factor, taps);
+    struct Job {
+        const ZoomPass& pass;
+        designed::PixelBuffer& target;
+        int bands, next;
+    } job{pass, target, (rect.height + kBandRows - 1) / kBandRows, 0};
+    // Bands are handed out one at a time (libvips allocates with a lock held).
+    auto allocate = [](VipsThreadState* state, void* a, gboolean* stop) -> int {
+        Job& j = *static_cast<Job*>(a);
+        if (j.next == j.bands) *stop = TRUE;
+        else state->y = j.next++;
+        return 0;
+    };
+    auto work = [](VipsThreadState* state, void* a) -> int {
+        Job& j = *static_cast<Job*>(a);
+        const PixelRect& r = j.target.rect;
+        for (int stored = state->y * kBandRows; stored < std::min((state->y + 1) * kBandRows, r.height); ++stored) {
+            // The buffer's own memory, which it hands out read-only.
+            float* out = const_cast<float*>(j.target.atStored(0, stored));
+            j.pass.row({{}, out, r.width, r.x, r.maxY() - 1 - stored});
+        }
+        return 0;
+    };
+    auto progress = [](void*) -> int { return 0; };
+    // The picture only sizes libvips' pool (how many workers the work can use).
+    vips::VImage shape = vips::VImage::black(rect.width, rect.height);
+    if (vips_threadpool_run(shape.get_image(), vips_thread_state_new, allocate, work, progress, &job))
+        throw vips::VError();
+}
+
 std::optional<Image> zoomBlur(const Filter& f) {
     Image in = *f.image("inputImage");
     const double amount = f.number("inputAmount") / 100;
@@ -79,7 +116,7 @@ std::optional<Image> zoomBlur(const Filter& f) {
                                done *= taps;
                                if (done == samples) return averagingPass(pixels, region, cx, cy, factor, taps);
                                if (!spare) spare = std::make_shared<designed::PixelBuffer>(all);
-                               spare->fill(averagingPass(pixels, all, cx, cy, factor, taps));
+                               averagingPassInto(pixels, *spare, cx, cy, factor, taps);
                                std::swap(pixels, spare);
                            }
                        });

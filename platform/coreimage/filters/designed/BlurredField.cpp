@@ -120,8 +120,25 @@ void sampleOneBandEight(const float* r0, const float* r1, int width, double u0, 
             _mm256_add_pd(start, _mm256_mul_pd(_mm256_add_pd(at, _mm256_set1_pd(4)), step)), lastColumn, lastIndex);
         const __m256i left = _mm256_set_m128i(hi.left, lo.left), right = _mm256_set_m128i(hi.right, lo.right);
         const __m256 wx = _mm256_set_m128(hi.wx, lo.wx);
-        const __m256 a = _mm256_i32gather_ps(r0, left, 4), b = _mm256_i32gather_ps(r0, right, 4);
-        const __m256 c = _mm256_i32gather_ps(r1, left, 4), d = _mm256_i32gather_ps(r1, right, 4);
+        // A field of fewer columns than pixels has the eight pixels' neighbours
+        // among eight columns from the first: two loads a row and lanes picked
+        // from them, in place of gathers.
+        const int first = _mm_cvtsi128_si32(lo.left), last = _mm_extract_epi32(hi.right, 3);
+        __m256 a, b, c, d;
+        if (last - first < 8 && first + 8 <= width) {
+            const __m256i base = _mm256_set1_epi32(first);
+            const __m256i l = _mm256_sub_epi32(left, base), r = _mm256_sub_epi32(right, base);
+            const __m256 above = _mm256_loadu_ps(r0 + first), below = _mm256_loadu_ps(r1 + first);
+            a = _mm256_permutevar8x32_ps(above, l);
+            b = _mm256_permutevar8x32_ps(above, r);
+            c = _mm256_permutevar8x32_ps(below, l);
+            d = _mm256_permutevar8x32_ps(below, r);
+        } else {
+            a = _mm256_i32gather_ps(r0, left, 4);
+            b = _mm256_i32gather_ps(r0, right, 4);
+            c = _mm256_i32gather_ps(r1, left, 4);
+            d = _mm256_i32gather_ps(r1, right, 4);
+        }
         const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(wx, _mm256_sub_ps(b, a)));
         const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(wx, _mm256_sub_ps(d, c)));
         _mm256_storeu_ps(out + i, _mm256_add_ps(top, _mm256_mul_ps(wys, _mm256_sub_ps(bottom, top))));

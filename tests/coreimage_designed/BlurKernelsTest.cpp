@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/coreimage/filters/designed/Glow.h"
 #include "platform/coreimage/filters/designed/PixelBuffer.h"
 #include "platform/coreimage/filters/designed/ZoomBlur.h"
 #include "tests/coreimage/Fixtures.h"
@@ -56,6 +57,29 @@ TEST(ZoomPassRows, VectorRowsEqualThePlainRowsBitForBit) {
                             << " row " << y << " from " << x << " float " << i << ": " << plain[i] << " against "
                             << vector[i];
                 }
+        }
+}
+
+// Blooms and glooms, weak to overexposing, a negative one too; the blur
+// detailed as well, darker and brighter than the picture by turns.
+TEST(GlowRows, VectorRowsEqualThePlainRowsBitForBit) {
+    const ci::designed::Glow glows[] = {{false, 0.5f, 0.5f}, {false, 1.7f, 1},   {false, -0.4f, -0.4f}, {true, 10, 1},
+                                        {true, 1, 1},        {true, 0.5f, 0.5f}, {true, -0.7f, -0.7f}};
+    for (int count : {1, 37, 301})
+        for (int y = 0; y < 4; ++y) {
+            // Clear and translucent blur behind clear and opaque pixels by turns.
+            const std::vector<float> in = citest::detailedPixels(count, y),
+                                     blur = citest::detailedPixels(count, y, y % 2 ? 1 : 5);
+            const float* inputs[] = {in.data()};
+            for (const ci::designed::Glow& g : glows) {
+                std::vector<float> plain(in.size(), 7), vector(plain);
+                ci::designed::glowRowPlain(g, blur.data(), {inputs, plain.data(), count, 0, y});
+                ci::designed::glowRow(g, blur.data(), {inputs, vector.data(), count, 0, y});
+                for (std::size_t i = 0; i < plain.size(); ++i)
+                    ASSERT_EQ(citest::bits(plain[i]), citest::bits(vector[i]))
+                        << (g.gloom ? "gloom " : "bloom ") << g.intensity << " row " << y << " of " << count
+                        << " float " << i << ": " << plain[i] << " against " << vector[i];
+            }
         }
 }
 

@@ -159,6 +159,23 @@ ZoomPass::ZoomPass(std::shared_ptr<const PixelBuffer> src, const PixelRect& regi
                 j + 1 >= 0 && j + 1 < rect.height ? px.atStored(0, j + 1) : nullptr};
         }
     }
+    // The columns whose taps all have both neighbours inside the picture: a
+    // run, as each tap's columns move one way along the row (checked, else none).
+    const auto inside = [&](std::size_t n) {
+        for (int k = 1; k < taps; ++k) {
+            const int left = columns_[static_cast<std::size_t>(k) * width + n].left;
+            if (!(left >= 0 && left + 1 < rect.width)) return false;
+        }
+        return true;
+    };
+    std::size_t n = 0;
+    while (n < width && !inside(n)) ++n;
+    std::size_t end = n;
+    while (end < width && inside(end)) ++end;
+    bool run = true;
+    for (std::size_t m = end; m < width && run; ++m) run = !inside(m);
+    insideFirst_ = run ? static_cast<int>(n) : 0;
+    insideEnd_ = run ? static_cast<int>(end) : 0;
 }
 
 void ZoomPass::tapsOfRow(const PixelRow& row, Tap* tap) const {
@@ -215,49 +232,45 @@ inline void averagePixel(const ZoomPass::Tap* tap, int taps, int width, const fl
 #pragma GCC target("avx2")
 
 // Two pixels a register (no FMA: a product and a sum stay two roundings, as
-// in averagePixel). Pairs whose taps all fall inside the picture go in
-// lanes; the rest, near the edges, pixel by pixel.
-void averageRowEight(const ZoomPass::Tap* tap, int taps, int width, const float* p, float* o, int count) {
+// in averagePixel), the taps unrolled.
+template <int kTaps>
+void averagePairs(const ZoomPass::Tap* tap, const float* p, float* o, int n, int end) {
+    const __m256 shares = _mm256_set1_ps(1.0f / static_cast<float>(kTaps)), one = _mm256_set1_ps(1);
+    for (; n + 2 <= end; n += 2) {
+        __m256 s = _mm256_loadu_ps(p + 4 * n);
+        for (int k = 1; k < kTaps; ++k) {
+            const ZoomPass::Tap& t = tap[k];
+            const ZoomPass::Column c0 = t.columns[n], c1 = t.columns[n + 1];
+            // Each load holds a neighbour and the one right of it.
+            const __m256 a0 = _mm256_loadu_ps(t.above + c0.left * 4), a1 = _mm256_loadu_ps(t.above + c1.left * 4);
+            const __m256 b0 = _mm256_loadu_ps(t.below + c0.left * 4), b1 = _mm256_loadu_ps(t.below + c1.left * 4);
+            const __m256 aL = _mm256_permute2f128_ps(a0, a1, 0x20), aR = _mm256_permute2f128_ps(a0, a1, 0x31);
+            const __m256 bL = _mm256_permute2f128_ps(b0, b1, 0x20), bR = _mm256_permute2f128_ps(b0, b1, 0x31);
+            const __m256 wx = _mm256_setr_m128(_mm_set1_ps(c0.weight), _mm_set1_ps(c1.weight));
+            const __m256 wy = _mm256_set1_ps(t.wy);
+            const __m256 top = _mm256_add_ps(aL, _mm256_mul_ps(wx, _mm256_sub_ps(aR, aL)));
+            const __m256 bottom = _mm256_add_ps(bL, _mm256_mul_ps(wx, _mm256_sub_ps(bR, bL)));
+            s = _mm256_add_ps(s, _mm256_add_ps(top, _mm256_mul_ps(wy, _mm256_sub_ps(bottom, top))));
+        }
+        const __m256 r = _mm256_mul_ps(shares, s);
+        // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
+        _mm256_storeu_ps(o + 4 * n, _mm256_blend_ps(r, _mm256_min_ps(one, r), 0x88));
+    }
+}
+
+// Pixels inside ... insideEnd - 1 have all their taps' neighbours inside the
+// picture (when the rows are): those go in lanes, the rest, near the edges,
+// pixel by pixel.
+void averageRowEight(const ZoomPass::Tap* tap, int taps, int width, const float* p, float* o, int count, int inside,
+                     int insideEnd) {
     bool rowInside = true;
     for (int k = 1; k < taps; ++k) rowInside = rowInside && tap[k].above && tap[k].below;
-    const float share = 1.0f / static_cast<float>(taps);
-    const __m256 shares = _mm256_set1_ps(share), one = _mm256_set1_ps(1);
-    // i >= 0 && i + 1 < width in one comparison (and -2, past the columns, fails it).
-    const unsigned lastLeft = static_cast<unsigned>(width - 1);
+    if (!rowInside) inside = insideEnd = count;
     int n = 0;
-    if (rowInside && width > 1)
-        while (n + 2 <= count) {
-            bool inside = true;
-            for (int k = 1; k < taps; ++k) {
-                const ZoomPass::Column* c = tap[k].columns + n;
-                inside = inside && static_cast<unsigned>(c[0].left) < lastLeft &&
-                         static_cast<unsigned>(c[1].left) < lastLeft;
-            }
-            if (!inside) {
-                averagePixel(tap, taps, width, p, o, n);
-                ++n;
-                continue;
-            }
-            __m256 s = _mm256_loadu_ps(p + 4 * n);
-            for (int k = 1; k < taps; ++k) {
-                const ZoomPass::Tap& t = tap[k];
-                const ZoomPass::Column c0 = t.columns[n], c1 = t.columns[n + 1];
-                // Each load holds a neighbour and the one right of it.
-                const __m256 a0 = _mm256_loadu_ps(t.above + c0.left * 4), a1 = _mm256_loadu_ps(t.above + c1.left * 4);
-                const __m256 b0 = _mm256_loadu_ps(t.below + c0.left * 4), b1 = _mm256_loadu_ps(t.below + c1.left * 4);
-                const __m256 aL = _mm256_permute2f128_ps(a0, a1, 0x20), aR = _mm256_permute2f128_ps(a0, a1, 0x31);
-                const __m256 bL = _mm256_permute2f128_ps(b0, b1, 0x20), bR = _mm256_permute2f128_ps(b0, b1, 0x31);
-                const __m256 wx = _mm256_setr_m128(_mm_set1_ps(c0.weight), _mm_set1_ps(c1.weight));
-                const __m256 wy = _mm256_set1_ps(t.wy);
-                const __m256 top = _mm256_add_ps(aL, _mm256_mul_ps(wx, _mm256_sub_ps(aR, aL)));
-                const __m256 bottom = _mm256_add_ps(bL, _mm256_mul_ps(wx, _mm256_sub_ps(bR, bL)));
-                s = _mm256_add_ps(s, _mm256_add_ps(top, _mm256_mul_ps(wy, _mm256_sub_ps(bottom, top))));
-            }
-            const __m256 r = _mm256_mul_ps(shares, s);
-            // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
-            _mm256_storeu_ps(o + 4 * n, _mm256_blend_ps(r, _mm256_min_ps(one, r), 0x88));
-            n += 2;
-        }
+    for (; n < inside; ++n) averagePixel(tap, taps, width, p, o, n);
+    if (taps == 4) averagePairs<4>(tap, p, o, n, insideEnd);
+    else averagePairs<2>(tap, p, o, n, insideEnd);
+    n += (insideEnd - n) / 2 * 2;
     for (; n < count; ++n) averagePixel(tap, taps, width, p, o, n);
 }
 
@@ -284,7 +297,9 @@ void ZoomPass::row(const PixelRow& row) const {
     if (vector) {
         Tap tap[kMostTaps];
         tapsOfRow(row, tap);
-        averageRowEight(tap, taps_, src_->rect.width, src_->at(row.x, row.y), row.output, row.count);
+        const int first = row.x - region_.x;
+        averageRowEight(tap, taps_, src_->rect.width, src_->at(row.x, row.y), row.output, row.count,
+                        std::clamp(insideFirst_ - first, 0, row.count), std::clamp(insideEnd_ - first, 0, row.count));
         return;
     }
 #endif

@@ -45,8 +45,9 @@ private:
     std::shared_ptr<const PixelBuffer> src_;
     PixelRect region_;
     int taps_;
-    std::vector<Column> columns_;  // a tap's for each column of the region
-    std::vector<Row> rows_;        // a tap's for each row of the region, top to bottom
+    int insideFirst_ = 0, insideEnd_ = 0;  // columns of the region whose taps fall wholly inside the picture
+    std::vector<Column> columns_;          // a tap's for each column of the region
+    std::vector<Row> rows_;                // a tap's for each row of the region, top to bottom
 };
 
 }  // namespace ci::designed

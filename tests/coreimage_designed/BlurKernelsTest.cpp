@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Glow.h"
 #include "platform/coreimage/filters/designed/PixelBuffer.h"
 #include "platform/coreimage/filters/designed/ZoomBlur.h"
@@ -80,6 +83,29 @@ TEST(GlowRows, VectorRowsEqualThePlainRowsBitForBit) {
                         << (g.gloom ? "gloom " : "bloom ") << g.intensity << " row " << y << " of " << count
                         << " float " << i << ": " << plain[i] << " against " << vector[i];
             }
+        }
+}
+
+// The lumas the surroundings of highlight and shadow are blurred from, with
+// a few pixels no picture should hold among the detailed ones: colour not a
+// number, alpha -0 and below 0, colour past every step of the curve.
+TEST(EncodedLumaRows, VectorRowsEqualThePlainRowsBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[][4] = {{nan, 0.2f, 0.2f, 1}, {0.1f, 0.1f, 0.1f, -0.0f}, {0.3f, 0.3f, 0.3f, -0.5f},
+                            {1e30f, 5, 2, 0.5f},  {-3, -1, -2, 0.25f},       {0.5f, 0.5f, 0.5f, 1e-30f}};
+    for (int count : {1, 13, 301})
+        for (int y = 0; y < 3; ++y) {
+            std::vector<float> in = citest::detailedPixels(count, y);
+            for (std::size_t k = 0; k < std::size(odd); ++k) {
+                const std::size_t at = (k * 7 + static_cast<std::size_t>(y) * 3) % static_cast<std::size_t>(count);
+                std::copy(odd[k], odd[k] + 4, in.begin() + static_cast<std::ptrdiff_t>(at * 4));
+            }
+            std::vector<float> plain(static_cast<std::size_t>(count), 7), vector(plain);
+            ci::designed::encodedLumaRowPlain(in.data(), plain.data(), count);
+            ci::designed::encodedLumaRow(in.data(), vector.data(), count);
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(citest::bits(plain[i]), citest::bits(vector[i]))
+                    << "row " << y << " of " << count << " pixel " << i << ": " << plain[i] << " against " << vector[i];
         }
 }
 

@@ -237,16 +237,70 @@ void BlurredField::sampleRowPlain(int x, int y, int count, float* out) const {
     }
 }
 
+void encodedLumaRowPlain(const float* p, float* o, int count) {
+    for (int i = 0; i < count; ++i, p += 4) {
+        float a = p[3];
+        o[i] = a > 0 ? fastLinearToSRGB(luma709(p[0], p[1], p[2]) / a) : 0.0f;
+    }
+}
+
+namespace {
+
+#ifdef CI_FIELD_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels a band (lanes hold pixels 0 2 4 6 | 1 3 5 7, put back in order
+// at the end); the curve's table read with gathers.
+void encodedLumaEight(const float* p, float* o, int count) {
+    const float* table = detail::transferTables.toSRGB.data();
+    const __m256 one = _mm256_set1_ps(1), steps = _mm256_set1_ps(static_cast<float>(detail::kTransferSteps));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, p += 32) {
+        const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+        const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+        const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+        const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+        const __m256 red = _mm256_shuffle_ps(t0, t2, 0x44), green = _mm256_shuffle_ps(t0, t2, 0xee);
+        const __m256 blue = _mm256_shuffle_ps(t1, t3, 0x44), alpha = _mm256_shuffle_ps(t1, t3, 0xee);
+        const __m256 luma = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), green)),
+            _mm256_mul_ps(_mm256_set1_ps(0.0722f), blue));
+        // As lookUp: max(v, 0) is 0 for NaN too, then min(v, 1).
+        const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_div_ps(luma, alpha), _mm256_setzero_ps()), one);
+        const __m256 x = _mm256_mul_ps(v, steps);
+        const __m256i step = _mm256_cvttps_epi32(x);
+        const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(step));
+        const __m256 below = _mm256_i32gather_ps(table, step, 4);
+        const __m256 above = _mm256_i32gather_ps(table, _mm256_add_epi32(step, _mm256_set1_epi32(1)), 4);
+        const __m256 encoded = _mm256_add_ps(below, _mm256_mul_ps(f, _mm256_sub_ps(above, below)));
+        const __m256 shown = _mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_GT_OQ);
+        _mm256_storeu_ps(o + i, _mm256_permutevar8x32_ps(_mm256_and_ps(shown, encoded), order));
+    }
+    _mm256_zeroupper();
+    encodedLumaRowPlain(p, o + i, count - i);
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void encodedLumaRow(const float* rgba, float* out, int count) {
+#ifdef CI_FIELD_AVX2
+    static const bool vector = hasAVX2();
+    if (vector) return encodedLumaEight(rgba, out, count);
+#endif
+    encodedLumaRowPlain(rgba, out, count);
+}
+
 vips::VImage encodedLuma(const vips::VImage& rgba) {
     vips::VImage in[] = {rgba.format() == VIPS_FORMAT_FLOAT ? rgba : rgba.cast(VIPS_FORMAT_FLOAT)};
     return detail::generateRows(in, rgba.width(), rgba.height(), 1, VIPS_FORMAT_FLOAT,
                                 [](const void* const* rawIn, void* rawOut, int count, int, int) {
-                                    const auto* p = static_cast<const float*>(rawIn[0]);
-                                    auto* o = static_cast<float*>(rawOut);
-                                    for (int i = 0; i < count; ++i, p += 4) {
-                                        float a = p[3];
-                                        o[i] = a > 0 ? fastLinearToSRGB(luma709(p[0], p[1], p[2]) / a) : 0.0f;
-                                    }
+                                    encodedLumaRow(static_cast<const float*>(rawIn[0]), static_cast<float*>(rawOut),
+                                                   count);
                                 });
 }
 

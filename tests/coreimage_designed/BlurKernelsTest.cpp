@@ -51,14 +51,21 @@ TEST(ZoomPassRows, VectorRowsEqualThePlainRowsBitForBit) {
             for (int y = region.y; y < region.maxY(); ++y)
                 for (int x : {region.x, region.x + 1, region.x + 6}) {
                     const int count = region.maxX() - x;
-                    std::vector<float> plain(static_cast<std::size_t>(count) * 4, 7), vector(plain);
+                    std::vector<float> plain(static_cast<std::size_t>(count) * 4, 7), vector(plain), streamed(plain);
                     pass.rowPlain({{}, plain.data(), count, x, y});
                     pass.row({{}, vector.data(), count, x, y});
-                    for (std::size_t i = 0; i < plain.size(); ++i)
+                    // Streamed stores start on a line: the row as it falls, and one pixel on.
+                    const std::size_t shift = static_cast<std::size_t>(y % 2) * 4;
+                    streamed.resize(plain.size() + 4);
+                    pass.row({{}, streamed.data() + shift, count, x, y}, true);
+                    for (std::size_t i = 0; i < plain.size(); ++i) {
                         ASSERT_EQ(citest::bits(plain[i]), citest::bits(vector[i]))
                             << "centre " << c.cx << ", " << c.cy << " factor " << c.factor << " taps " << c.taps
                             << " row " << y << " from " << x << " float " << i << ": " << plain[i] << " against "
                             << vector[i];
+                        ASSERT_EQ(citest::bits(plain[i]), citest::bits(streamed[i + shift]))
+                            << "streamed, centre " << c.cx << ", " << c.cy << " row " << y << " float " << i;
+                    }
                 }
         }
 }

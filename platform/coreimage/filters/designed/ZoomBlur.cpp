@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ void averagingPassInto(std::shared_ptr<const designed::PixelBuffer> src, designe
         for (int stored = state->y * kBandRows; stored < std::min((state->y + 1) * kBandRows, r.height); ++stored) {
             // The buffer's own memory, which it hands out read-only.
             float* out = const_cast<float*>(j.target.atStored(0, stored));
-            j.pass.row({{}, out, r.width, r.x, r.maxY() - 1 - stored});
+            j.pass.row({{}, out, r.width, r.x, r.maxY() - 1 - stored}, true);
         }
         return 0;
     };
@@ -233,7 +234,7 @@ inline void averagePixel(const ZoomPass::Tap* tap, int taps, int width, const fl
 
 // Two pixels a register (no FMA: a product and a sum stay two roundings, as
 // in averagePixel), the taps unrolled.
-template <int kTaps>
+template <int kTaps, bool kStreamed>
 void averagePairs(const ZoomPass::Tap* tap, const float* p, float* o, int n, int end) {
     const __m256 shares = _mm256_set1_ps(1.0f / static_cast<float>(kTaps)), one = _mm256_set1_ps(1);
     for (; n + 2 <= end; n += 2) {
@@ -254,23 +255,38 @@ void averagePairs(const ZoomPass::Tap* tap, const float* p, float* o, int n, int
         }
         const __m256 r = _mm256_mul_ps(shares, s);
         // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
-        _mm256_storeu_ps(o + 4 * n, _mm256_blend_ps(r, _mm256_min_ps(one, r), 0x88));
+        const __m256 out = _mm256_blend_ps(r, _mm256_min_ps(one, r), 0x88);
+        if (kStreamed) _mm256_stream_ps(o + 4 * n, out);
+        else _mm256_storeu_ps(o + 4 * n, out);
     }
 }
 
 // Pixels inside ... insideEnd - 1 have all their taps' neighbours inside the
 // picture (when the rows are): those go in lanes, the rest, near the edges,
 // pixel by pixel.
+// Streamed, the pairs are written past the caches (a picture in memory that
+// the next pass reads long after: its lines need not be read in first).
 void averageRowEight(const ZoomPass::Tap* tap, int taps, int width, const float* p, float* o, int count, int inside,
-                     int insideEnd) {
+                     int insideEnd, bool streamed) {
     bool rowInside = true;
     for (int k = 1; k < taps; ++k) rowInside = rowInside && tap[k].above && tap[k].below;
     if (!rowInside) inside = insideEnd = count;
     int n = 0;
     for (; n < inside; ++n) averagePixel(tap, taps, width, p, o, n);
-    if (taps == 4) averagePairs<4>(tap, p, o, n, insideEnd);
-    else averagePairs<2>(tap, p, o, n, insideEnd);
-    n += (insideEnd - n) / 2 * 2;
+    // Streamed stores take whole 32-byte lines of the output.
+    if (streamed && n < insideEnd && (reinterpret_cast<std::uintptr_t>(o + 4 * n) & 31) != 0) {
+        if ((reinterpret_cast<std::uintptr_t>(o + 4 * n) & 15) != 0) streamed = false;
+        else averagePixel(tap, taps, width, p, o, n++);
+    }
+    if (streamed) {
+        if (taps == 4) averagePairs<4, true>(tap, p, o, n, insideEnd);
+        else averagePairs<2, true>(tap, p, o, n, insideEnd);
+        _mm_sfence();
+    } else {
+        if (taps == 4) averagePairs<4, false>(tap, p, o, n, insideEnd);
+        else averagePairs<2, false>(tap, p, o, n, insideEnd);
+    }
+    if (n < insideEnd) n += (insideEnd - n) / 2 * 2;
     for (; n < count; ++n) averagePixel(tap, taps, width, p, o, n);
 }
 
@@ -291,7 +307,7 @@ void ZoomPass::rowPlain(const PixelRow& row) const {
     for (int n = 0; n < row.count; ++n) averagePixel(tap, taps_, src_->rect.width, p, row.output, n);
 }
 
-void ZoomPass::row(const PixelRow& row) const {
+void ZoomPass::row(const PixelRow& row, bool streamed) const {
 #ifdef CI_ZOOM_AVX2
     static const bool vector = hasAVX2();
     if (vector) {
@@ -299,7 +315,8 @@ void ZoomPass::row(const PixelRow& row) const {
         tapsOfRow(row, tap);
         const int first = row.x - region_.x;
         averageRowEight(tap, taps_, src_->rect.width, src_->at(row.x, row.y), row.output, row.count,
-                        std::clamp(insideFirst_ - first, 0, row.count), std::clamp(insideEnd_ - first, 0, row.count));
+                        std::clamp(insideFirst_ - first, 0, row.count), std::clamp(insideEnd_ - first, 0, row.count),
+                        streamed);
         return;
     }
 #endif

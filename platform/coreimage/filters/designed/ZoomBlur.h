@@ -21,8 +21,10 @@ public:
     ZoomPass(std::shared_ptr<const PixelBuffer> src, const PixelRect& region, double cx, double cy, double factor,
              int taps);
 
-    // row.count pixels of region from (row.x, row.y) into row.output (no inputs read).
-    void row(const PixelRow& row) const;
+    // row.count pixels of region from (row.x, row.y) into row.output (no inputs
+    // read). Streamed, they are written past the caches, for a picture in
+    // memory read back after the pass.
+    void row(const PixelRow& row, bool streamed = false) const;
     void rowPlain(const PixelRow& row) const;
 
     struct Column {

@@ -19,8 +19,11 @@
 #include "platform/coreimage/AutoAdjustment.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Filter.h"
+#include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/NoiseReduction.h"
+#include "platform/coreimage/filters/designed/PixelBuffer.h"
+#include "platform/coreimage/filters/designed/ZoomBlur.h"
 
 namespace {
 
@@ -134,6 +137,42 @@ void bilateralTiles(benchmark::State& state, float level, bool vector) {
     state.SetItemsProcessed(state.iterations() * (kWidth / side) * side * (kStripRows - 2 * reach));
 }
 
+// A blurred field's rows read back on one thread, plain or in vector lanes:
+// the strip's colours (four bands) or one band of them, at the radii of
+// gloom (a field of a quarter of the columns) and of highlight and shadow.
+void fieldRows(benchmark::State& state, bool colour, double sigma, bool vector) {
+    const std::vector<float>& px = strip();
+    vips::VImage image = vips::VImage::new_from_memory(const_cast<float*>(px.data()), px.size() * sizeof(float), kWidth,
+                                                       kStripRows, 4, VIPS_FORMAT_FLOAT);
+    if (!colour) image = image[1];
+    const auto field = ci::designed::BlurredField::make(image, {0, 0, kWidth, kStripRows}, sigma);
+    std::vector<float> out(static_cast<std::size_t>(kWidth) * 4);
+    for (auto _ : state)
+        for (int y = 0; y < kStripRows; ++y) {
+            vector ? field->sampleRow(0, y, kWidth, out.data()) : field->sampleRowPlain(0, y, kWidth, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kWidth * kStripRows);
+}
+
+// One zoom pass of four taps over the strip on one thread, plain or in vector lanes.
+void zoomRows(benchmark::State& state, bool vector) {
+    const std::vector<float>& px = strip();
+    const ci::PixelRect rect{0, 0, kWidth, kStripRows};
+    const vips::VImage image = vips::VImage::new_from_memory(const_cast<float*>(px.data()), px.size() * sizeof(float),
+                                                             kWidth, kStripRows, 4, VIPS_FORMAT_FLOAT);
+    const ci::designed::ZoomPass pass(std::make_shared<const ci::designed::PixelBuffer>(image, rect), rect,
+                                      kWidth / 2.0, kStripRows / 2.0, 0.999, 4);
+    std::vector<float> out(static_cast<std::size_t>(kWidth) * 4);
+    for (auto _ : state)
+        for (int y = 0; y < kStripRows; ++y) {
+            const ci::PixelRow row{{}, out.data(), kWidth, 0, y};
+            vector ? pass.row(row) : pass.rowPlain(row);
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetItemsProcessed(state.iterations() * kWidth * kStripRows);
+}
+
 // CPU time of every thread of the process, so that the work done shows even
 // when other programs share the cores (wall time then overstates it).
 double processSeconds() {
@@ -241,6 +280,17 @@ void registerAll() {
             benchmark::RegisterBenchmark(("bilateral tiles " + std::to_string(level) + form).c_str(),
                                          [vector, level](benchmark::State& s) { bilateralTiles(s, level, vector); })
                 ->Unit(benchmark::kMillisecond);
+        for (bool colour : {false, true})
+            for (double sigma : {10.0, 61.0})
+                benchmark::RegisterBenchmark(
+                    ("field rows " + std::string(colour ? "4 bands" : "1 band") + " sigma " +
+                     std::to_string(static_cast<int>(sigma)) + form)
+                        .c_str(),
+                    [vector, colour, sigma](benchmark::State& s) { fieldRows(s, colour, sigma, vector); })
+                    ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("zoom rows" + form).c_str(), [vector](benchmark::State& s) {
+            zoomRows(s, vector);
+        })->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("plain render", plainRender)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("autoEnhancedImage", [](benchmark::State& s) { autoEnhance(s, photo()); })

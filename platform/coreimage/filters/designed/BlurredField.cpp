@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CI_FIELD_AVX2 1
+#endif
+
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
@@ -58,12 +63,14 @@ namespace {
 
 // sampleRow's columns, with the number of bands known to the compiler when
 // it is one (lumas) or four (colours).
+// Pixels first ... count - 1 of the row (out holds the row from pixel 0).
 template <int kBands>
 void sampleColumns(const float* r0, const float* r1, int bands, int width, double u0, double du, float wy, int count,
-                   float* out) {
+                   float* out, int first = 0) {
     const int n = kBands > 0 ? kBands : bands;
     const double lastColumn = width - 1;
-    for (int i = 0; i < count; ++i, out += n) {
+    out += static_cast<std::size_t>(first) * n;
+    for (int i = first; i < count; ++i, out += n) {
         double u = std::clamp(u0 + i * du, 0.0, lastColumn);
         const int i0 = static_cast<int>(u), i1 = std::min(i0 + 1, width - 1);
         const float wx = static_cast<float>(u - i0);
@@ -78,6 +85,111 @@ void sampleColumns(const float* r0, const float* r1, int bands, int width, doubl
     }
 }
 
+#ifdef CI_FIELD_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Four pixels' columns at once, in doubles as sampleColumns works them: the
+// left column, the right one and the right one's weight.
+struct FourColumns {
+    __m128i left, right;
+    __m128 wx;
+};
+
+// max(0, u) then min(last, .) are std::clamp(u, 0, last), NaN included
+// (each gives its second operand when the comparison fails).
+inline FourColumns fourColumns(__m256d u, __m256d lastColumn, __m128i lastIndex) {
+    u = _mm256_min_pd(lastColumn, _mm256_max_pd(_mm256_setzero_pd(), u));
+    const __m128i left = _mm256_cvttpd_epi32(u);
+    const __m128i right = _mm_min_epi32(_mm_add_epi32(left, _mm_set1_epi32(1)), lastIndex);
+    return {left, right, _mm256_cvtpd_ps(_mm256_sub_pd(u, _mm256_cvtepi32_pd(left)))};
+}
+
+// One band: eight pixels a register, the four neighbours gathered.
+void sampleOneBandEight(const float* r0, const float* r1, int width, double u0, double du, float wy, int count,
+                        float* out) {
+    const __m256d lastColumn = _mm256_set1_pd(width - 1), step = _mm256_set1_pd(du), start = _mm256_set1_pd(u0);
+    const __m128i lastIndex = _mm_set1_epi32(width - 1);
+    const __m256 wys = _mm256_set1_ps(wy);
+    const __m256d firstFour = _mm256_setr_pd(0, 1, 2, 3);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256d at = _mm256_add_pd(firstFour, _mm256_set1_pd(i));
+        const FourColumns lo = fourColumns(_mm256_add_pd(start, _mm256_mul_pd(at, step)), lastColumn, lastIndex);
+        const FourColumns hi = fourColumns(
+            _mm256_add_pd(start, _mm256_mul_pd(_mm256_add_pd(at, _mm256_set1_pd(4)), step)), lastColumn, lastIndex);
+        const __m256i left = _mm256_set_m128i(hi.left, lo.left), right = _mm256_set_m128i(hi.right, lo.right);
+        const __m256 wx = _mm256_set_m128(hi.wx, lo.wx);
+        // A field of fewer columns than pixels has the eight pixels' neighbours
+        // among eight columns from the first: two loads a row and lanes picked
+        // from them, in place of gathers.
+        const int first = _mm_cvtsi128_si32(lo.left), last = _mm_extract_epi32(hi.right, 3);
+        __m256 a, b, c, d;
+        if (last - first < 8 && first + 8 <= width) {
+            const __m256i base = _mm256_set1_epi32(first);
+            const __m256i l = _mm256_sub_epi32(left, base), r = _mm256_sub_epi32(right, base);
+            const __m256 above = _mm256_loadu_ps(r0 + first), below = _mm256_loadu_ps(r1 + first);
+            a = _mm256_permutevar8x32_ps(above, l);
+            b = _mm256_permutevar8x32_ps(above, r);
+            c = _mm256_permutevar8x32_ps(below, l);
+            d = _mm256_permutevar8x32_ps(below, r);
+        } else {
+            a = _mm256_i32gather_ps(r0, left, 4);
+            b = _mm256_i32gather_ps(r0, right, 4);
+            c = _mm256_i32gather_ps(r1, left, 4);
+            d = _mm256_i32gather_ps(r1, right, 4);
+        }
+        const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(wx, _mm256_sub_ps(b, a)));
+        const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(wx, _mm256_sub_ps(d, c)));
+        _mm256_storeu_ps(out + i, _mm256_add_ps(top, _mm256_mul_ps(wys, _mm256_sub_ps(bottom, top))));
+    }
+    // The plain code after the lanes must not find their upper halves in use (each of its instructions would wait on
+    // them).
+    _mm256_zeroupper();
+    sampleColumns<1>(r0, r1, 1, width, u0, du, wy, count, out, i);
+}
+
+// Four bands: two pixels a register.
+void sampleFourBandsEight(const float* r0, const float* r1, int width, double u0, double du, float wy, int count,
+                          float* out) {
+    const __m256d lastColumn = _mm256_set1_pd(width - 1), step = _mm256_set1_pd(du), start = _mm256_set1_pd(u0);
+    const __m128i lastIndex = _mm_set1_epi32(width - 1);
+    const __m256 wys = _mm256_set1_ps(wy);
+    const __m256d firstFour = _mm256_setr_pd(0, 1, 2, 3);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d at = _mm256_add_pd(firstFour, _mm256_set1_pd(i));
+        const FourColumns q = fourColumns(_mm256_add_pd(start, _mm256_mul_pd(at, step)), lastColumn, lastIndex);
+        alignas(16) int left[4], right[4];
+        alignas(16) float wx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(left), q.left);
+        _mm_store_si128(reinterpret_cast<__m128i*>(right), q.right);
+        _mm_store_ps(wx, q.wx);
+        for (int pair = 0; pair < 4; pair += 2) {
+            const std::size_t l0 = static_cast<std::size_t>(left[pair]) * 4,
+                              l1 = static_cast<std::size_t>(left[pair + 1]) * 4;
+            const std::size_t h0 = static_cast<std::size_t>(right[pair]) * 4,
+                              h1 = static_cast<std::size_t>(right[pair + 1]) * 4;
+            const __m256 a = _mm256_loadu2_m128(r0 + l1, r0 + l0), b = _mm256_loadu2_m128(r0 + h1, r0 + h0);
+            const __m256 c = _mm256_loadu2_m128(r1 + l1, r1 + l0), d = _mm256_loadu2_m128(r1 + h1, r1 + h0);
+            const __m256 w = _mm256_set_m128(_mm_set1_ps(wx[pair + 1]), _mm_set1_ps(wx[pair]));
+            const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(w, _mm256_sub_ps(b, a)));
+            const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(w, _mm256_sub_ps(d, c)));
+            _mm256_storeu_ps(out + 4 * (i + pair), _mm256_add_ps(top, _mm256_mul_ps(wys, _mm256_sub_ps(bottom, top))));
+        }
+    }
+    _mm256_zeroupper();
+    sampleColumns<4>(r0, r1, 4, width, u0, du, wy, count, out, i);
+}
+
+#pragma GCC pop_options
+
+bool hasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 }  // namespace
 
 void BlurredField::sampleRow(int x, int y, int count, float* out) const {
@@ -90,6 +202,11 @@ void BlurredField::sampleRow(int x, int y, int count, float* out) const {
     const float* r0 = &values_[static_cast<std::size_t>(j0) * stride];
     const float* r1 = &values_[static_cast<std::size_t>(j1) * stride];
     const double u0 = (x + 0.5 - rect_.x) / f - 0.5, du = 1.0 / f;
+#ifdef CI_FIELD_AVX2
+    static const bool vector = hasAVX2();
+    if (vector && bands_ == 1) return sampleOneBandEight(r0, r1, width_, u0, du, wy, count, out);
+    if (vector && bands_ == 4) return sampleFourBandsEight(r0, r1, width_, u0, du, wy, count, out);
+#endif
     if (bands_ == 1) sampleColumns<1>(r0, r1, 1, width_, u0, du, wy, count, out);
     else if (bands_ == 4) sampleColumns<4>(r0, r1, 4, width_, u0, du, wy, count, out);
     else sampleColumns<0>(r0, r1, bands_, width_, u0, du, wy, count, out);
@@ -120,16 +237,70 @@ void BlurredField::sampleRowPlain(int x, int y, int count, float* out) const {
     }
 }
 
+void encodedLumaRowPlain(const float* p, float* o, int count) {
+    for (int i = 0; i < count; ++i, p += 4) {
+        float a = p[3];
+        o[i] = a > 0 ? fastLinearToSRGB(luma709(p[0], p[1], p[2]) / a) : 0.0f;
+    }
+}
+
+namespace {
+
+#ifdef CI_FIELD_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels a band (lanes hold pixels 0 2 4 6 | 1 3 5 7, put back in order
+// at the end); the curve's table read with gathers.
+void encodedLumaEight(const float* p, float* o, int count) {
+    const float* table = detail::transferTables.toSRGB.data();
+    const __m256 one = _mm256_set1_ps(1), steps = _mm256_set1_ps(static_cast<float>(detail::kTransferSteps));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, p += 32) {
+        const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+        const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+        const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+        const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+        const __m256 red = _mm256_shuffle_ps(t0, t2, 0x44), green = _mm256_shuffle_ps(t0, t2, 0xee);
+        const __m256 blue = _mm256_shuffle_ps(t1, t3, 0x44), alpha = _mm256_shuffle_ps(t1, t3, 0xee);
+        const __m256 luma = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), green)),
+            _mm256_mul_ps(_mm256_set1_ps(0.0722f), blue));
+        // As lookUp: max(v, 0) is 0 for NaN too, then min(v, 1).
+        const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_div_ps(luma, alpha), _mm256_setzero_ps()), one);
+        const __m256 x = _mm256_mul_ps(v, steps);
+        const __m256i step = _mm256_cvttps_epi32(x);
+        const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(step));
+        const __m256 below = _mm256_i32gather_ps(table, step, 4);
+        const __m256 above = _mm256_i32gather_ps(table, _mm256_add_epi32(step, _mm256_set1_epi32(1)), 4);
+        const __m256 encoded = _mm256_add_ps(below, _mm256_mul_ps(f, _mm256_sub_ps(above, below)));
+        const __m256 shown = _mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_GT_OQ);
+        _mm256_storeu_ps(o + i, _mm256_permutevar8x32_ps(_mm256_and_ps(shown, encoded), order));
+    }
+    _mm256_zeroupper();
+    encodedLumaRowPlain(p, o + i, count - i);
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void encodedLumaRow(const float* rgba, float* out, int count) {
+#ifdef CI_FIELD_AVX2
+    static const bool vector = hasAVX2();
+    if (vector) return encodedLumaEight(rgba, out, count);
+#endif
+    encodedLumaRowPlain(rgba, out, count);
+}
+
 vips::VImage encodedLuma(const vips::VImage& rgba) {
     vips::VImage in[] = {rgba.format() == VIPS_FORMAT_FLOAT ? rgba : rgba.cast(VIPS_FORMAT_FLOAT)};
     return detail::generateRows(in, rgba.width(), rgba.height(), 1, VIPS_FORMAT_FLOAT,
                                 [](const void* const* rawIn, void* rawOut, int count, int, int) {
-                                    const auto* p = static_cast<const float*>(rawIn[0]);
-                                    auto* o = static_cast<float*>(rawOut);
-                                    for (int i = 0; i < count; ++i, p += 4) {
-                                        float a = p[3];
-                                        o[i] = a > 0 ? fastLinearToSRGB(luma709(p[0], p[1], p[2]) / a) : 0.0f;
-                                    }
+                                    encodedLumaRow(static_cast<const float*>(rawIn[0]), static_cast<float*>(rawOut),
+                                                   count);
                                 });
 }
 

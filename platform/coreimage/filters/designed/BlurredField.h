@@ -36,5 +36,8 @@ private:
 
 // One band: the sRGB-encoded luma (0...1) of the straight colour of premultiplied pixels.
 vips::VImage encodedLuma(const vips::VImage& rgba);
+// Its rows: `count` pixels (4 floats each) to `count` lumas; plain, and in vector lanes where the machine has them.
+void encodedLumaRowPlain(const float* rgba, float* out, int count);
+void encodedLumaRow(const float* rgba, float* out, int count);
 
 }  // namespace ci::designed

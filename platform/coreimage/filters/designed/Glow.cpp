@@ -4,9 +4,16 @@
 // Both lay the blur behind the picture as well, so the extent grows like a
 // Gaussian blur of the same radius.
 
+#include "platform/coreimage/filters/designed/Glow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CI_GLOW_AVX2 1
+#endif
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
@@ -20,8 +27,6 @@ using designed::BlurredField;
 
 // What a glow pixel is made of: the picture p, the blur g behind it (already
 // laid under p where p is not opaque: the backdrop b), and the intensity.
-using GlowFunction = void (*)(const float* backdrop, const float* blur, float intensity, float* out);
-
 void bloomPixel(const float* b, const float* g, float intensity, float* o) {
     for (int c = 0; c < 4; ++c) o[c] = b[c] + intensity * g[c] * (1 - b[c]);
     o[3] = std::min(o[3], 1.0f);
@@ -39,7 +44,7 @@ void gloomPixel(const float* b, const float* g, float intensity, float* o) {
     o[3] = b[3];
 }
 
-std::optional<Image> glow(const Filter& f, GlowFunction pixel) {
+std::optional<Image> glow(const Filter& f, bool gloom) {
     Image in = *f.image("inputImage");
     const double sigma = f.number("inputRadius");
     const float intensity = static_cast<float>(f.number("inputIntensity"));
@@ -47,7 +52,7 @@ std::optional<Image> glow(const Filter& f, GlowFunction pixel) {
     const int reach = static_cast<int>(std::ceil(3 * sigma));
     const PixelRect whole = PixelRect::enclosing(in.extent());
     const PixelRect outer = whole.outset(reach + 2);
-    const float under = std::min(intensity, 1.0f);
+    const designed::Glow amounts{gloom, intensity, std::min(intensity, 1.0f)};
     return kernelImage(in.extent().insetBy(-reach, -reach), {{in, [whole](const PixelRect&) { return whole; }}},
                        [=](std::span<const vips::VImage> px, const PixelRect& region) {
                            auto blur = BlurredField::make(placeInRegion(px[0], whole, outer), outer, sigma);
@@ -55,15 +60,7 @@ std::optional<Image> glow(const Filter& f, GlowFunction pixel) {
                            return mapRows(here, region, [=](const PixelRow& row) {
                                std::vector<float> g(static_cast<std::size_t>(row.count) * 4);
                                blur->sampleRow(row.x, row.y, row.count, g.data());
-                               const float* p = row.inputs[0];
-                               const float* q = g.data();
-                               float* o = row.output;
-                               for (int i = 0; i < row.count; ++i, p += 4, q += 4, o += 4) {
-                                   float b[4];
-                                   float open = under * (1 - p[3]);
-                                   for (int c = 0; c < 4; ++c) b[c] = p[c] + open * q[c];
-                                   pixel(b, q, intensity, o);
-                               }
+                               designed::glowRow(amounts, g.data(), row);
                            });
                        });
 }
@@ -77,13 +74,135 @@ std::vector<Parameter> glowParameters(const char* intensityText) {
 
 }  // namespace
 
+namespace designed {
+
+namespace {
+
+// The backdrop: the blur laid under the picture where it is not opaque.
+inline void backdrop(float under, const float* p, const float* q, float* b) {
+    float open = under * (1 - p[3]);
+    for (int c = 0; c < 4; ++c) b[c] = p[c] + open * q[c];
+}
+
+#ifdef CI_GLOW_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels a band; lanes hold pixels 0 2 4 6 | 1 3 5 7.
+struct Eight {
+    __m256 red, green, blue, alpha;
+};
+
+inline Eight transposed(const float* p) {
+    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
+            _mm256_shuffle_ps(t1, t3, 0xee)};
+}
+
+inline void store(const Eight& e, float* o) {
+    const __m256 t0 = _mm256_unpacklo_ps(e.red, e.green), t1 = _mm256_unpackhi_ps(e.red, e.green);
+    const __m256 t2 = _mm256_unpacklo_ps(e.blue, e.alpha), t3 = _mm256_unpackhi_ps(e.blue, e.alpha);
+    _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
+    _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
+    _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
+    _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
+}
+
+// luma709 of straight colour, 0 where the alpha is not above 0.
+inline __m256 straightLumaEight(const Eight& e) {
+    const __m256 luma = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), e.red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), e.green)),
+        _mm256_mul_ps(_mm256_set1_ps(0.0722f), e.blue));
+    return _mm256_and_ps(_mm256_cmp_ps(e.alpha, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_div_ps(luma, e.alpha));
+}
+
+void glowRowEight(const Glow& glow, const float* q, const PixelRow& row) {
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    const __m256 one = _mm256_set1_ps(1), under = _mm256_set1_ps(glow.under),
+                 intensity = _mm256_set1_ps(glow.intensity);
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, p += 32, q += 32, o += 32) {
+        const Eight px = transposed(p), g = transposed(q);
+        const __m256 open = _mm256_mul_ps(under, _mm256_sub_ps(one, px.alpha));
+        const Eight b{
+            _mm256_add_ps(px.red, _mm256_mul_ps(open, g.red)), _mm256_add_ps(px.green, _mm256_mul_ps(open, g.green)),
+            _mm256_add_ps(px.blue, _mm256_mul_ps(open, g.blue)), _mm256_add_ps(px.alpha, _mm256_mul_ps(open, g.alpha))};
+        if (!glow.gloom) {
+            auto screen = [&](__m256 bc, __m256 gc) {
+                return _mm256_add_ps(bc, _mm256_mul_ps(_mm256_mul_ps(intensity, gc), _mm256_sub_ps(one, bc)));
+            };
+            // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
+            store({screen(b.red, g.red), screen(b.green, g.green), screen(b.blue, g.blue),
+                   _mm256_min_ps(one, screen(b.alpha, g.alpha))},
+                  o);
+            continue;
+        }
+        const __m256 here = straightLumaEight(b), around = straightLumaEight(g);
+        const __m256 pulled = _mm256_and_ps(_mm256_cmp_ps(here, around, _CMP_GT_OQ),
+                                            _mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GT_OQ));
+        const int lanes = _mm256_movemask_ps(pulled);
+        __m256 k = one;
+        if (lanes) {
+            // max(0, x) is std::max(x, 0) (x itself when it is not a number).
+            alignas(32) float ratio[8], power[8];
+            _mm256_store_ps(ratio, _mm256_div_ps(_mm256_max_ps(_mm256_setzero_ps(), around), here));
+            _mm256_store_ps(power, one);
+            for (int l = 0; l < 8; ++l)
+                if (lanes & (1 << l)) power[l] = std::pow(ratio[l], glow.intensity);
+            k = _mm256_load_ps(power);
+        }
+        store({_mm256_mul_ps(b.red, k), _mm256_mul_ps(b.green, k), _mm256_mul_ps(b.blue, k), b.alpha}, o);
+    }
+    // The plain code after the lanes must not find their upper halves in use.
+    _mm256_zeroupper();
+    for (; i < row.count; ++i, p += 4, q += 4, o += 4) {
+        float b[4];
+        backdrop(glow.under, p, q, b);
+        glow.gloom ? gloomPixel(b, q, glow.intensity, o) : bloomPixel(b, q, glow.intensity, o);
+    }
+}
+
+#pragma GCC pop_options
+
+bool hasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+}  // namespace
+
+void glowRowPlain(const Glow& glow, const float* q, const PixelRow& row) {
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    for (int i = 0; i < row.count; ++i, p += 4, q += 4, o += 4) {
+        float b[4];
+        backdrop(glow.under, p, q, b);
+        glow.gloom ? gloomPixel(b, q, glow.intensity, o) : bloomPixel(b, q, glow.intensity, o);
+    }
+}
+
+void glowRow(const Glow& glow, const float* blur, const PixelRow& row) {
+#ifdef CI_GLOW_AVX2
+    static const bool vector = hasAVX2();
+    if (vector) return glowRowEight(glow, blur, row);
+#endif
+    glowRowPlain(glow, blur, row);
+}
+
+}  // namespace designed
+
 void declareGlowFilters(FilterList& list) {
     list.push_back({"CIBloom", "A soft glow: the blurred picture screened over it.",
                     glowParameters("Strength of the glow; past 1 it overexposes."), ExtentRule::GrowsByReach,
-                    [](const Filter& f) { return glow(f, bloomPixel); }});
+                    [](const Filter& f) { return glow(f, false); }});
     list.push_back({"CIGloom", "Dulls highlights: pixels brighter than their surroundings are pulled toward them.",
                     glowParameters("Strength of the dulling; the pull goes as a power of this."),
-                    ExtentRule::GrowsByReach, [](const Filter& f) { return glow(f, gloomPixel); }});
+                    ExtentRule::GrowsByReach, [](const Filter& f) { return glow(f, true); }});
 }
 
 }  // namespace ci

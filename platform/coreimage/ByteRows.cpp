@@ -460,21 +460,18 @@ const ByteRowForm kEight{"AVX2", encodeEight, decodeEight, roundTripEight};
 
 const ByteRowForm kSixteen{"AVX-512", encodeSixteen, decodeSixteen, roundTripEight};
 
-bool hasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+using lanes::processorHasAVX2;
 
 bool hasAVX512Permutes() {
     __builtin_cpu_init();
-    return hasAVX2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    return processorHasAVX2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vbmi");
 }
 #endif
 
 const ByteRowForm& chosen() {
 #ifdef CI_BYTE_ROWS_AVX2
-    static const ByteRowForm& form = hasAVX512Permutes() ? kSixteen : hasAVX2() ? kEight : kFour;
+    static const ByteRowForm& form = hasAVX512Permutes() ? kSixteen : processorHasAVX2() ? kEight : kFour;
     return form;
 #else
     return kFour;
@@ -490,7 +487,7 @@ void roundTripRow(const float* p, float* o, int count) { chosen().roundTrip(p, o
 std::vector<ByteRowForm> byteRowForms() {
     std::vector<ByteRowForm> forms{kPlain, kFour};
 #ifdef CI_BYTE_ROWS_AVX2
-    if (hasAVX2()) forms.push_back(kEight);
+    if (processorHasAVX2()) forms.push_back(kEight);
     if (hasAVX512Permutes()) forms.push_back(kSixteen);
 #endif
     return forms;

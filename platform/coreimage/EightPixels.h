@@ -38,4 +38,14 @@ inline void store(float* o, const Eight& e) {
 }  // namespace ci::lanes
 
 #pragma GCC pop_options
+
+namespace ci::lanes {
+
+// Whether the forms above may run here.
+inline bool processorHasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace ci::lanes
 #endif

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/coreimage/ColorMath.h"
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
 
@@ -106,18 +107,28 @@ inline FourColumns fourColumns(__m256d u, __m256d lastColumn, __m128i lastIndex)
 }
 
 // One band: eight pixels a register, the four neighbours gathered.
+// The columns of pixels i ... i + 3 of a row read from u0 on, du a pixel
+// (i + 0 ... 3 are whole numbers, exact in doubles however they are summed),
+// and the weight wy of the lower of the two field rows.
+struct ColumnWalk {
+    __m256d lastColumn, step, start;
+    __m128i lastIndex;
+    __m256 wys;
+    ColumnWalk(int width, double u0, double du, float wy)
+        : lastColumn(_mm256_set1_pd(width - 1)), step(_mm256_set1_pd(du)), start(_mm256_set1_pd(u0)),
+          lastIndex(_mm_set1_epi32(width - 1)), wys(_mm256_set1_ps(wy)) {}
+    FourColumns at(int i) const {
+        const __m256d pixels = _mm256_add_pd(_mm256_setr_pd(0, 1, 2, 3), _mm256_set1_pd(i));
+        return fourColumns(_mm256_add_pd(start, _mm256_mul_pd(pixels, step)), lastColumn, lastIndex);
+    }
+};
+
 void sampleOneBandEight(const float* r0, const float* r1, int width, double u0, double du, float wy, int count,
                         float* out) {
-    const __m256d lastColumn = _mm256_set1_pd(width - 1), step = _mm256_set1_pd(du), start = _mm256_set1_pd(u0);
-    const __m128i lastIndex = _mm_set1_epi32(width - 1);
-    const __m256 wys = _mm256_set1_ps(wy);
-    const __m256d firstFour = _mm256_setr_pd(0, 1, 2, 3);
+    const ColumnWalk walk(width, u0, du, wy);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256d at = _mm256_add_pd(firstFour, _mm256_set1_pd(i));
-        const FourColumns lo = fourColumns(_mm256_add_pd(start, _mm256_mul_pd(at, step)), lastColumn, lastIndex);
-        const FourColumns hi = fourColumns(
-            _mm256_add_pd(start, _mm256_mul_pd(_mm256_add_pd(at, _mm256_set1_pd(4)), step)), lastColumn, lastIndex);
+        const FourColumns lo = walk.at(i), hi = walk.at(i + 4);
         const __m256i left = _mm256_set_m128i(hi.left, lo.left), right = _mm256_set_m128i(hi.right, lo.right);
         const __m256 wx = _mm256_set_m128(hi.wx, lo.wx);
         // A field of fewer columns than pixels has the eight pixels' neighbours
@@ -141,7 +152,7 @@ void sampleOneBandEight(const float* r0, const float* r1, int width, double u0, 
         }
         const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(wx, _mm256_sub_ps(b, a)));
         const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(wx, _mm256_sub_ps(d, c)));
-        _mm256_storeu_ps(out + i, _mm256_add_ps(top, _mm256_mul_ps(wys, _mm256_sub_ps(bottom, top))));
+        _mm256_storeu_ps(out + i, _mm256_add_ps(top, _mm256_mul_ps(walk.wys, _mm256_sub_ps(bottom, top))));
     }
     // The plain code after the lanes must not find their upper halves in use (each of its instructions would wait on
     // them).
@@ -152,14 +163,10 @@ void sampleOneBandEight(const float* r0, const float* r1, int width, double u0, 
 // Four bands: two pixels a register.
 void sampleFourBandsEight(const float* r0, const float* r1, int width, double u0, double du, float wy, int count,
                           float* out) {
-    const __m256d lastColumn = _mm256_set1_pd(width - 1), step = _mm256_set1_pd(du), start = _mm256_set1_pd(u0);
-    const __m128i lastIndex = _mm_set1_epi32(width - 1);
-    const __m256 wys = _mm256_set1_ps(wy);
-    const __m256d firstFour = _mm256_setr_pd(0, 1, 2, 3);
+    const ColumnWalk walk(width, u0, du, wy);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m256d at = _mm256_add_pd(firstFour, _mm256_set1_pd(i));
-        const FourColumns q = fourColumns(_mm256_add_pd(start, _mm256_mul_pd(at, step)), lastColumn, lastIndex);
+        const FourColumns q = walk.at(i);
         alignas(16) int left[4], right[4];
         alignas(16) float wx[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(left), q.left);
@@ -175,7 +182,8 @@ void sampleFourBandsEight(const float* r0, const float* r1, int width, double u0
             const __m256 w = _mm256_set_m128(_mm_set1_ps(wx[pair + 1]), _mm_set1_ps(wx[pair]));
             const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(w, _mm256_sub_ps(b, a)));
             const __m256 bottom = _mm256_add_ps(c, _mm256_mul_ps(w, _mm256_sub_ps(d, c)));
-            _mm256_storeu_ps(out + 4 * (i + pair), _mm256_add_ps(top, _mm256_mul_ps(wys, _mm256_sub_ps(bottom, top))));
+            _mm256_storeu_ps(out + 4 * (i + pair),
+                             _mm256_add_ps(top, _mm256_mul_ps(walk.wys, _mm256_sub_ps(bottom, top))));
         }
     }
     _mm256_zeroupper();
@@ -184,10 +192,7 @@ void sampleFourBandsEight(const float* r0, const float* r1, int width, double u0
 
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+using lanes::processorHasAVX2;
 #endif
 
 }  // namespace
@@ -203,7 +208,7 @@ void BlurredField::sampleRow(int x, int y, int count, float* out) const {
     const float* r1 = &values_[static_cast<std::size_t>(j1) * stride];
     const double u0 = (x + 0.5 - rect_.x) / f - 0.5, du = 1.0 / f;
 #ifdef CI_FIELD_AVX2
-    static const bool vector = hasAVX2();
+    static const bool vector = processorHasAVX2();
     if (vector && bands_ == 1) return sampleOneBandEight(r0, r1, width_, u0, du, wy, count, out);
     if (vector && bands_ == 4) return sampleFourBandsEight(r0, r1, width_, u0, du, wy, count, out);
 #endif
@@ -289,7 +294,7 @@ void encodedLumaEight(const float* p, float* o, int count) {
 
 void encodedLumaRow(const float* rgba, float* out, int count) {
 #ifdef CI_FIELD_AVX2
-    static const bool vector = hasAVX2();
+    static const bool vector = processorHasAVX2();
     if (vector) return encodedLumaEight(rgba, out, count);
 #endif
     encodedLumaRowPlain(rgba, out, count);

@@ -15,6 +15,7 @@
 #define CI_GLOW_AVX2 1
 #endif
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Families.h"
@@ -88,28 +89,9 @@ inline void backdrop(float under, const float* p, const float* q, float* b) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Eight pixels a band; lanes hold pixels 0 2 4 6 | 1 3 5 7.
-struct Eight {
-    __m256 red, green, blue, alpha;
-};
-
-inline Eight transposed(const float* p) {
-    const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
-    const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
-    const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
-    const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
-    return {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee), _mm256_shuffle_ps(t1, t3, 0x44),
-            _mm256_shuffle_ps(t1, t3, 0xee)};
-}
-
-inline void store(const Eight& e, float* o) {
-    const __m256 t0 = _mm256_unpacklo_ps(e.red, e.green), t1 = _mm256_unpackhi_ps(e.red, e.green);
-    const __m256 t2 = _mm256_unpacklo_ps(e.blue, e.alpha), t3 = _mm256_unpackhi_ps(e.blue, e.alpha);
-    _mm256_storeu_ps(o, _mm256_shuffle_ps(t0, t2, 0x44));
-    _mm256_storeu_ps(o + 8, _mm256_shuffle_ps(t0, t2, 0xee));
-    _mm256_storeu_ps(o + 16, _mm256_shuffle_ps(t1, t3, 0x44));
-    _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
-}
+// Eight pixels a band.
+using lanes::Eight;
+using lanes::transposed;
 
 // luma709 of straight colour, 0 where the alpha is not above 0.
 inline __m256 straightLumaEight(const Eight& e) {
@@ -136,9 +118,8 @@ void glowRowEight(const Glow& glow, const float* q, const PixelRow& row) {
                 return _mm256_add_ps(bc, _mm256_mul_ps(_mm256_mul_ps(intensity, gc), _mm256_sub_ps(one, bc)));
             };
             // min(1, x) gives x when x is not a number, as std::min(x, 1) does.
-            store({screen(b.red, g.red), screen(b.green, g.green), screen(b.blue, g.blue),
-                   _mm256_min_ps(one, screen(b.alpha, g.alpha))},
-                  o);
+            lanes::store(o, {screen(b.red, g.red), screen(b.green, g.green), screen(b.blue, g.blue),
+                             _mm256_min_ps(one, screen(b.alpha, g.alpha))});
             continue;
         }
         const __m256 here = straightLumaEight(b), around = straightLumaEight(g);
@@ -155,7 +136,7 @@ void glowRowEight(const Glow& glow, const float* q, const PixelRow& row) {
                 if (lanes & (1 << l)) power[l] = std::pow(ratio[l], glow.intensity);
             k = _mm256_load_ps(power);
         }
-        store({_mm256_mul_ps(b.red, k), _mm256_mul_ps(b.green, k), _mm256_mul_ps(b.blue, k), b.alpha}, o);
+        lanes::store(o, {_mm256_mul_ps(b.red, k), _mm256_mul_ps(b.green, k), _mm256_mul_ps(b.blue, k), b.alpha});
     }
     // The plain code after the lanes must not find their upper halves in use.
     _mm256_zeroupper();
@@ -168,10 +149,7 @@ void glowRowEight(const Glow& glow, const float* q, const PixelRow& row) {
 
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+using lanes::processorHasAVX2;
 #endif
 
 }  // namespace
@@ -188,7 +166,7 @@ void glowRowPlain(const Glow& glow, const float* q, const PixelRow& row) {
 
 void glowRow(const Glow& glow, const float* blur, const PixelRow& row) {
 #ifdef CI_GLOW_AVX2
-    static const bool vector = hasAVX2();
+    static const bool vector = processorHasAVX2();
     if (vector) return glowRowEight(glow, blur, row);
 #endif
     glowRowPlain(glow, blur, row);

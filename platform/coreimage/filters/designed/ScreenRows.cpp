@@ -447,10 +447,7 @@ void greyRowEight(const GreyScreen& s, const PixelRow& row) {
 
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+using lanes::processorHasAVX2;
 #endif
 
 const ScreenRowForm kPlain{"plain", cmykRowPlain, greyRowPlain};
@@ -461,7 +458,7 @@ const ScreenRowForm kEight{"AVX2", cmykRowEight, greyRowEight};
 
 const ScreenRowForm& chosen() {
 #ifdef CI_SCREEN_ROWS_AVX2
-    static const ScreenRowForm& form = hasAVX2() ? kEight : kTwoLanes;
+    static const ScreenRowForm& form = processorHasAVX2() ? kEight : kTwoLanes;
     return form;
 #else
     return kTwoLanes;
@@ -511,7 +508,7 @@ void greyRow(const GreyScreen& s, const PixelRow& row) { chosen().grey(s, row); 
 std::vector<ScreenRowForm> screenRowForms() {
     std::vector<ScreenRowForm> forms = {kPlain, kTwoLanes};
 #ifdef CI_SCREEN_ROWS_AVX2
-    if (hasAVX2()) forms.push_back(kEight);
+    if (processorHasAVX2()) forms.push_back(kEight);
 #endif
     return forms;
 }

@@ -18,6 +18,7 @@
 #define CI_ZOOM_AVX2 1
 #endif
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/PixelBuffer.h"
@@ -292,10 +293,7 @@ void averageRowEight(const ZoomPass::Tap* tap, int taps, int width, const float*
 
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+using lanes::processorHasAVX2;
 #endif
 
 }  // namespace
@@ -309,7 +307,7 @@ void ZoomPass::rowPlain(const PixelRow& row) const {
 
 void ZoomPass::row(const PixelRow& row, bool streamed) const {
 #ifdef CI_ZOOM_AVX2
-    static const bool vector = hasAVX2();
+    static const bool vector = processorHasAVX2();
     if (vector) {
         Tap tap[kMostTaps];
         tapsOfRow(row, tap);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -53,12 +52,11 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     field->height_ = small.height();
     field->bands_ = small.bands();
     std::size_t size = 0;
-    void* bytes = small.write_to_memory(&size);
-    field->values_.resize(size / sizeof(float));
-    std::memcpy(field->values_.data(), bytes, field->values_.size() * sizeof(float));
-    g_free(bytes);
+    field->values_.reset(static_cast<float*>(small.write_to_memory(&size)));
     return field;
 }
+
+void BlurredField::Free::operator()(float* values) const { g_free(values); }
 
 namespace {
 

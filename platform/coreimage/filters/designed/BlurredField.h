@@ -31,7 +31,11 @@ public:
 private:
     PixelRect rect_;
     int factor_ = 1, width_ = 0, height_ = 0, bands_ = 0;
-    std::vector<float> values_;  // rows top to bottom
+    // Rows top to bottom, as libvips computed them (no copy of the buffer).
+    struct Free {
+        void operator()(float* values) const;
+    };
+    std::unique_ptr<float[], Free> values_;
 };
 
 // One band: the sRGB-encoded luma (0...1) of the straight colour of premultiplied pixels.

@@ -39,6 +39,8 @@ public:
     const float* atStored(int column, int row) const {
         return storage_.get() + (static_cast<std::size_t>(row) * rect.width + column) * 4;
     }
+    // Row `row` (0 at the top), for a pass writing the buffer row by row.
+    float* storedRow(int row) { return storage_.get() + static_cast<std::size_t>(row) * rect.width * 4; }
 
     const PixelRect rect;
 

@@ -66,9 +66,7 @@ void averagingPassInto(std::shared_ptr<const designed::PixelBuffer> src, designe
         Job& j = *static_cast<Job*>(a);
         const PixelRect& r = j.target.rect;
         for (int stored = state->y * kBandRows; stored < std::min((state->y + 1) * kBandRows, r.height); ++stored) {
-            // The buffer's own memory, which it hands out read-only.
-            float* out = const_cast<float*>(j.target.atStored(0, stored));
-            j.pass.row({{}, out, r.width, r.x, r.maxY() - 1 - stored}, true);
+            j.pass.row({{}, j.target.storedRow(stored), r.width, r.x, r.maxY() - 1 - stored}, true);
         }
         return 0;
     };

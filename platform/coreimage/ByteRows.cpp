@@ -371,18 +371,21 @@ struct EncodingPlanes {
     }
 };
 
+// The low bytes of sixteen 32-bit lanes of each, a quarter of the register each.
+inline __m512i lowBytes(__m512i a, __m512i b, __m512i c, __m512i d) {
+    __m512i v = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(a));
+    v = _mm512_inserti32x4(v, _mm512_cvtepi32_epi8(b), 1);
+    v = _mm512_inserti32x4(v, _mm512_cvtepi32_epi8(c), 2);
+    return _mm512_inserti32x4(v, _mm512_cvtepi32_epi8(d), 3);
+}
+
 // Sixteen steps' bytes into the low bytes of 32-bit lanes, red, green, blue
 // and the alpha bytes last, then interleaved into sixteen pixels.
 inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i green, __m512i blue, __m512i opacity) {
-    const auto bytesOf = [](__m512i words) { return _mm512_castsi128_si512(_mm512_cvtepi32_epi8(words)); };
-    const auto joined = [](__m512i a, __m512i b, __m512i c, __m512i d) {
-        __m512i v = _mm512_inserti32x4(a, _mm512_castsi512_si128(b), 1);
-        v = _mm512_inserti32x4(v, _mm512_castsi512_si128(c), 2);
-        return _mm512_inserti32x4(v, _mm512_castsi512_si128(d), 3);
-    };
-    const __m512i blocks = joined(bytesOf(_mm512_srli_epi32(red, 8)), bytesOf(_mm512_srli_epi32(green, 8)),
-                                  bytesOf(_mm512_srli_epi32(blue, 8)), _mm512_setzero_si512());
-    const __m512i places = joined(bytesOf(red), bytesOf(green), bytesOf(blue), _mm512_setzero_si512());
+    const __m512i none = _mm512_setzero_si512();
+    const __m512i blocks =
+        lowBytes(_mm512_srli_epi32(red, 8), _mm512_srli_epi32(green, 8), _mm512_srli_epi32(blue, 8), none);
+    const __m512i places = lowBytes(red, green, blue, none);
     const __mmask64 upperHalf = _mm512_movepi8_mask(blocks);
     __m512i encoded = planeLookUp(planes.first, blocks, upperHalf);
     const __m512i one = _mm512_set1_epi8(1);
@@ -392,7 +395,7 @@ inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i
         if (risen == 0) break;
         encoded = _mm512_mask_add_epi8(encoded, risen, encoded, one);
     }
-    encoded = _mm512_inserti32x4(encoded, _mm512_castsi512_si128(bytesOf(opacity)), 3);
+    encoded = _mm512_inserti32x4(encoded, _mm512_cvtepi32_epi8(opacity), 3);
     alignas(64) static const std::uint8_t interleave[64] = {
 #define CI_PIXEL(j) j, 16 + j, 32 + j, 48 + j
         CI_PIXEL(0),  CI_PIXEL(1),  CI_PIXEL(2),  CI_PIXEL(3), CI_PIXEL(4),  CI_PIXEL(5),
@@ -401,6 +404,12 @@ inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i
 #undef CI_PIXEL
     };
     return _mm512_permutexvar_epi8(_mm512_load_si512(interleave), encoded);
+}
+
+// As stepsOf8.
+inline __m512i stepsOf16(__m512 v, __m512 k) {
+    v = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(v, k), _mm512_setzero_ps()), _mm512_set1_ps(kTop));
+    return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
 }
 
 void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
@@ -417,10 +426,6 @@ void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
     const __m512i firstHalves = _mm512_load_si512(components[2]), secondHalves = _mm512_load_si512(components[3]);
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), most = _mm512_set1_ps(kTop);
     const __m512 half = _mm512_set1_ps(0.5f), full = _mm512_set1_ps(255.0f);
-    const auto steps = [&](__m512 v, __m512 k) {
-        v = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(v, k), zero), most);
-        return _mm512_cvttps_epi32(_mm512_add_ps(v, half));
-    };
     streamed = streamed && (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
     int i = 0;
     for (; i + 16 <= count; i += 16, p += 64, o += 64) {
@@ -437,11 +442,13 @@ void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
         const __m512 a = _mm512_maskz_mov_ps(shown, _mm512_min_ps(alpha, one));
         const __m512 k = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(a, one, _CMP_EQ_OQ), _mm512_div_ps(most, a), most);
         const __m512i opacity = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(a, full), half));
-        __m512i w = encodedSixteen(planes, steps(red, k), steps(green, k), steps(blue, k), opacity);
+        __m512i w = encodedSixteen(planes, stepsOf16(red, k), stepsOf16(green, k), stepsOf16(blue, k), opacity);
         w = _mm512_maskz_mov_epi32(shown, w);
         if (streamed) {
-            for (int q = 0; q < 4; ++q)
-                _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm512_extracti32x4_epi32(w, q));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o), _mm512_castsi512_si128(w));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16), _mm512_extracti32x4_epi32(w, 1));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + 32), _mm512_extracti32x4_epi32(w, 2));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(o + 48), _mm512_extracti32x4_epi32(w, 3));
         } else {
             _mm512_storeu_si512(o, w);
         }

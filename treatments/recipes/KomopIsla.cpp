@@ -78,14 +78,17 @@ img::Image komop(RecipeRun& run) {
     const float ev = (1.0f - m) * 7.0f + 5.0f;
     const float t = run.uniformFloat(-0.4f, 0.4f);
 
-    const img::Image T = run.rotated(run.U(), t);
+    // The turned pictures are larger than U: each is let go once drawn.
+    img::Image T = run.rotated(run.U(), t);
     img::Image A = compressionSpill(run, T, Channel::red, ev);
     img::Image B = A;
     A = compressionSpill(run, T, Channel::green, ev);
     B = run.canvas({widthOf(A), heightOf(A)}, std::nullopt, {{A, BlendMode::normal, 0.5}, {B, BlendMode::normal, 0.5}});
+    A = img::Image();
     A = compressionSpill(run, T, Channel::blue, ev);
     B = run.canvas({widthOf(A), heightOf(A)}, std::nullopt, {{A, BlendMode::normal, 0.5}, {B, BlendMode::normal, 0.5}});
     const cg::Rect all(0, 0, widthOf(A), heightOf(A));
+    A = img::Image();
     A = run.canvas({widthOf(T), heightOf(T)}, std::nullopt,
                    {{T, BlendMode::normal, 1.0, all},
                     {B, BlendMode::color, 0.6, all},
@@ -93,6 +96,7 @@ img::Image komop(RecipeRun& run) {
                     {B, BlendMode::softLight, 0.2, all},
                     {T, BlendMode::softLight, 0.2, all},
                     {T, BlendMode::luminosity, 0.4, all}});
+    T = B = img::Image();
     A = run.rotated(A, -t);
     // The origin is moved down to a pixel edge: from between two pixels the
     // platform's crop would take one more, and the result must be U's size less 2.

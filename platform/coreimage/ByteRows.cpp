@@ -1,5 +1,6 @@
 #include "platform/coreimage/ByteRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,16 +58,19 @@ inline Int4 stepsOf(Float4 v, Float4 k) {
     return __builtin_convertvector(v + half, Int4);
 }
 
+// The alpha a pixel is encoded with: at most 1, and 0 for one not shown
+// (not above 0, or NaN), which becomes transparent black.
+inline float shownAlpha(float a) { return a > 0 ? std::min(a, 1.0f) : 0.0f; }
+
 // Pixel by pixel: the reference for the other forms.
 void encodePlain(const float* p, std::uint8_t* o, int count, bool = false) {
     const std::uint8_t* bytes = tables().toBytes.data();
     for (int i = 0; i < count; ++i, p += 4, o += 4) {
-        float a = p[3];
-        if (!(a > 0)) {
+        const float a = shownAlpha(p[3]);
+        if (a == 0) {
             o[0] = o[1] = o[2] = o[3] = 0;
             continue;
         }
-        if (a > 1) a = 1;
         const float k = a == 1 ? kTop : kTop / a;
         Float4 v;
         std::memcpy(&v, p, sizeof v);
@@ -139,12 +143,11 @@ void roundTripPlain(const float* p, float* o, int count) {
     const float* linear = t.linear.data();
     const Float4 most = {kTop, kTop, kTop, kTop};
     for (int i = 0; i < count; ++i, p += 4, o += 4) {
-        float a = p[3];
-        if (!(a > 0)) {
+        const float a = shownAlpha(p[3]);
+        if (a == 0) {
             o[0] = o[1] = o[2] = o[3] = 0;
             continue;
         }
-        if (a > 1) a = 1;
         Float4 v;
         std::memcpy(&v, p, sizeof v);
         if (a == 1) {

@@ -195,16 +195,18 @@ using lanes::processorHasAVX2;
 
 }  // namespace
 
-void BlurredField::sampleRow(int x, int y, int count, float* out) const {
+BlurredField::RowPlace BlurredField::rowPlace(int x, int y) const {
     const double f = factor_;
     double v = (rect_.maxY() - (y + 0.5)) / f - 0.5;
     v = std::clamp(v, 0.0, static_cast<double>(height_ - 1));
     const int j0 = static_cast<int>(v), j1 = std::min(j0 + 1, height_ - 1);
-    const float wy = static_cast<float>(v - j0);
     const std::size_t stride = static_cast<std::size_t>(width_) * bands_;
-    const float* r0 = &values_[static_cast<std::size_t>(j0) * stride];
-    const float* r1 = &values_[static_cast<std::size_t>(j1) * stride];
-    const double u0 = (x + 0.5 - rect_.x) / f - 0.5, du = 1.0 / f;
+    return {&values_[static_cast<std::size_t>(j0) * stride], &values_[static_cast<std::size_t>(j1) * stride],
+            static_cast<float>(v - j0), (x + 0.5 - rect_.x) / f - 0.5, 1.0 / f};
+}
+
+void BlurredField::sampleRow(int x, int y, int count, float* out) const {
+    const auto [r0, r1, wy, u0, du] = rowPlace(x, y);
 #ifdef CI_FIELD_AVX2
     static const bool vector = processorHasAVX2();
     if (vector && bands_ == 1) return sampleOneBandEight(r0, r1, width_, u0, du, wy, count, out);
@@ -216,28 +218,8 @@ void BlurredField::sampleRow(int x, int y, int count, float* out) const {
 }
 
 void BlurredField::sampleRowPlain(int x, int y, int count, float* out) const {
-    const double f = factor_;
-    double v = (rect_.maxY() - (y + 0.5)) / f - 0.5;
-    v = std::clamp(v, 0.0, static_cast<double>(height_ - 1));
-    const int j0 = static_cast<int>(v), j1 = std::min(j0 + 1, height_ - 1);
-    const float wy = static_cast<float>(v - j0);
-    const std::size_t stride = static_cast<std::size_t>(width_) * bands_;
-    const float* r0 = &values_[static_cast<std::size_t>(j0) * stride];
-    const float* r1 = &values_[static_cast<std::size_t>(j1) * stride];
-    const double u0 = (x + 0.5 - rect_.x) / f - 0.5, du = 1.0 / f, lastColumn = width_ - 1;
-    for (int i = 0; i < count; ++i, out += bands_) {
-        double u = std::clamp(u0 + i * du, 0.0, lastColumn);
-        const int i0 = static_cast<int>(u), i1 = std::min(i0 + 1, width_ - 1);
-        const float wx = static_cast<float>(u - i0);
-        const float* a = r0 + static_cast<std::size_t>(i0) * bands_;
-        const float* b = r0 + static_cast<std::size_t>(i1) * bands_;
-        const float* c = r1 + static_cast<std::size_t>(i0) * bands_;
-        const float* d = r1 + static_cast<std::size_t>(i1) * bands_;
-        for (int k = 0; k < bands_; ++k) {
-            float top = a[k] + wx * (b[k] - a[k]), bottom = c[k] + wx * (d[k] - c[k]);
-            out[k] = top + wy * (bottom - top);
-        }
-    }
+    const auto [r0, r1, wy, u0, du] = rowPlace(x, y);
+    sampleColumns<0>(r0, r1, bands_, width_, u0, du, wy, count, out);
 }
 
 void encodedLumaRowPlain(const float* p, float* o, int count) {

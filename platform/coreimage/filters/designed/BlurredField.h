@@ -29,6 +29,15 @@ public:
     void sampleRowPlain(int x, int y, int count, float* out) const;
 
 private:
+    // The two field rows about the filter row y, the lower one's weight, and
+    // where the pixels from x on fall along them (from u0, du a pixel).
+    struct RowPlace {
+        const float *r0, *r1;
+        float wy;
+        double u0, du;
+    };
+    RowPlace rowPlace(int x, int y) const;
+
     PixelRect rect_;
     int factor_ = 1, width_ = 0, height_ = 0, bands_ = 0;
     // Rows top to bottom, as libvips computed them (no copy of the buffer).

@@ -36,7 +36,7 @@ inline void useTwentyFourMegapixels() { pictureSize() = {5664, 4248}; }
 inline const img::Image& benchPicture() {
     static const img::Image picture = [] {
         const int w = pictureSize().width, h = pictureSize().height;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
         std::mt19937 grain(7);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

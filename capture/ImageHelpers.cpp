@@ -124,7 +124,7 @@ std::optional<img::Image> croppedImage(const img::Image& image, double x, double
     if (piece == bitmapBounds) return image;
     const int left = int(piece.x()), top = int(piece.y()), w = int(piece.width()), h = int(piece.height());
     const img::Bitmap& source = *image.bitmap();
-    std::vector<std::uint8_t> rgba = img::clearedBytes(std::size_t(w) * h * 4);
+    img::PixelBytes rgba = img::unclearedBytes(std::size_t(w) * h * 4);
     // A large piece (a picture less its edges) is copied in bands on the image workers.
     cg::inRowBands(0, h, w, [&](int first, int end) {
         for (int row = first; row < end; ++row)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "capture/ImageHelpers.h"
+#include "platform/image/PixelBuffers.h"
 #include "platform/image/Workers.h"
 
 namespace editor {
@@ -12,7 +13,7 @@ namespace editor {
 namespace {
 
 bool opaque(const img::Image& photo) {
-    const std::vector<std::uint8_t>& rgba = photo.bitmap()->rgba;
+    const img::PixelBytes& rgba = photo.bitmap()->rgba;
     const int bands = img::workerCount();
     std::atomic<bool> seeThrough{false};
     img::inParallel(bands, [&](int band, int) {
@@ -34,7 +35,7 @@ img::Image rowsSideBySide(const std::vector<img::Image>& photos) {
     const int height = photos.front().pixelHeight();
     int width = 0;
     for (const img::Image& p : photos) width += p.pixelWidth();
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba = img::unclearedBytes(static_cast<std::size_t>(width) * height * 4);
     const int bands = std::min(height, img::workerCount());
     img::inParallel(bands, [&](int band, int) {
         for (int y = height * band / bands; y < height * (band + 1) / bands; ++y) {

@@ -80,10 +80,10 @@ namespace {
 // Each pixel reads its own bytes of W before it writes them: W's pixels may be the output.
 img::Image mixedPixels(img::Image W, const img::Bitmap& S, float alpha) {
     const int width = W.pixelWidth(), height = W.pixelHeight();
-    std::vector<std::uint8_t> out;
+    img::PixelBytes out;
     if (W.bitmap().use_count() == 1) out = img::Image::takePixels(std::move(W));
     const bool inPlace = !out.empty();
-    if (!inPlace) out.resize(W.bitmap()->rgba.size());
+    if (!inPlace) out = img::unclearedBytes(W.bitmap()->rgba.size());
     const std::uint8_t* w = inPlace ? out.data() : W.bitmap()->rgba.data();
     const std::uint8_t* s = S.rgba.data();
     std::uint8_t* o = out.data();

@@ -37,7 +37,7 @@ std::optional<img::Image> stretchedInBands(const img::Image& texture, int width,
     const std::optional<cg::PixmanSampling> sampling = cg::pixmanSampling(stretch, {0, 0, width, height});
     if (!sampling) return std::nullopt;
     const pixman_transform_t& transform = sampling->transform;
-    std::vector<std::uint8_t> out = img::clearedBytes(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes out = img::unclearedBytes(static_cast<std::size_t>(width) * height * 4);
     const int sourceStride = source.width * 4, stride = width * 4;
     std::atomic<bool> failed = false;  // set by any band
     // Straight RGBA bytes in both: every channel is sampled alike, and an

@@ -54,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 // upright 3024 x 4032 by the quarter-turned tag).
 img::Image sensorCapture(unsigned seed) {
     constexpr int w = 4032, h = 3024;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         const std::uint32_t r = random();

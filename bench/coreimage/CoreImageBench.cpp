@@ -24,7 +24,7 @@ constexpr int kWidth = 4032, kHeight = 3024;
 
 // A picture with detail everywhere: smooth gradients crossed by fine stripes.
 img::Image picture(int seed) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
     std::size_t i = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -113,7 +113,7 @@ const img::Image& cell() {
     static const img::Image c = [] {
         const img::Bitmap& whole = *first().bitmap();
         constexpr int w = kWidth / 14, h = kHeight / 14;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
         for (int y = 0; y < h; ++y)
             std::copy_n(&whole.rgba[static_cast<std::size_t>(y) * kWidth * 4], w * 4,
                         &rgba[static_cast<std::size_t>(y) * w * 4]);

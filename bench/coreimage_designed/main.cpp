@@ -31,7 +31,7 @@ constexpr int kWidth = 4032, kHeight = 3024;
 
 const img::Image& photo() {
     static const img::Image picture = [] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
@@ -54,7 +54,7 @@ const img::Image& photo() {
 // dark third (shadows lifted) and a bright corner (highlights held back).
 const img::Image& darkPhoto() {
     static const img::Image picture = [] {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +

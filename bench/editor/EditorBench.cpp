@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 img::Image detailedPhoto(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(0, 255);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];

@@ -26,7 +26,7 @@
 namespace {
 
 img::Image detailedPicture(int w, int h, unsigned seed, img::Orientation orientation) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::mt19937 random(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

@@ -15,7 +15,7 @@ namespace {
 const img::Image& photo() {
     static const img::Image image = [] {
         const int w = 4032, h = 3024;
-        std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+        img::PixelBytes rgba(std::size_t(w) * h * 4, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 std::uint8_t* p = &rgba[(std::size_t(y) * w + x) * 4];

@@ -33,7 +33,7 @@ namespace {
 constexpr double kScale = 2.0;
 
 img::Image skin(int w, int h, std::uint32_t seed, bool translucent) {
-    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+    img::PixelBytes rgba(std::size_t(w) * h * 4, 0);
     std::mt19937 grain(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

@@ -29,7 +29,7 @@ img::Image toImage(vips::VImage picture, img::Orientation tag) {
     picture = picture.cast(VIPS_FORMAT_UCHAR).bandjoin_const({255});
     std::size_t size = 0;
     auto* memory = static_cast<std::uint8_t*>(picture.write_to_memory(&size));
-    std::vector<std::uint8_t> rgba(memory, memory + size);
+    img::PixelBytes rgba(memory, memory + size);
     g_free(memory);
     return img::Image::fromRGBA(picture.width(), picture.height(), std::move(rgba), 1.0, tag);
 }

@@ -21,7 +21,7 @@ constexpr std::size_t kStreamedBitmapBytes = std::size_t{16} << 20;
 
 // The image's pixels encoded into `rgba` (its size) tile by tile, each row
 // straight from the tile that computed it.
-void renderTiles(const vips::VImage& pixels, std::vector<std::uint8_t>& rgba, bool shared) {
+void renderTiles(const vips::VImage& pixels, img::PixelBytes& rgba, bool shared) {
     const std::size_t row = static_cast<std::size_t>(pixels.width()) * 4;
     // A large bitmap is read again only after the whole render, long out of
     // the caches by then.
@@ -53,8 +53,8 @@ std::optional<img::Image> Context::render(const Image& image, const cg::Rect& re
         if (pixels.format() != VIPS_FORMAT_FLOAT) pixels = pixels.cast(VIPS_FORMAT_FLOAT);
         const bool shared = static_cast<long>(region.width) * region.height > img::policy::kPixelsWorthAThread;
         const std::size_t size = static_cast<std::size_t>(region.width) * region.height * 4;
-        // A small render runs on the calling thread alone.
-        std::vector<std::uint8_t> rgba = shared ? img::clearedBytes(size) : std::vector<std::uint8_t>(size);
+        // Every byte is written by the tiles. A small render runs on the calling thread alone.
+        img::PixelBytes rgba = shared ? img::unclearedBytes(size) : img::PixelBytes(size);
         // Our own workers take the tiles: libvips' pool would start and
         // stop its threads for every render.
         renderTiles(pixels, rgba, shared);

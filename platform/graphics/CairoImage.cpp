@@ -283,7 +283,7 @@ img::Image imageFromSurface(cairo_surface_t* surface, double scale) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     if (width <= 0 || height <= 0) return img::Image();
-    std::vector<std::uint8_t> rgba = img::clearedBytes(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba = img::unclearedBytes(static_cast<std::size_t>(width) * height * 4);
     inRowBands(0, height, width, [&](int first, int end) { surfaceRowsAsRGBA(surface, first, end, rgba.data()); });
     return img::Image::fromRGBA(width, height, std::move(rgba), scale);
 }

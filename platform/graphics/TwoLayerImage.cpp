@@ -48,9 +48,9 @@ std::optional<img::Image> twoLayerImage(img::Image&& under, const img::Image& ov
     const std::uint8_t* above = over.bitmap()->rgba.data();
     // Each row is read before it is written: the pixels of an `under` held
     // nowhere else take the result, with no fresh memory to clear for it.
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     if (under.bitmap().use_count() == 1) rgba = img::Image::takePixels(std::move(under));
-    if (rgba.empty()) rgba = img::clearedBytes(rowBytes * std::size_t(height));
+    if (rgba.empty()) rgba = img::unclearedBytes(rowBytes * std::size_t(height));
     const std::uint8_t* below = under.hasBitmap() ? under.bitmap()->rgba.data() : rgba.data();
     inRowBands(0, height, width, [&](int first, int end) {
         std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width)), source(static_cast<std::size_t>(width));

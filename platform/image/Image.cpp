@@ -49,7 +49,7 @@ Image::Image(std::shared_ptr<const Bitmap> bitmap, double scale, Orientation ori
     }
 }
 
-Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale, Orientation orientation) {
+Image Image::fromRGBA(int width, int height, PixelBytes rgba, double scale, Orientation orientation) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         fnd::log("image pixels do not match " + std::to_string(width) + " x " + std::to_string(height));
@@ -59,8 +59,8 @@ Image Image::fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, dou
     return Image(std::move(bitmap), scale, orientation);
 }
 
-std::vector<std::uint8_t> Image::takePixels(Image&& image) {
-    std::vector<std::uint8_t> pixels;
+PixelBytes Image::takePixels(Image&& image) {
+    PixelBytes pixels;
     // Bitmaps are made as plain objects and shared as const; the only holder may take them back.
     if (image.bitmap_ && image.bitmap_.use_count() == 1) pixels = std::move(const_cast<Bitmap&>(*image.bitmap_).rgba);
     image = Image();
@@ -72,7 +72,7 @@ Image Image::filled(int width, int height, Pixel colour, double scale) {
         fnd::log("image size " + std::to_string(width) + " x " + std::to_string(height) + " is empty");
         return Image();
     }
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    PixelBytes rgba(static_cast<std::size_t>(width) * height * 4);
     const std::uint8_t px[4] = {colour.r, colour.g, colour.b, colour.a};
     for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
     return fromRGBA(width, height, std::move(rgba), scale);
@@ -98,7 +98,7 @@ Image Image::upright() const {
     const long x0 = std::lround(m.tx + (m.a + m.c - 1) / 2), y0 = std::lround(m.ty + (m.b + m.d - 1) / 2);
     const long stepX = ax + bx * w, stepY = cy + dy * w, base = x0 + y0 * static_cast<long>(w);
 
-    Bitmap out{dw, dh, clearedBytes(static_cast<std::size_t>(dw) * dh * 4)};
+    Bitmap out{dw, dh, unclearedBytes(static_cast<std::size_t>(dw) * dh * 4)};
     const std::uint8_t* src = bitmap_->rgba.data();
     std::uint8_t* dst = out.rgba.data();
     constexpr int tile = 64;  // both sides of the transpose stay in cache

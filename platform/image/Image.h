@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/PixelBuffers.h"
+
 namespace img {
 
 // The eight orientations, with their EXIF numbers (1..8).
@@ -53,7 +55,7 @@ struct Pixel {
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    PixelBytes rgba;
     Pixel at(int x, int y) const {
         const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
         return {p[0], p[1], p[2], p[3]};
@@ -65,12 +67,12 @@ public:
     Image() = default;  // no bitmap
     Image(std::shared_ptr<const Bitmap> bitmap, double scale = 1.0, Orientation orientation = Orientation::Up);
 
-    static Image fromRGBA(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1.0,
+    static Image fromRGBA(int width, int height, PixelBytes rgba, double scale = 1.0,
                           Orientation orientation = Orientation::Up);
     // The pixels of a picture that nothing else holds, moved out for work that
     // writes its result over them (no fresh memory to clear); empty when the
     // bitmap is shared or there is none. The image is left empty either way.
-    static std::vector<std::uint8_t> takePixels(Image&& image);
+    static PixelBytes takePixels(Image&& image);
     // A bitmap of one colour, for tests and placeholders.
     static Image filled(int width, int height, Pixel colour, double scale = 1.0);
 

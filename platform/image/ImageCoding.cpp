@@ -151,7 +151,8 @@ bool readInOrder(VipsImage* in, const std::function<void(VipsRegion*, const Vips
 // Room for the decoded bytes, reserved at once only as far as the data can
 // plausibly fill it: a header promising far more than the data holds fails
 // on its first rows before its size is ever allocated.
-void reserveFor(std::vector<std::uint8_t>& buffer, std::size_t total, std::size_t dataBytes) {
+template <class Bytes>
+void reserveFor(Bytes& buffer, std::size_t total, std::size_t dataBytes) {
     constexpr std::size_t kPlausibleBytesPerDataByte = 256;
     buffer.reserve(std::min(total, dataBytes * kPlausibleBytesPerDataByte + (1u << 20)));
 }
@@ -562,8 +563,8 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
     // The large buffers are made here, not on the workers, so that their
     // memory returns to the calling thread's heap.
-    std::vector<std::uint8_t> flat = clearedBytes(static_cast<std::size_t>(pixels) * 3);
-    Bitmap out{bitmap.width, bitmap.height, clearedBytes(static_cast<std::size_t>(pixels) * 4)};
+    PixelBytes flat = unclearedBytes(static_cast<std::size_t>(pixels) * 3);
+    Bitmap out{bitmap.width, bitmap.height, unclearedBytes(static_cast<std::size_t>(pixels) * 4)};
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};

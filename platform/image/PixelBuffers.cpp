@@ -3,29 +3,53 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/image/Workers.h"
 
 namespace img {
 
-std::vector<std::uint8_t> clearedBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes;
+namespace {
+
+constexpr std::size_t kPage = 4096, kSlice = std::size_t{1} << 22;
+
+// The pages of [begin, begin + size) made present on the workers, a slice
+// each; a fresh page comes from the kernel cleared. Nothing is done where the
+// kernel has no such request: the first writes fault the pages in as before.
+void faultIn(std::uint8_t* begin, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
-    // Nothing changes where the kernel has no such request: the clearing
-    // faults the pages in as before.
-    constexpr std::uintptr_t kPage = 4096, kSlice = std::uintptr_t{1} << 22;
-    if (size >= kSlice) {
-        bytes.reserve(size);
-        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-        const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1), end = (begin + size) & ~(kPage - 1);
-        if (first < end)
-            inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
-                const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
-                madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_POPULATE_WRITE);
-            });
-    }
+    const auto at = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (at + kPage - 1) & ~(kPage - 1), end = (at + size) & ~(kPage - 1);
+    if (first >= end) return;
+    inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
+        const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
+        madvise(reinterpret_cast<void*>(from), std::min<std::uintptr_t>(kSlice, end - from), MADV_POPULATE_WRITE);
+    });
+#else
+    (void)begin;
+    (void)size;
 #endif
-    bytes.resize(size);
+}
+
+}  // namespace
+
+PixelBytes unclearedBytes(std::size_t size) {
+    PixelBytes bytes(size);
+    if (size >= kSlice) faultIn(bytes.data(), size);
+    return bytes;
+}
+
+PixelBytes clearedBytes(std::size_t size) {
+    PixelBytes bytes(size);
+    if (size < kSlice) {
+        std::memset(bytes.data(), 0, size);
+        return bytes;
+    }
+    // The workers clear it, a slice each, which faults the pages in too.
+    inParallel(static_cast<int>((size + kSlice - 1) / kSlice), [&](int slice, int) {
+        const std::size_t from = static_cast<std::size_t>(slice) * kSlice;
+        std::memset(bytes.data() + from, 0, std::min(kSlice, size - from));
+    });
     return bytes;
 }
 

@@ -42,7 +42,7 @@ img::Image tinyImage() {
         255, 0, 0, 255, 0,   255, 0, 255, 0, 0,   255, 255, 255, 255, 255, 255,
         0,   0, 0, 255, 255, 255, 0, 255, 0, 255, 255, 255, 128, 128, 128, 255,
     };
-    return img::Image::fromRGBA(4, 2, std::vector<std::uint8_t>(std::begin(rgba), std::end(rgba)));
+    return img::Image::fromRGBA(4, 2, img::PixelBytes(std::begin(rgba), std::end(rgba)));
 }
 
 TEST_F(Files, ExistsAndNotEmptyLogsTheSizeOrTheError) {

@@ -12,7 +12,7 @@ namespace av::testing {
 
 // Red top left, green top right, blue bottom left, white bottom right.
 inline img::Image quadrantScene(int side) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const bool right = x >= side / 2, bottom = y >= side / 2;

@@ -35,7 +35,7 @@ protected:
 };
 
 img::Image noise(int w, int h, unsigned seed) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
     return img::Image::fromRGBA(w, h, std::move(rgba));

@@ -42,7 +42,7 @@ protected:
     }
     static img::Image sensorFrameCapture(const img::Image& scene) {
         // 30 x 40 upright, then stored turned: bitmap 40 x 30 with tag Right.
-        std::vector<std::uint8_t> rgba;
+        img::PixelBytes rgba;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 30; ++x) {
                 const img::Pixel p = scene.pixel(x * 40 / 30, y);
@@ -192,7 +192,7 @@ TEST_F(OutputPassTest, TheStripIsComposedAtItsOwnOrTheOutputSize) {
 // saved with the metadata. Lines and assets come in that order.
 TEST_F(OutputPassTest, TheMultiPhotoIsCachedThenItsCopySavedInThatOrder) {
     app::ViewController& c = ready(2);
-    std::vector<std::uint8_t> rgba(60 * 40 * 4);
+    img::PixelBytes rgba(60 * 40 * 4, 0);
     std::mt19937 random(5);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : std::uint8_t(random());
     const img::Image M = img::Image::fromRGBA(60, 40, std::move(rgba));

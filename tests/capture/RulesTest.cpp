@@ -138,7 +138,7 @@ TEST(RawCaptureTexts, StampsOfOneSecondStayDistinctAndSorted) {
 
 TEST(RawCaptureTexts, UprightTurnOfEachOrientation) {
     // 3 x 2 with one red corner (top left): where it lands tells the turn.
-    std::vector<std::uint8_t> rgba(3 * 2 * 4, 255);
+    img::PixelBytes rgba(3 * 2 * 4, 255);
     rgba[1] = rgba[2] = 0;
     const img::Image fixture = img::Image::fromRGBA(3, 2, rgba);
     struct Case {

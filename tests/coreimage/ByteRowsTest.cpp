@@ -79,7 +79,7 @@ TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
             }
         }
     // The fixture met what the lanes must tell apart.
-    std::vector<std::uint8_t> bytes(floats.size());
+    img::PixelBytes bytes(floats.size(), 0);
     plain.encode(floats.data(), bytes.data(), kWidth * kHeight, false);
     int clear = 0, translucent = 0, opaque = 0;
     for (std::size_t i = 3; i < bytes.size(); i += 4) {
@@ -95,7 +95,7 @@ TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
 TEST(ByteRows, EveryFormDecodesAsPixelsOneByOne) {
     // The detailed picture, then every alpha under grain and every byte under every few alphas.
     const img::Image picture = detailedPicture(23, 5);
-    std::vector<std::uint8_t> bytes = picture.bitmap()->rgba;
+    img::PixelBytes bytes = picture.bitmap()->rgba;
     for (int v = 0; v < 256; ++v)
         for (const int a : {v, 0, 1, 128, 254, 255})
             bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});

@@ -29,7 +29,7 @@ inline int linearToByte(double linear) { return static_cast<int>(std::lround(toE
 
 // Rows top to bottom.
 inline img::Image imageOf(int width, int height, const std::vector<img::Pixel>& pixels) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (const auto& p : pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
     return img::Image::fromRGBA(width, height, std::move(rgba));
 }

@@ -94,11 +94,11 @@ std::vector<Case> heavyCases(double w, double h) {
         {"CIEdgeWork", {{"inputRadius", 150.0}}}};
 }
 
-std::vector<std::uint8_t> bytesOf(const ci::Filter& f) {
+img::PixelBytes bytesOf(const ci::Filter& f) {
     auto out = f.outputImage();
     if (!out) return {};
     auto bitmap = ci::Context().render(*out);
-    return bitmap ? bitmap->bitmap()->rgba : std::vector<std::uint8_t>{};
+    return bitmap ? bitmap->bitmap()->rgba : img::PixelBytes{};
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ TEST(DesignedCatalogue, RecipeValuesPastTheDocumentedRangesAreNotClamped) {
 
 TEST(DesignedCatalogue, IdentityPointsGiveTheInputBack) {
     const ci::Image in = ciImage(textured(32, 24));
-    const std::vector<std::uint8_t> original = rendered(in).bitmap()->rgba;
+    const img::PixelBytes original = rendered(in).bitmap()->rgba;
     for (const Case& c : std::vector<Case>{
              {"CIVignette", {{"inputIntensity", 0}}},
              {"CIVignetteEffect", {{"inputIntensity", 0}}},
@@ -208,7 +208,7 @@ TEST(DesignedCatalogue, TheSameInputGivesTheSameBytesOnAnyNumberOfThreads) {
     const ci::Image in = ciImage(textured(300, 200));
     for (const Case& c : heavyCases(300, 200)) {
         ci::Filter f = make(c.name, in, c.values);
-        std::vector<std::uint8_t> many, again, one;
+        img::PixelBytes many, again, one;
         {
             Concurrency workers(8);
             many = bytesOf(f);

@@ -14,7 +14,7 @@ namespace {
 
 img::Image noise(int width, int height, unsigned seed, double scale = 1.0, std::uint8_t alpha = 255) {
     std::mt19937 random(seed);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4, 0);
     for (std::size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = i % 4 == 3 ? 255 : (i / 4 % 7 == 0 ? 255 : static_cast<std::uint8_t>(random()));
     rgba[3] = alpha;

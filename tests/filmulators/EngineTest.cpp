@@ -77,7 +77,7 @@ TEST(FilmulatorEngine, MixBackLaysSOverWAtAQuarterOfOneLessM) {
 // drawn on must come out the same, translucent pixels included.
 TEST(FilmulatorEngine, MixBackOfPicturesOfOneSizeMatchesTheCanvas) {
     img::Image W = gradientPicture(7, 5);
-    std::vector<std::uint8_t> rgba = W.bitmap()->rgba;
+    img::PixelBytes rgba = W.bitmap()->rgba;
     for (std::size_t i = 3; i < rgba.size(); i += 16) rgba[i] = static_cast<std::uint8_t>(i % 256);
     const img::Image translucentW = img::Image::fromRGBA(7, 5, rgba);
     img::Image S = texturePicture(7, 5, 4);
@@ -100,7 +100,7 @@ TEST(FilmulatorEngine, MixBackOfPicturesOfOneSizeMatchesTheCanvas) {
 TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
     for (int width : {1, 4, 9, 13}) {
         const img::Image W = texturePicture(width, 3, 2);
-        std::vector<std::uint8_t> rgba = texturePicture(width, 3, 5).bitmap()->rgba;
+        img::PixelBytes rgba = texturePicture(width, 3, 5).bitmap()->rgba;
         for (std::size_t i = 0; i < rgba.size(); i += 4)
             if (i / 4 % 3 == 1) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 4 % 2 ? 255 : 0;
         const img::Image S = img::Image::fromRGBA(width, 3, rgba);
@@ -126,8 +126,8 @@ TEST(FilmulatorEngine, MixBackOfOpaqueGrainIsTheRoundedMixOfEveryComponent) {
 // over W's own.
 TEST(FilmulatorEngine, MixedPixelsInVectorLanesEqualThePlainMix) {
     constexpr int kWidth = 41, kHeight = 5;
-    std::vector<std::uint8_t> w = texturePicture(kWidth, kHeight, 4).bitmap()->rgba;
-    std::vector<std::uint8_t> s = texturePicture(kWidth, kHeight, 9).bitmap()->rgba;
+    img::PixelBytes w = texturePicture(kWidth, kHeight, 4).bitmap()->rgba;
+    img::PixelBytes s = texturePicture(kWidth, kHeight, 9).bitmap()->rgba;
     for (std::size_t i = 0; i < w.size(); i += 4) {
         const std::size_t p = i / 4;
         if (p % 5 == 2) w[i] = w[i + 1] = w[i + 2] = p % 2 ? 255 : 0;
@@ -151,7 +151,7 @@ TEST(FilmulatorEngine, MixedPixelsInVectorLanesEqualThePlainMix) {
 // A working image that nothing else holds is mixed over its own pixels; one
 // still held elsewhere is left as it was. Both give the same bytes.
 TEST(FilmulatorEngine, MixBackOverTheWorkingImagesOwnPixelsGivesTheSameBytes) {
-    std::vector<std::uint8_t> rgba = texturePicture(9, 5, 3).bitmap()->rgba;
+    img::PixelBytes rgba = texturePicture(9, 5, 3).bitmap()->rgba;
     for (std::size_t i = 3; i < rgba.size(); i += 28) rgba[i] = static_cast<std::uint8_t>(i % 200);
     const img::Image W = img::Image::fromRGBA(9, 5, rgba);
     const img::Image S = texturePicture(9, 5, 8);
@@ -359,7 +359,7 @@ TEST(FilmulatorEngine, StepsRenderedTogetherGiveTheBytesOfEachStepRenderedOnItsO
         canvas(S, filledWhite, {{W, cg::BlendMode::normal, 1.0f}, {T2, cg::BlendMode::color, 0.5f}}),
         filter("CIGammaAdjust", W, {{"inputPower", 1.3f}}),
     };
-    std::vector<std::uint8_t> rgba = texturePicture(11, 7, 9).bitmap()->rgba;
+    img::PixelBytes rgba = texturePicture(11, 7, 9).bitmap()->rgba;
     for (std::size_t i = 0; i < rgba.size(); i += 4)
         if (i / 4 % 11 == 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = i / 44 % 2 ? 255 : 0;
     const img::Image picture = img::Image::fromRGBA(11, 7, rgba);

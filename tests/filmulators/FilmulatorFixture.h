@@ -34,7 +34,7 @@ inline const app::NameTable& defaultFilmulatorTable() {
 // A grainy texture of w by h pixels whose colours follow the seed, so that
 // every file of a folder looks different.
 inline img::Image texturePicture(int w, int h, std::uint32_t seed) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::uint32_t state = seed * 2654435761u + 12345u;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;

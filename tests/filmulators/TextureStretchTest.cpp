@@ -12,7 +12,7 @@ namespace {
 
 // Noise crossed by one-pixel lines: every sample weight shows.
 img::Image detailedTexture(int w, int h, unsigned seed, std::uint8_t alpha = 255) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::mt19937 random(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

@@ -6,8 +6,7 @@
 namespace {
 
 img::Image picture(img::Orientation orientation = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0, 0, 255, 255,
-                                      10,  20, 30, 0,   1, 2,   3, 255, 4, 5, 6,   255};
+    img::PixelBytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 10, 20, 30, 0, 1, 2, 3, 255, 4, 5, 6, 255};
     return img::Image::fromRGBA(3, 2, std::move(rgba), 1.0, orientation);
 }
 

@@ -18,7 +18,7 @@ using cg::Rect;
 // draw of another image in between makes every draw a first one).
 TEST(CanvasCompositor, RepeatedStretchedLayersGiveTheBytesOfFreshDraws) {
     auto noise = [](int w, int h, std::uint32_t seed, img::Orientation o) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
         for (std::size_t i = 0; i < rgba.size(); ++i) {
             seed = seed * 1664525u + 1013904223u;
             rgba[i] = i % 4 == 3 && (seed >> 30) ? 255 : std::uint8_t(seed >> 24);
@@ -71,7 +71,7 @@ TEST(CanvasCompositor, RepeatedStretchedLayersGiveTheBytesOfFreshDraws) {
 // opaque canvases and clips included.
 TEST(CanvasCompositor, LargeNormalLayersPaintAsCairoInOnePiece) {
     auto noise = [](int w, int h, std::uint32_t seed) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
         for (std::size_t i = 0; i < rgba.size(); ++i) {
             seed = seed * 1664525u + 1013904223u;
             rgba[i] = i % 4 == 3 && (seed >> 29) ? 255 : std::uint8_t(seed >> 24);
@@ -104,7 +104,7 @@ TEST(CanvasCompositor, LargeNormalLayersPaintAsCairoInOnePiece) {
 // blend kernel (or cairo's OVER for normal layers) on the whole picture.
 TEST(CanvasCompositor, QueuedLayersGiveTheBytesOfLayersLaidAtOnce) {
     auto noise = [](int w, int h, std::uint32_t seed) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             seed = seed * 1664525u + 1013904223u;
             const std::uint32_t kind = (i / 4 / 3 + seed % 2) % 5;  // runs of opaque, translucent and clear
@@ -284,7 +284,7 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
                  std::initializer_list<CanvasCompositor::ModeAndAlpha> layers) {
             for (const auto& layer : layers) plain->drawImage(image, rect, layer.mode, layer.alpha);
         });
-        const std::vector<std::uint8_t> expected = plain->makeImage().bitmap()->rgba;
+        const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
         for (int workers : {1, 4}) {
             Concurrency concurrency(workers);
             auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));

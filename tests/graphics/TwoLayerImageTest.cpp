@@ -7,7 +7,7 @@ namespace {
 
 // Noise in every channel; a quarter of the pixels opaque, some transparent.
 img::Image noise(int w, int h, std::uint32_t seed, double scale = 1.0, img::Orientation o = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
         const std::uint8_t v = std::uint8_t(seed >> 24);
@@ -55,7 +55,7 @@ TEST(TwoLayerImage, RefusesPicturesNotDrawnPixelForPixel) {
 // elsewhere keeps them.
 TEST(TwoLayerImage, WritesOverPixelsOnlyWhenNothingElseHoldsThem) {
     const img::Image over = noise(300, 300, 5), shared = noise(300, 300, 6);
-    const std::vector<std::uint8_t> before = shared.bitmap()->rgba;
+    const img::PixelBytes before = shared.bitmap()->rgba;
     img::Image copy = shared;
     const auto fromShared = cg::twoLayerImage(std::move(copy), over, 0.5);
     ASSERT_TRUE(fromShared);

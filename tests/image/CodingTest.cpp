@@ -272,7 +272,7 @@ TEST(Coding, JpegRoundTripEqualsDecodingTheEncoding) {
     };
     for (const Case& c : {Case{1531, 1399, 0.0, Orientation::Right}, Case{1200, 1760, 1.0, Orientation::Up},
                           Case{7, 5, 0.5, Orientation::Left}}) {
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.width) * c.height * 4);
+        img::PixelBytes rgba(static_cast<std::size_t>(c.width) * c.height * 4, 0);
         std::uint32_t seed = 12345;
         for (std::size_t i = 0; i < rgba.size(); ++i) {
             seed = seed * 1664525u + 1013904223u;
@@ -301,14 +301,14 @@ namespace {
 // alike opaque and translucent once flattened over black.
 TEST(Coding, OpaqueAndFlattenedPicturesOfTheSamePixelsEncodeAlike) {
     for (const auto& [quality, orientation] : {std::pair{1.0, Orientation::Right}, std::pair{0.9, Orientation::Up}}) {
-        std::vector<std::uint8_t> opaque(static_cast<std::size_t>(67) * 45 * 4);
+        img::PixelBytes opaque(static_cast<std::size_t>(67) * 45 * 4, 0);
         std::uint32_t seed = 99;
         for (std::size_t i = 0; i < opaque.size(); ++i) {
             seed = seed * 1664525u + 1013904223u;
             opaque[i] = i % 4 == 3 ? 255 : std::uint8_t(seed >> 24);
         }
         for (std::size_t p = 0; p < opaque.size(); p += 4 * 13) std::fill_n(&opaque[p], 3, 0);
-        std::vector<std::uint8_t> translucent = opaque;
+        img::PixelBytes translucent = opaque;
         for (std::size_t p = 0; p < translucent.size(); p += 4 * 13) translucent[p + 3] = std::uint8_t(p % 255);
         const auto a = img::encodeJPEG(Image::fromRGBA(67, 45, std::move(opaque), 1.0, orientation), quality);
         const auto b = img::encodeJPEG(Image::fromRGBA(67, 45, std::move(translucent), 1.0, orientation), quality);

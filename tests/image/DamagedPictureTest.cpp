@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Noise with thin lines: every row of blocks carries its own data.
 img::Image detailedPicture(int width, int height) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4, 0);
     std::uint32_t state = 12345;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -14,7 +14,7 @@ inline img::Pixel labelPixel(int label) {
 }
 
 inline img::Image labelledImage(img::Orientation o = img::Orientation::Up, double scale = 1.0) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int label = 0; label < 6; ++label) {
         img::Pixel p = labelPixel(label);
         rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});

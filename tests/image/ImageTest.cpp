@@ -55,7 +55,7 @@ TEST(Image, DisplayedToStoredMapsPixelCentresOntoPixelCentres) {
 
 TEST(Image, MalformedPixelsOrSizesGiveNoBitmap) {
     fnd::LogCapture log;
-    EXPECT_FALSE(Image::fromRGBA(2, 2, std::vector<std::uint8_t>(15)));
+    EXPECT_FALSE(Image::fromRGBA(2, 2, img::PixelBytes(15, 0)));
     EXPECT_FALSE(Image::fromRGBA(-1, 2, {}));
     EXPECT_FALSE(Image::filled(0, 5, {1, 2, 3, 4}));
     EXPECT_EQ(log.lines().size(), 3u);

@@ -16,7 +16,7 @@ namespace {
 // Grain, thin lines, flat patches and a smooth ramp (long zero runs), with
 // clear and translucent pixels: every kind of block the encoder writes.
 Image detailedPicture(int width, int height, bool translucent, Orientation orientation = Orientation::Up) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4, 0);
     std::uint32_t h = 987654321;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -40,8 +40,8 @@ Image detailedPicture(int width, int height, bool translucent, Orientation orien
 Image rowsOf(const Image& picture, int first, int end) {
     const img::Bitmap& b = *picture.bitmap();
     const std::size_t row = static_cast<std::size_t>(b.width) * 4;
-    std::vector<std::uint8_t> rgba(b.rgba.begin() + static_cast<std::ptrdiff_t>(row * first),
-                                   b.rgba.begin() + static_cast<std::ptrdiff_t>(row * end));
+    img::PixelBytes rgba(b.rgba.begin() + static_cast<std::ptrdiff_t>(row * first),
+                         b.rgba.begin() + static_cast<std::ptrdiff_t>(row * end));
     return Image::fromRGBA(b.width, end - first, std::move(rgba), picture.scale(), picture.orientation());
 }
 

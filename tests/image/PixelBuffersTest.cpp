@@ -14,8 +14,8 @@ TEST(PixelBuffers, BuffersOfEverySizeComeCleared) {
     for (const std::size_t size :
          {std::size_t{0}, std::size_t{1}, std::size_t{4095}, kSlice - 1, kSlice, 3 * kSlice + 1001}) {
         // Memory given back written over may be had again.
-        { const std::vector<std::uint8_t> used(size, 0x5a); }
-        const std::vector<std::uint8_t> bytes = img::clearedBytes(size);
+        { const img::PixelBytes used(size, 0x5a); }
+        const img::PixelBytes bytes = img::clearedBytes(size);
         ASSERT_EQ(bytes.size(), size);
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) << size;
     }

@@ -11,7 +11,7 @@
 namespace {
 
 img::Image noise(int w, int h, unsigned seed, img::Orientation o = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
     return img::Image::fromRGBA(w, h, std::move(rgba), 1.0, o);

@@ -16,7 +16,7 @@ using Grid = imgtest::Grid;
 
 // A w x h image of scale 1 whose pixels encode their own coordinates.
 Image coordinateImage(int w, int h, double scale = 1.0, Orientation o = Orientation::Up) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) rgba.insert(rgba.end(), {std::uint8_t(x), std::uint8_t(y), 0, 255});
     return Image::fromRGBA(w, h, std::move(rgba), scale, o);
@@ -27,7 +27,7 @@ std::pair<int, int> pixelSize(const Image& image) { return {image.pixelWidth(), 
 // The labelled 3 x 2 picture with every label a k x k block of pixels.
 Image blockImage(int k, Orientation o) {
     Image small = imgtest::labelledImage();
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int y = 0; y < 2 * k; ++y)
         for (int x = 0; x < 3 * k; ++x) {
             img::Pixel p = small.pixel(x / k, y / k);

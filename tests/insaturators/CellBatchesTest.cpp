@@ -25,7 +25,7 @@ struct Concurrency {
 // Coloured noise: every cell of a grid differs from its neighbours (in its
 // average, its hue and the weight of its JPEG copy).
 img::Image noisePicture(int w, int h) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     std::uint32_t state = 12345;
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         state = state * 1664525u + 1013904223u;

@@ -15,7 +15,7 @@ namespace {
 // A picture of one row: each pixel given as straight-alpha RGBA bytes.
 img::Image row(std::initializer_list<img::Pixel> pixels, double scale = 1.0,
                img::Orientation orientation = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (const img::Pixel& p : pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
     return img::Image::fromRGBA(static_cast<int>(pixels.size()), 1, std::move(rgba), scale, orientation);
 }
@@ -165,7 +165,7 @@ TEST(HueTools, HueMaskKeepsPixelsWithinThePlainHueDifference) {
 
 TEST(HueTools, HueMaskHoldsTheBlurredColourAtThePicturesSizeScaleAndOrientation) {
     // Red on the left half, blue on the right: the blur mixes them at the seam.
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             rgba.insert(rgba.end(), {std::uint8_t(x < 4 ? 255 : 0), 0, std::uint8_t(x < 4 ? 0 : 255), 255});

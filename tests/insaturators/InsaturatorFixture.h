@@ -26,7 +26,7 @@ using fnd::SystemRandomSource;
 // turns and mirrors all show.
 inline img::Image gradientPicture(int w, int h, double scale = 1.0,
                                   img::Orientation orientation = img::Orientation::Up) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];

@@ -48,7 +48,7 @@ std::size_t countLinesStartingWith(const RecipeOutcome& o, const std::string& pr
 
 // A picture whose left and right halves (or top and bottom) are two greys.
 img::Image halves(int w, int h, std::uint8_t first, std::uint8_t second, bool leftRight) {
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::uint8_t g = (leftRight ? x < w / 2 : y < h / 2) ? first : second;

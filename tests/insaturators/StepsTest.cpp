@@ -37,7 +37,7 @@ TEST_F(StepsTest, FilterStepRendersAndReportsTheListedParametersWithTheirTypes) 
 // grain and thin lines included.
 TEST_F(StepsTest, ABlendWithItselfGivesTheBytesOfABlendWithACopy) {
     constexpr int kWidth = 7, kHeight = 5;
-    std::vector<std::uint8_t> rgba;
+    img::PixelBytes rgba;
     std::uint32_t h = 7;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {

@@ -159,7 +159,7 @@ TEST_F(RenderTest, ImagesFollowTheirContentModeAndVideoIsAspectFitted) {
 TEST_F(RenderTest, LargePicturesShrinkToTheirAverageAndKeepTheirOrientation) {
     // One-pixel black and white stripes drawn 64 times smaller read as grey.
     const int side = 1024;
-    std::vector<std::uint8_t> rgba(side * side * 4, 255);
+    img::PixelBytes rgba(side * side * 4, 255);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; x += 2) std::fill_n(&rgba[(y * side + x) * 4], 3, 0);
     auto stripes = add<ImageView>(Rect(0, 0, 16, 16));
@@ -168,7 +168,7 @@ TEST_F(RenderTest, LargePicturesShrinkToTheirAverageAndKeepTheirOrientation) {
     EXPECT_TRUE(near(grey, {128, 128, 128, 255}, 8));
 
     // Stored sideways, shown upright: the red top row of the stored bitmap ends on the right.
-    std::vector<std::uint8_t> tall(4 * 2 * 4, 255);
+    img::PixelBytes tall(4 * 2 * 4, 255);
     for (int x = 0; x < 4; ++x) tall[x * 4 + 1] = tall[x * 4 + 2] = 0;
     auto turned = add<ImageView>(Rect(100, 0, 20, 40));
     turned->setImage(img::Image::fromRGBA(4, 2, std::move(tall), 1.0, img::Orientation::Right));

@@ -30,7 +30,7 @@ public:
 };
 
 img::Image noise(int w, int h) {
-    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+    img::PixelBytes rgba(std::size_t(w) * h * 4, 0);
     std::uint32_t seed = 7;
     for (std::size_t i = 0; i < rgba.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;

@@ -24,7 +24,7 @@ double grain(int x, int y) {
 
 template <class Shade>
 img::Image paint(int width, int height, Shade shade) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Rgb c = shade(static_cast<double>(x) / width, static_cast<double>(y) / height, x, y);
@@ -107,7 +107,7 @@ img::Image maskPicture(int width, int height) {
         return Rgb{w, w, w};
     });
     // Masks choose by their alpha as well: the grey becomes the opacity.
-    std::vector<std::uint8_t> rgba = grey.bitmap()->rgba;
+    img::PixelBytes rgba = grey.bitmap()->rgba;
     for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 3] = rgba[i];
     return img::Image::fromRGBA(width, height, std::move(rgba));
 }

@@ -268,7 +268,7 @@ void Picture::clamp() {
 
 img::Image Picture::toImage() const {
     int w = width(), h = height();
-    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+    img::PixelBytes rgba(std::size_t(w) * h * 4, 0);
     auto to8 = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i) {
         rgba[i * 4 + 0] = to8(r.values()[i]);

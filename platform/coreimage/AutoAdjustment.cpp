@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/coreimage/BoxShrink.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Kernel.h"
 
@@ -55,7 +56,9 @@ std::optional<img::Image> measuredCopy(const Image& image) {
                                   vips::VImage blocks =
                                       px[0].embed(0, 0, wide * f, high * f,
                                                   vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-                                  if (f > 1) blocks = blocks.shrink(f, f);
+                                  // The copy is a few tiles: its rows are reduced first, into
+                                  // memory, on every worker.
+                                  if (f > 1) blocks = detail::shrinkColumns(inMemory(detail::shrinkRows(blocks, f)), f);
                                   return placeInRegion(blocks, PixelRect{0, 0, wide, high}, region);
                               });
     return Context().render(small);

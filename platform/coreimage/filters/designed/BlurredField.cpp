@@ -8,8 +8,10 @@
 #define CI_FIELD_AVX2 1
 #endif
 
+#include "platform/coreimage/BoxShrink.h"
 #include "platform/coreimage/ColorMath.h"
 #include "platform/coreimage/EightPixels.h"
+#include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
 
@@ -33,13 +35,14 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     vips::VImage small = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
     if (f > 1) {
         const int wide = (rect.width + f - 1) / f * f, high = (rect.height + f - 1) / f * f;
-        small = small.embed(0, 0, wide, high, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+        small = detail::shrinkRows(
+            small.embed(0, 0, wide, high, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY)), f);
         // A copy of few tiles has its rows reduced first, into memory, on every
-        // worker (SchedulingPolicy.h); the columns of that copy cost little. (The same bytes.)
+        // worker (SchedulingPolicy.h); the columns of that copy cost little.
         constexpr int side = img::policy::kTileSide;
         const int tiles = ((wide / f + side - 1) / side) * ((high / f + side - 1) / side);
-        if (tiles >= img::policy::kTilesForParallelWork) small = small.shrink(f, f);
-        else small = small.shrinkv(f).copy_memory().shrinkh(f);
+        if (tiles < img::policy::kTilesForParallelWork) small = inMemory(small);
+        small = detail::shrinkColumns(small, f);
     }
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
     // (f^2 / 6) already blur; the small copy's own blur makes up the rest.

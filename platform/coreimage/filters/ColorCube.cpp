@@ -21,7 +21,8 @@ Cube::Cube(int side, const void* data) : dimension(side) {
         for (std::ptrdiff_t g = 0; g < padded; ++g)
             for (std::ptrdiff_t r = 0; r < padded; ++r) {
                 const std::ptrdiff_t from = std::min(r, d - 1) + d * (std::min(g, d - 1) + d * std::min(b, d - 1));
-                std::memcpy(&entries[static_cast<std::size_t>(r + g * rowStride + b * planeStride)], static_cast<const char*>(data) + from * sizeof(Float4), sizeof(Float4));
+                std::memcpy(&entries[static_cast<std::size_t>(r + g * rowStride + b * planeStride)],
+                            static_cast<const char*>(data) + from * sizeof(Float4), sizeof(Float4));
             }
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
@@ -106,6 +107,10 @@ void rowPlain(const Cube& cube, const float* p, float* o, int count) {
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 #pragma GCC optimize("fp-contract=off")
+// The intrinsics' headers leave lanes undefined on purpose, which these warn of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 struct Planes {
     __m512 red, green, blue, alpha;
@@ -204,18 +209,27 @@ inline void placeSixteen(const Cube& cube, const float* p, float* placed, float*
     const __m512 p0 = axis16(_mm512_mul_ps(in.red, k), last, lastCell, r);
     const __m512 p1 = axis16(_mm512_mul_ps(in.green, k), last, lastCell, g);
     const __m512 p2 = axis16(_mm512_mul_ps(in.blue, k), last, lastCell, b);
-    const __m512i cell =
-        _mm512_add_epi32(_mm512_add_epi32(r, _mm512_mullo_epi32(g, _mm512_set1_epi32(static_cast<int>(cube.rowStride)))),
-                         _mm512_mullo_epi32(b, _mm512_set1_epi32(static_cast<int>(cube.planeStride))));
+    const __m512i cell = _mm512_add_epi32(
+        _mm512_add_epi32(r, _mm512_mullo_epi32(g, _mm512_set1_epi32(static_cast<int>(cube.rowStride)))),
+        _mm512_mullo_epi32(b, _mm512_set1_epi32(static_cast<int>(cube.planeStride))));
     storeTogether(placed, {p0, p1, p2, _mm512_castsi512_ps(cell)});
     _mm512_store_ps(alpha, in.alpha);
 }
 
-inline __m512 fourOf(const float* entries, const std::int32_t* cells, std::ptrdiff_t corner) {
-    __m512 z = _mm512_castps128_ps512(_mm_loadu_ps(entries + 4 * (cells[0] + corner)));
-    z = _mm512_insertf32x4(z, _mm_loadu_ps(entries + 4 * (cells[4] + corner)), 1);
-    z = _mm512_insertf32x4(z, _mm_loadu_ps(entries + 4 * (cells[8] + corner)), 2);
-    return _mm512_insertf32x4(z, _mm_loadu_ps(entries + 4 * (cells[12] + corner)), 3);
+// Two corners along red of four pixels, each pair one read: the lower
+// corners and the upper ones.
+inline __m256d pairAt(const float* entries, std::int32_t cell, std::ptrdiff_t corner) {
+    return _mm256_loadu_pd(reinterpret_cast<const double*>(entries + 4 * (cell + corner)));
+}
+
+inline void pairsOf(const float* entries, const std::int32_t* cells, std::ptrdiff_t corner, __m512& lower,
+                    __m512& upper) {
+    const __m512d z01 = _mm512_insertf64x4(_mm512_castpd256_pd512(pairAt(entries, cells[0], corner)),
+                                           pairAt(entries, cells[4], corner), 1);
+    const __m512d z23 = _mm512_insertf64x4(_mm512_castpd256_pd512(pairAt(entries, cells[8], corner)),
+                                           pairAt(entries, cells[12], corner), 1);
+    lower = _mm512_castpd_ps(_mm512_shuffle_f64x2(z01, z23, _MM_SHUFFLE(2, 0, 2, 0)));
+    upper = _mm512_castpd_ps(_mm512_shuffle_f64x2(z01, z23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // Four pixels' mixed entries (each a quarter of the register) to o.
@@ -226,10 +240,15 @@ inline void mixFour(const Cube& cube, const float* placed, float* o) {
     const __m512 q0 = _mm512_permute_ps(places, 0x00), q1 = _mm512_permute_ps(places, 0x55),
                  q2 = _mm512_permute_ps(places, 0xaa);
     const std::int32_t* cells = reinterpret_cast<const std::int32_t*>(placed) + 3;
-    const __m512 c00 = lerp(fourOf(entries, cells, 0), fourOf(entries, cells, 1), q0);
-    const __m512 c10 = lerp(fourOf(entries, cells, dg), fourOf(entries, cells, dg + 1), q0);
-    const __m512 c01 = lerp(fourOf(entries, cells, db), fourOf(entries, cells, db + 1), q0);
-    const __m512 c11 = lerp(fourOf(entries, cells, db + dg), fourOf(entries, cells, db + dg + 1), q0);
+    __m512 l, u;
+    pairsOf(entries, cells, 0, l, u);
+    const __m512 c00 = lerp(l, u, q0);
+    pairsOf(entries, cells, dg, l, u);
+    const __m512 c10 = lerp(l, u, q0);
+    pairsOf(entries, cells, db, l, u);
+    const __m512 c01 = lerp(l, u, q0);
+    pairsOf(entries, cells, db + dg, l, u);
+    const __m512 c11 = lerp(l, u, q0);
     _mm512_storeu_ps(o, lerp(lerp(c00, c10, q1), lerp(c01, c11, q1), q2));
 }
 
@@ -244,10 +263,10 @@ inline void curveSixteen(float* o, const float* alpha) {
     // Transparent pixels stay transparent, whatever the table holds at black.
     const __mmask16 shown = static_cast<__mmask16>(~_mm512_cmp_ps_mask(pixelAlpha, zero, _CMP_EQ_OQ));
     const auto& toLinear = detail::transferTables.toLinear;
-    storeTogether(o, {_mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.red, k)), a),
-                      _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.green, k)), a),
-                      _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.blue, k)), a),
-                      _mm512_maskz_mov_ps(shown, a)});
+    storeTogether(
+        o, {_mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.red, k)), a),
+            _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.green, k)), a),
+            _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.blue, k)), a), _mm512_maskz_mov_ps(shown, a)});
 }
 
 // Whole groups of sixteen.
@@ -271,6 +290,7 @@ void rowSixteen(const Cube& cube, const float* p, float* o, int count) {
     std::memcpy(o + 4 * whole, out, rest * sizeof(float));
 }
 
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 
 bool hasAVX512() {

@@ -34,8 +34,8 @@ struct Cube {
 
     int dimension = 0;
     std::ptrdiff_t rowStride = 0, planeStride = 0;  // entries, with the copies
-    std::vector<Float4> entries;                     // (dimension + 1)^3
-    std::array<Axis, 256> byteAxes[3];               // per component, for each decoded byte
+    std::vector<Float4> entries;                    // (dimension + 1)^3
+    std::array<Axis, 256> byteAxes[3];              // per component, for each decoded byte
 
     // `data`: dimension^3 entries of four floats, red index fastest.
     Cube(int dimension, const void* data);

@@ -1,7 +1,7 @@
 // The colour cube's row forms against a straightforward trilinear lookup
 // written component by component over the table as given: the same bits on
 // grain, thin lines, clear and translucent pixels, colours at and past 0 and
-// 1, every byte on each axis, for tables of several sizes and rows of odd
+// 1, every byte on each axis, runs of clear pixels, for tables of several sizes and rows of odd
 // lengths.
 
 #include <algorithm>
@@ -129,8 +129,8 @@ TEST(ColorCube, EveryRowFormGivesTheTrilinearLookUpBitForBit) {
     }
     const std::vector<float> edges = edgePixels();
     for (int count : {1, 7, 16, 17, 45, 151, 300})
-        for (const auto& [what, in] : {std::pair<std::string, const std::vector<float>&>{"detailed", detailed},
-                                       {"edges", edges}})
+        for (const auto& [what, in] :
+             {std::pair<std::string, const std::vector<float>&>{"detailed", detailed}, {"edges", edges}})
             expectFormsMatchTheReference(in, count, what);
 }
 

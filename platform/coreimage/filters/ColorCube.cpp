@@ -195,14 +195,24 @@ struct Stretch {
     // entry (the bits of an int).
     alignas(64) float placed[4 * kStretch];
     alignas(64) float alpha[kStretch];
+    // Groups of sixteen that are all transparent, with nothing to look up.
+    bool clear[kStretch / 16];
 };
 
-inline void placeSixteen(const Cube& cube, const float* p, float* placed, float* alpha) {
+// False, with nothing worked out, for sixteen transparent pixels.
+inline bool placeSixteen(const Cube& cube, const float* p, float* placed, float* alpha) {
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1);
     const __m512 last = _mm512_set1_ps(static_cast<float>(cube.dimension - 1));
     const __m512i lastCell = _mm512_set1_epi32(cube.dimension - 1);
-    const Planes in =
-        apart(_mm512_loadu_ps(p), _mm512_loadu_ps(p + 16), _mm512_loadu_ps(p + 32), _mm512_loadu_ps(p + 48));
+    const __m512 q0 = _mm512_loadu_ps(p), q1 = _mm512_loadu_ps(p + 16);
+    const __m512 q2 = _mm512_loadu_ps(p + 32), q3 = _mm512_loadu_ps(p + 48);
+    constexpr __mmask16 kAlphas = 0x8888;
+    if ((_mm512_mask_cmp_ps_mask(kAlphas, q0, zero, _CMP_EQ_OQ) &
+         _mm512_mask_cmp_ps_mask(kAlphas, q1, zero, _CMP_EQ_OQ) &
+         _mm512_mask_cmp_ps_mask(kAlphas, q2, zero, _CMP_EQ_OQ) &
+         _mm512_mask_cmp_ps_mask(kAlphas, q3, zero, _CMP_EQ_OQ)) == kAlphas)
+        return false;
+    const Planes in = apart(q0, q1, q2, q3);
     // As unpremultiply.
     const __m512 k = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(in.alpha, zero, _CMP_GT_OQ), one, in.alpha);
     __m512i r, g, b;
@@ -214,6 +224,7 @@ inline void placeSixteen(const Cube& cube, const float* p, float* placed, float*
         _mm512_mullo_epi32(b, _mm512_set1_epi32(static_cast<int>(cube.planeStride))));
     storeTogether(placed, {p0, p1, p2, _mm512_castsi512_ps(cell)});
     _mm512_store_ps(alpha, in.alpha);
+    return true;
 }
 
 // Two corners along red of four pixels, each pair one read: the lower
@@ -271,9 +282,17 @@ inline void curveSixteen(float* o, const float* alpha) {
 
 // Whole groups of sixteen.
 __attribute__((flatten)) void stretchSixteen(const Cube& cube, const float* p, float* o, int count, Stretch& s) {
-    for (int i = 0; i < count; i += 16) placeSixteen(cube, p + 4 * i, s.placed + 4 * i, s.alpha + i);
-    for (int i = 0; i < count; i += 4) mixFour(cube, s.placed + 4 * i, o + 4 * i);
-    for (int i = 0; i < count; i += 16) curveSixteen(o + 4 * i, s.alpha + i);
+    for (int i = 0; i < count; i += 16) s.clear[i / 16] = !placeSixteen(cube, p + 4 * i, s.placed + 4 * i, s.alpha + i);
+    for (int i = 0; i < count; i += 16)
+        if (!s.clear[i / 16])
+            for (int j = i; j < i + 16; j += 4) mixFour(cube, s.placed + 4 * j, o + 4 * j);
+    for (int i = 0; i < count; i += 16) {
+        if (!s.clear[i / 16]) {
+            curveSixteen(o + 4 * i, s.alpha + i);
+            continue;
+        }
+        for (int j = 0; j < 4; ++j) _mm512_storeu_ps(o + 4 * i + 16 * j, _mm512_setzero_ps());
+    }
 }
 
 void rowSixteen(const Cube& cube, const float* p, float* o, int count) {

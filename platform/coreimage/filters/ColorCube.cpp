@@ -96,6 +96,13 @@ void rowPlain(const Cube& cube, const float* p, float* o, int count) {
 }
 
 #ifdef CI_COLOR_CUBE_AVX512
+// The transfer curves' table lookups of the vector form: each step's value
+// and the next, one 64-bit read a step. Plain loads, built for any
+// processor: faster here than the vector units' gathers.
+void readSteps(const float* table, const std::int32_t* steps, std::uint64_t* pairs, int count) {
+    for (int j = 0; j < count; ++j) std::memcpy(&pairs[j], table + steps[j], sizeof pairs[j]);
+}
+
 // Sixteen pixels at once with AVX-512, without the plain form's shortcuts,
 // which give the same values: an opaque pixel's unpremultiplied colour is its
 // own (times 1), so computing its cells gives what its bytes' table holds, and
@@ -139,6 +146,10 @@ inline Planes apart(const __m512 q0, const __m512 q1, const __m512 q2, const __m
             _mm512_permutex2var_ps(ba01, firstHalves, ba23), _mm512_permutex2var_ps(ba01, secondHalves, ba23)};
 }
 
+inline Planes apartAt(const float* p) {
+    return apart(_mm512_loadu_ps(p), _mm512_loadu_ps(p + 16), _mm512_loadu_ps(p + 32), _mm512_loadu_ps(p + 48));
+}
+
 inline void storeTogether(float* o, const Planes& e) {
     const __m512i firstHalves = indices(kApart[2]), secondHalves = indices(kApart[3]);
     const __m512i low = indices(kTogether[0]), high = indices(kTogether[1]);
@@ -152,58 +163,58 @@ inline void storeTogether(float* o, const Planes& e) {
     _mm512_storeu_ps(o + 48, _mm512_permutex2var_ps(rg23, high, ba23));
 }
 
-// As detail::lookUp in every lane; a step's value and the next are one
-// 64-bit read.
-inline __m512 curve16(const detail::TransferTable& table, __m512 v) {
-    const float* t = table.data();
-    v = _mm512_max_ps(v, _mm512_setzero_ps());  // v > 0 ? v : 0, NaN to 0
-    v = _mm512_min_ps(v, _mm512_set1_ps(1));    // v < 1 ? v : 1
-    const __m512 x = _mm512_mul_ps(v, _mm512_set1_ps(static_cast<float>(detail::kTransferSteps)));
-    const __m512i step = _mm512_cvttps_epi32(x);
-    const __m512 f = _mm512_sub_ps(x, _mm512_cvtepi32_ps(step));
-    const __m512 pairs0 = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_castsi512_si256(step), t, 4));
-    const __m512 pairs1 = _mm512_castpd_ps(_mm512_i32gather_pd(_mm512_extracti64x4_epi64(step, 1), t, 4));
-    const __m512 at = _mm512_permutex2var_ps(pairs0, indices(kEvenOdd[0]), pairs1);
-    const __m512 next = _mm512_permutex2var_ps(pairs0, indices(kEvenOdd[1]), pairs1);
-    return _mm512_add_ps(at, _mm512_mul_ps(f, _mm512_sub_ps(next, at)));
-}
-
-// As Cube::axis: the cell (its lower entry's number along the side) and the place in it.
-inline __m512 axis16(__m512 straight, __m512 last, __m512i lastCell, __m512i& cell) {
-    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1);
-    __m512 v = curve16(detail::transferTables.toSRGB, straight);
-    v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(v, zero, _CMP_LT_OQ), v, zero);
-    v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(one, v, _CMP_LT_OQ), v, one);
-    v = _mm512_mul_ps(v, last);
-    cell = _mm512_min_epi32(_mm512_cvttps_epi32(v), lastCell);
-    return _mm512_sub_ps(v, _mm512_cvtepi32_ps(cell));
-}
-
-inline __m512 lerp(__m512 a, __m512 b, __m512 place) {
-    return _mm512_add_ps(a, _mm512_mul_ps(place, _mm512_sub_ps(b, a)));
-}
-
-// A row goes through in three passes over a stretch of it, each with short
-// chains of work from one group of pixels to the next (so that the
-// processor overlaps the groups' reads): the cells and places of sixteen
-// pixels at a time, then the mix of the corners four at a time, then the
-// curve back, again sixteen at a time.
+// A row goes through in passes over a stretch of it, each with short chains
+// of work from one group of pixels to the next (so that the processor
+// overlaps the groups' reads): the steps of the encoding curve for sixteen
+// pixels at a time, its table read, the cells and places; the mix of the
+// corners four at a time; then the same three for the curve back.
 constexpr int kStretch = 128;
 
 struct Stretch {
     // Per pixel: the places along red, green and blue, and its cell's lower
     // entry (the bits of an int).
     alignas(64) float placed[4 * kStretch];
-    alignas(64) float alpha[kStretch];
+    alignas(64) float alpha[kStretch];  // the pixel's
+    alignas(64) float shown[kStretch];  // the result's
+    // A curve's steps, the places within them and the table's values at
+    // either end, per group: red, green and blue of sixteen pixels.
+    alignas(64) std::int32_t steps[3 * kStretch];
+    alignas(64) float within[3 * kStretch];
+    alignas(64) std::uint64_t pairs[3 * kStretch];
     // Groups of sixteen that are all transparent, with nothing to look up.
     bool clear[kStretch / 16];
 };
 
-// False, with nothing worked out, for sixteen transparent pixels.
-inline bool placeSixteen(const Cube& cube, const float* p, float* placed, float* alpha) {
+// As detail::lookUp in every lane, first the step and the place within it
+// (clamped to 0 ... 1 and NaN to 0, by max and min, which give their second
+// operand unless the first is past it) ...
+inline void stepsOf(__m512 v, std::int32_t* steps, float* within) {
+    v = _mm512_max_ps(v, _mm512_setzero_ps());
+    v = _mm512_min_ps(v, _mm512_set1_ps(1));
+    const __m512 x = _mm512_mul_ps(v, _mm512_set1_ps(static_cast<float>(detail::kTransferSteps)));
+    const __m512i step = _mm512_cvttps_epi32(x);
+    _mm512_store_si512(steps, step);
+    _mm512_store_ps(within, _mm512_sub_ps(x, _mm512_cvtepi32_ps(step)));
+}
+
+// ... then, with the table read, the values either side mixed.
+inline __m512 curveAt(const std::uint64_t* pairs, const float* within) {
+    const __m512 pairs0 = _mm512_load_ps(reinterpret_cast<const float*>(pairs));
+    const __m512 pairs1 = _mm512_load_ps(reinterpret_cast<const float*>(pairs + 8));
+    const __m512 at = _mm512_permutex2var_ps(pairs0, indices(kEvenOdd[0]), pairs1);
+    const __m512 next = _mm512_permutex2var_ps(pairs0, indices(kEvenOdd[1]), pairs1);
+    return _mm512_add_ps(at, _mm512_mul_ps(_mm512_load_ps(within), _mm512_sub_ps(next, at)));
+}
+
+inline void readGroupSteps(const detail::TransferTable& table, Stretch& s, int count) {
+    for (int i = 0; i < count; i += 16)
+        if (!s.clear[i / 16]) readSteps(table.data(), s.steps + 3 * i, s.pairs + 3 * i, 48);
+}
+
+// The unpremultiplied colour's steps; false, with nothing worked out, for
+// sixteen transparent pixels.
+inline bool encodingSteps(const float* p, Stretch& s, int i) {
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1);
-    const __m512 last = _mm512_set1_ps(static_cast<float>(cube.dimension - 1));
-    const __m512i lastCell = _mm512_set1_epi32(cube.dimension - 1);
     const __m512 q0 = _mm512_loadu_ps(p), q1 = _mm512_loadu_ps(p + 16);
     const __m512 q2 = _mm512_loadu_ps(p + 32), q3 = _mm512_loadu_ps(p + 48);
     constexpr __mmask16 kAlphas = 0x8888;
@@ -215,24 +226,49 @@ inline bool placeSixteen(const Cube& cube, const float* p, float* placed, float*
     const Planes in = apart(q0, q1, q2, q3);
     // As unpremultiply.
     const __m512 k = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(in.alpha, zero, _CMP_GT_OQ), one, in.alpha);
-    __m512i r, g, b;
-    const __m512 p0 = axis16(_mm512_mul_ps(in.red, k), last, lastCell, r);
-    const __m512 p1 = axis16(_mm512_mul_ps(in.green, k), last, lastCell, g);
-    const __m512 p2 = axis16(_mm512_mul_ps(in.blue, k), last, lastCell, b);
-    const __m512i cell = _mm512_add_epi32(
-        _mm512_add_epi32(r, _mm512_mullo_epi32(g, _mm512_set1_epi32(static_cast<int>(cube.rowStride)))),
-        _mm512_mullo_epi32(b, _mm512_set1_epi32(static_cast<int>(cube.planeStride))));
-    storeTogether(placed, {p0, p1, p2, _mm512_castsi512_ps(cell)});
-    _mm512_store_ps(alpha, in.alpha);
+    stepsOf(_mm512_mul_ps(in.red, k), s.steps + 3 * i, s.within + 3 * i);
+    stepsOf(_mm512_mul_ps(in.green, k), s.steps + 3 * i + 16, s.within + 3 * i + 16);
+    stepsOf(_mm512_mul_ps(in.blue, k), s.steps + 3 * i + 32, s.within + 3 * i + 32);
+    _mm512_store_ps(s.alpha + i, in.alpha);
     return true;
 }
 
-// Two corners along red of four pixels, each pair one read: the lower
-// corners and the upper ones.
+// As Cube::axis, from the encoded component: the cell (its lower entry's
+// number along the side) and the place in it.
+inline __m512 axisOf(__m512 v, __m512 last, __m512i lastCell, __m512i& cell) {
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1);
+    v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(v, zero, _CMP_LT_OQ), v, zero);
+    v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(one, v, _CMP_LT_OQ), v, one);
+    v = _mm512_mul_ps(v, last);
+    cell = _mm512_min_epi32(_mm512_cvttps_epi32(v), lastCell);
+    return _mm512_sub_ps(v, _mm512_cvtepi32_ps(cell));
+}
+
+inline void placeSixteen(const Cube& cube, Stretch& s, int i) {
+    const __m512 last = _mm512_set1_ps(static_cast<float>(cube.dimension - 1));
+    const __m512i lastCell = _mm512_set1_epi32(cube.dimension - 1);
+    const std::uint64_t* pairs = s.pairs + 3 * i;
+    const float* within = s.within + 3 * i;
+    __m512i r, g, b;
+    const __m512 p0 = axisOf(curveAt(pairs, within), last, lastCell, r);
+    const __m512 p1 = axisOf(curveAt(pairs + 16, within + 16), last, lastCell, g);
+    const __m512 p2 = axisOf(curveAt(pairs + 32, within + 32), last, lastCell, b);
+    const __m512i cell = _mm512_add_epi32(
+        _mm512_add_epi32(r, _mm512_mullo_epi32(g, _mm512_set1_epi32(static_cast<int>(cube.rowStride)))),
+        _mm512_mullo_epi32(b, _mm512_set1_epi32(static_cast<int>(cube.planeStride))));
+    storeTogether(s.placed + 4 * i, {p0, p1, p2, _mm512_castsi512_ps(cell)});
+}
+
+inline __m512 lerp(__m512 a, __m512 b, __m512 place) {
+    return _mm512_add_ps(a, _mm512_mul_ps(place, _mm512_sub_ps(b, a)));
+}
+
 inline __m256d pairAt(const float* entries, std::int32_t cell, std::ptrdiff_t corner) {
     return _mm256_loadu_pd(reinterpret_cast<const double*>(entries + 4 * (cell + corner)));
 }
 
+// Two corners along red of four pixels, each pair one read: the lower
+// corners and the upper ones.
 inline void pairsOf(const float* entries, const std::int32_t* cells, std::ptrdiff_t corner, __m512& lower,
                     __m512& upper) {
     const __m512d z01 = _mm512_insertf64x4(_mm512_castpd256_pd512(pairAt(entries, cells[0], corner)),
@@ -263,32 +299,45 @@ inline void mixFour(const Cube& cube, const float* placed, float* o) {
     _mm512_storeu_ps(o, lerp(lerp(c00, c10, q1), lerp(c01, c11, q1), q2));
 }
 
-// Sixteen mixed entries at o to the pixels' values, in place.
-inline void curveSixteen(float* o, const float* alpha) {
+// Sixteen mixed entries at o: the result's alpha and the steps of its
+// straight colour on the curve back.
+inline void decodingSteps(const float* o, Stretch& s, int i) {
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1);
-    const Planes e =
-        apart(_mm512_loadu_ps(o), _mm512_loadu_ps(o + 16), _mm512_loadu_ps(o + 32), _mm512_loadu_ps(o + 48));
-    const __m512 pixelAlpha = _mm512_load_ps(alpha);
-    const __m512 a = _mm512_mul_ps(e.alpha, pixelAlpha);
+    const Planes e = apartAt(o);
+    _mm512_store_ps(s.shown + i, _mm512_mul_ps(e.alpha, _mm512_load_ps(s.alpha + i)));
     const __m512 k = _mm512_maskz_div_ps(_mm512_cmp_ps_mask(e.alpha, zero, _CMP_GT_OQ), one, e.alpha);
+    stepsOf(_mm512_mul_ps(e.red, k), s.steps + 3 * i, s.within + 3 * i);
+    stepsOf(_mm512_mul_ps(e.green, k), s.steps + 3 * i + 16, s.within + 3 * i + 16);
+    stepsOf(_mm512_mul_ps(e.blue, k), s.steps + 3 * i + 32, s.within + 3 * i + 32);
+}
+
+inline void decodeSixteen(float* o, const Stretch& s, int i) {
+    const __m512 a = _mm512_load_ps(s.shown + i);
     // Transparent pixels stay transparent, whatever the table holds at black.
-    const __mmask16 shown = static_cast<__mmask16>(~_mm512_cmp_ps_mask(pixelAlpha, zero, _CMP_EQ_OQ));
-    const auto& toLinear = detail::transferTables.toLinear;
-    storeTogether(
-        o, {_mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.red, k)), a),
-            _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.green, k)), a),
-            _mm512_maskz_mul_ps(shown, curve16(toLinear, _mm512_mul_ps(e.blue, k)), a), _mm512_maskz_mov_ps(shown, a)});
+    const __mmask16 shown =
+        static_cast<__mmask16>(~_mm512_cmp_ps_mask(_mm512_load_ps(s.alpha + i), _mm512_setzero_ps(), _CMP_EQ_OQ));
+    const std::uint64_t* pairs = s.pairs + 3 * i;
+    const float* within = s.within + 3 * i;
+    storeTogether(o, {_mm512_maskz_mul_ps(shown, curveAt(pairs, within), a),
+                      _mm512_maskz_mul_ps(shown, curveAt(pairs + 16, within + 16), a),
+                      _mm512_maskz_mul_ps(shown, curveAt(pairs + 32, within + 32), a), _mm512_maskz_mov_ps(shown, a)});
 }
 
 // Whole groups of sixteen.
 __attribute__((flatten)) void stretchSixteen(const Cube& cube, const float* p, float* o, int count, Stretch& s) {
-    for (int i = 0; i < count; i += 16) s.clear[i / 16] = !placeSixteen(cube, p + 4 * i, s.placed + 4 * i, s.alpha + i);
+    for (int i = 0; i < count; i += 16) s.clear[i / 16] = !encodingSteps(p + 4 * i, s, i);
+    readGroupSteps(detail::transferTables.toSRGB, s, count);
+    for (int i = 0; i < count; i += 16)
+        if (!s.clear[i / 16]) placeSixteen(cube, s, i);
     for (int i = 0; i < count; i += 16)
         if (!s.clear[i / 16])
             for (int j = i; j < i + 16; j += 4) mixFour(cube, s.placed + 4 * j, o + 4 * j);
+    for (int i = 0; i < count; i += 16)
+        if (!s.clear[i / 16]) decodingSteps(o + 4 * i, s, i);
+    readGroupSteps(detail::transferTables.toLinear, s, count);
     for (int i = 0; i < count; i += 16) {
         if (!s.clear[i / 16]) {
-            curveSixteen(o + 4 * i, s.alpha + i);
+            decodeSixteen(o + 4 * i, s, i);
             continue;
         }
         for (int j = 0; j < 4; ++j) _mm512_storeu_ps(o + 4 * i + 16 * j, _mm512_setzero_ps());

@@ -1,6 +1,7 @@
 #include "platform/coreimage/filters/ColorCube.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -97,8 +98,8 @@ void rowPlain(const Cube& cube, const float* p, float* o, int count) {
 
 #ifdef CI_COLOR_CUBE_AVX512
 // The transfer curves' table lookups of the vector form: each step's value
-// and the next, one 64-bit read a step. Plain loads, built for any
-// processor: faster here than the vector units' gathers.
+// and the next, one 64-bit read a step, as loads of their own (faster here
+// than the vector units' gathers).
 void readSteps(const float* table, const std::int32_t* steps, std::uint64_t* pairs, int count) {
     for (int j = 0; j < count; ++j) std::memcpy(&pairs[j], table + steps[j], sizeof pairs[j]);
 }

@@ -1,10 +1,8 @@
 // Colour effects: the colour cube, the component extremes and mask to alpha.
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/ColorCube.h"

@@ -1,8 +1,8 @@
 // The colour cube's row forms against a straightforward trilinear lookup
 // written component by component over the table as given: the same bits on
 // grain, thin lines, clear and translucent pixels, colours at and past 0 and
-// 1, every byte on each axis, runs of clear pixels, for tables of several sizes and rows of odd
-// lengths.
+// 1, every byte on each axis and runs of clear pixels, for tables of several
+// sizes and rows of odd lengths.
 
 #include <algorithm>
 #include <cmath>
@@ -127,10 +127,15 @@ TEST(ColorCube, EveryRowFormGivesTheTrilinearLookUpBitForBit) {
         const std::vector<float> row = detailedPixels(151, y, 3 * y);
         detailed.insert(detailed.end(), row.begin(), row.end());
     }
+    // Runs of transparent pixels, some with colour left in them, as about a turned picture.
+    std::vector<float> runs = detailedPixels(200, 1);
+    for (int i = 0; i < 200; ++i)
+        if (i < 40 || (i >= 100 && i < 133) || i == 170) runs[static_cast<std::size_t>(4 * i + 3)] = 0;
     const std::vector<float> edges = edgePixels();
     for (int count : {1, 7, 16, 17, 45, 151, 300})
-        for (const auto& [what, in] :
-             {std::pair<std::string, const std::vector<float>&>{"detailed", detailed}, {"edges", edges}})
+        for (const auto& [what, in] : {std::pair<std::string, const std::vector<float>&>{"detailed", detailed},
+                                       {"edges", edges},
+                                       {"clear runs", runs}})
             expectFormsMatchTheReference(in, count, what);
 }
 

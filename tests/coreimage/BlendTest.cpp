@@ -115,11 +115,13 @@ TEST(BlendModes, FollowTheFormulasComponentByComponentOnOpaqueGrain) {
 
 // The separable modes' rows in vector lanes give the plain rows' bits, on
 // grain and lines over grain, with clear, translucent and opaque pixels of
-// either image over each other and colours past 0 and 1.
+// either image over each other and colours past 0 and 1 (with the backdrop
+// unshifted, runs of opaque pixels lie on opaque ones, as in photographs).
 TEST(BlendModes, VectorRowsEqualThePlainRowsBitForBit) {
     constexpr int kCount = 211;
-    for (int y = 0; y < 6; ++y) {
-        const std::vector<float> source = detailedPixels(kCount, y), backdrop = detailedPixels(kCount, y + 1, 3);
+    for (int y = 0; y < 12; ++y) {
+        const std::vector<float> source = detailedPixels(kCount, y),
+                                 backdrop = detailedPixels(kCount, y + 1, y < 6 ? 3 : 0);
         const float* inputs[] = {source.data(), backdrop.data()};
         for (ci::blendrows::Separable mode : ci::blendrows::kSeparableModes) {
             std::vector<float> plain(source.size(), 7), vector(source.size(), 7);

@@ -49,8 +49,8 @@ TEST(BoxShrink, GivesLibvipsShrinksBitForBit) {
     struct Case {
         int f, blocksAcross, blocksDown, bands;
     };
-    for (const Case c : {Case{2, 9, 5, 1}, Case{3, 13, 7, 4}, Case{7, 40, 3, 1}, Case{24, 171, 4, 4}, Case{24, 5, 130, 1},
-                         Case{5, 1, 1, 4}}) {
+    for (const Case c : {Case{2, 9, 5, 1}, Case{3, 13, 7, 4}, Case{7, 40, 3, 1}, Case{24, 171, 4, 4},
+                         Case{24, 5, 130, 1}, Case{5, 1, 1, 4}}) {
         const vips::VImage in = grain(c.f * c.blocksAcross, c.f * c.blocksDown, c.bands, unsigned(c.f * 31 + c.bands));
         const auto rows = ci::detail::shrinkRows(in, c.f), columns = ci::detail::shrinkColumns(in, c.f);
         EXPECT_EQ(floatsOf(rows), floatsOf(in.shrinkv(c.f))) << c.f << " " << c.bands;

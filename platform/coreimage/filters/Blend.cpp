@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/BlendRows.h"
 #include "platform/coreimage/filters/Families.h"
@@ -219,11 +221,8 @@ void blendRow(const PixelRow& row) {
 
 // blendRow<Separable<F>> with each pixel's components in vector lanes.
 template <class F>
-void separableRow(const PixelRow& row) {
-    const float* s = row.inputs[0];
-    const float* b = row.inputs[1];
-    float* o = row.output;
-    for (int i = 0; i < row.count; ++i, s += 4, b += 4, o += 4) {
+void separablePixels(const float* s, const float* b, float* o, int count) {
+    for (int i = 0; i < count; ++i, s += 4, b += 4, o += 4) {
         Float4 sv, bv;
         std::memcpy(&sv, s, sizeof sv);
         std::memcpy(&bv, b, sizeof bv);
@@ -241,6 +240,56 @@ void separableRow(const PixelRow& row) {
         r[3] = as + ab - both;
         std::memcpy(o, &r, sizeof r);
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// SoftLight::v on two pixels at once (a pixel a half of the register): the
+// same operations in the same order, no fused ones.
+inline __m256 softLightTwo(__m256 cb, __m256 cs) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), two = _mm256_set1_ps(2);
+    const __m256 darker = _mm256_sub_ps(
+        cb, _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(two, cs)), cb), _mm256_sub_ps(one, cb)));
+    const __m256 curve = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(16), cb), _mm256_set1_ps(12)), cb),
+                      _mm256_set1_ps(4)),
+        cb);
+    const __m256 root = _mm256_sqrt_ps(_mm256_blendv_ps(cb, zero, _mm256_cmp_ps(cb, zero, _CMP_LT_OQ)));
+    const __m256 d = _mm256_blendv_ps(root, curve, _mm256_cmp_ps(cb, _mm256_set1_ps(0.25f), _CMP_LE_OQ));
+    const __m256 lighter =
+        _mm256_add_ps(cb, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(two, cs), one), _mm256_sub_ps(d, cb)));
+    return _mm256_blendv_ps(lighter, darker, _mm256_cmp_ps(cs, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
+}
+
+// Two opaque pixels on two opaque ones at a time, others as separablePixels.
+void softLightRowTwoByTwo(const float* s, const float* b, float* o, int count) {
+    const __m256 one = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, s += 8, b += 8, o += 8) {
+        const __m256 sv = _mm256_loadu_ps(s), bv = _mm256_loadu_ps(b);
+        const int opaque =
+            _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(sv, one, _CMP_EQ_OQ), _mm256_cmp_ps(bv, one, _CMP_EQ_OQ)));
+        if ((opaque & 0x88) == 0x88) _mm256_storeu_ps(o, _mm256_blend_ps(softLightTwo(bv, sv), one, 0x88));
+        else separablePixels<SoftLight>(s, b, o, 2);
+    }
+    separablePixels<SoftLight>(s, b, o, count - i);
+}
+
+#pragma GCC pop_options
+#endif
+
+template <class F>
+void separableRow(const PixelRow& row) {
+#if defined(__x86_64__) || defined(__i386__)
+    // Soft light, the films' mode, is the one whose work outweighs its reads.
+    if constexpr (std::is_same_v<F, SoftLight>) {
+        static const bool wide = lanes::processorHasAVX2();
+        if (wide) return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
+    }
+#endif
+    separablePixels<F>(row.inputs[0], row.inputs[1], row.output, row.count);
 }
 
 template <void (*Row)(const PixelRow&)>

@@ -210,6 +210,38 @@ TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
     }
 }
 
+// Vibrance in lanes gives the plain row's bits: the fixture's grain holds
+// warm colours of middling saturation (the skin hues), greys (its lines),
+// colours past 0 and 1, clear and translucent pixels; the amounts range
+// from taking colour out to pushing it to the gamut's edge.
+TEST(VibranceRows, VectorRowsEqualThePlainRowsBitForBit) {
+    constexpr int kCount = 301;
+    for (int y = 0; y < 8; ++y) {
+        std::vector<float> in = fixture(kCount, y);
+        // Every ninth pixel a skin tone, some opaque: red over green over blue.
+        for (int i = 5; i < kCount; i += 9) {
+            float* p = &in[static_cast<std::size_t>(i) * 4];
+            const float a = p[3];
+            p[0] = (0.62f + 0.03f * static_cast<float>(y)) * a, p[1] = 0.41f * a, p[2] = (0.2f + 0.01f * (i % 7)) * a;
+        }
+        // And opaque colours with a component at exactly 1, whose rise stops there.
+        for (int i = 7; i < kCount; i += 13) {
+            float* p = &in[static_cast<std::size_t>(i) * 4];
+            p[0] = i % 2 ? 1.0f : 0.3f, p[1] = i % 2 ? 0.45f : 1.0f, p[2] = 0.1f + 0.05f * static_cast<float>(y),
+            p[3] = 1;
+        }
+        const float* inputs[] = {in.data()};
+        for (const float amount : {-1.0f, -0.3f, 0.25f, 1.0f, 3.5f, 40.0f}) {
+            std::vector<float> plain(in.size(), 7), lanes(in.size(), 7);
+            ci::designed::vibranceRowPlain(amount, {inputs, plain.data(), kCount, 0, y});
+            ci::designed::vibranceRow(amount, {inputs, lanes.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(lanes[i])) << "amount " << amount << " row " << y << " float " << i
+                                                          << ": " << plain[i] << " against " << lanes[i];
+        }
+    }
+}
+
 // Blurred fields of one and of four bands read back with the bands known to
 // the compiler give the plain read-back's bits, over the field and past its
 // edges, at blurs that keep every pixel and ones that shrink the picture.

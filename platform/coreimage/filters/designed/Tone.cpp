@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/coreimage/filters/designed/Curves.h"
@@ -27,12 +28,6 @@ Parameter inputImage() { return imageParameter("inputImage", "The image to adjus
 
 Image input(const Filter& f) { return *f.image("inputImage"); }
 
-// 1 at c, falling to 0 at c - w and c + w (w a constant: its reciprocal is folded).
-inline float bump(float v, float c, float w) {
-    float t = (v - c) * (1 / w);
-    return t * t < 1 ? 1 - t * t : 0;
-}
-
 // --- CIVibrance --------------------------------------------------------------
 
 // Chroma (the distance from luma) grows by 1 + amount x (1 - saturation), so
@@ -43,32 +38,8 @@ inline float bump(float v, float c, float w) {
 std::optional<Image> vibrance(const Filter& f) {
     const float amount = static_cast<float>(f.number("inputAmount"));
     if (amount == 0) return input(f);
-    return colorKernel(input(f), [amount](float* c) {
-        float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
-        if (!(hi > lo) || !(hi > 0)) return;
-        float saturation = (hi - lo) / hi;
-        float skin = 0;
-        if (c[0] >= c[1] && c[1] >= c[2]) {
-            float hue = (c[1] - c[2]) / ((hi - lo) * 6);
-            skin = bump(hue, 0.05f, 0.06f) * bump(saturation, 0.55f, 0.4f);
-        }
-        float gain = 1 + amount * (1 - saturation) * (1 - 0.75f * skin);
-        float y = luma709(c[0], c[1], c[2]);
-        // The limits of the components farthest below and above the luma bind
-        // (a division grows with its numerator and shrinks with its divisor).
-        // Both limits are worked out side by side, without branches.
-        float below = 0, above = 0;
-        for (int i = 0; i < 3; ++i) {
-            float d = c[i] - y;
-            below = d < 0 ? std::max(below, -d) : below;
-            above = d > 0 && c[i] <= 1 ? std::max(above, d) : above;
-        }
-        constexpr float kNoLimit = std::numeric_limits<float>::infinity();
-        const float lower = below > 0 && y > 0 ? y / below : kNoLimit;
-        const float upper = above > 0 && y < 1 ? (1 - y) / above : kNoLimit;
-        gain = std::max(std::min(gain, std::min(lower, upper)), 0.0f);
-        for (int i = 0; i < 3; ++i) c[i] = y + gain * (c[i] - y);
-    });
+    const Image in = input(f);
+    return pointKernel({in}, in.extent(), [amount](const PixelRow& row) { designed::vibranceRow(amount, row); });
 }
 
 // --- CIToneCurve -------------------------------------------------------------
@@ -164,6 +135,128 @@ void declareToneFilters(FilterList& list) {
 }
 
 namespace designed {
+
+namespace {
+
+// 1 at c, falling to 0 at c - w and c + w (w a constant: its reciprocal is folded).
+inline float bump(float v, float c, float w) {
+    float t = (v - c) * (1 / w);
+    return t * t < 1 ? 1 - t * t : 0;
+}
+
+void vibranceChange(float amount, float* c) {
+    float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    if (!(hi > lo) || !(hi > 0)) return;
+    float saturation = (hi - lo) / hi;
+    float skin = 0;
+    if (c[0] >= c[1] && c[1] >= c[2]) {
+        float hue = (c[1] - c[2]) / ((hi - lo) * 6);
+        skin = bump(hue, 0.05f, 0.06f) * bump(saturation, 0.55f, 0.4f);
+    }
+    float gain = 1 + amount * (1 - saturation) * (1 - 0.75f * skin);
+    float y = luma709(c[0], c[1], c[2]);
+    // The limits of the components farthest below and above the luma bind
+    // (a division grows with its numerator and shrinks with its divisor).
+    // Both limits are worked out side by side, without branches.
+    float below = 0, above = 0;
+    for (int i = 0; i < 3; ++i) {
+        float d = c[i] - y;
+        below = d < 0 ? std::max(below, -d) : below;
+        above = d > 0 && c[i] <= 1 ? std::max(above, d) : above;
+    }
+    constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+    const float lower = below > 0 && y > 0 ? y / below : kNoLimit;
+    const float upper = above > 0 && y < 1 ? (1 - y) / above : kNoLimit;
+    gain = std::max(std::min(gain, std::min(lower, upper)), 0.0f);
+    for (int i = 0; i < 3; ++i) c[i] = y + gain * (c[i] - y);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// a < b ? b : a, and b < a ? b : a, as std::max and std::min choose (NaN included).
+inline __m256 largerOf(__m256 a, __m256 b) { return _mm256_blendv_ps(a, b, _mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
+inline __m256 smallerOf(__m256 a, __m256 b) { return _mm256_blendv_ps(a, b, _mm256_cmp_ps(b, a, _CMP_LT_OQ)); }
+inline __m256 bumpEight(__m256 v, float c, float w) {
+    const __m256 t = _mm256_mul_ps(_mm256_sub_ps(v, _mm256_set1_ps(c)), _mm256_set1_ps(1 / w));
+    const __m256 tt = _mm256_mul_ps(t, t), one = _mm256_set1_ps(1);
+    return _mm256_and_ps(_mm256_sub_ps(one, tt), _mm256_cmp_ps(tt, one, _CMP_LT_OQ));
+}
+
+// Eight pixels at once, a component a register: both sides of each branch
+// worked out and chosen between, the same operations in the same order, no
+// fused ones. Opaque or not, each pixel is taken out of its alpha, changed
+// and put back: for an opaque one a product by 1 each way, the same bits.
+int vibranceEight(float amount, const PixelRow& row) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), sign = _mm256_set1_ps(-0.0f);
+    const __m256 noLimit = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
+        lanes::Eight p = lanes::transposed(in);
+        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 r = _mm256_mul_ps(p.red, k), g = _mm256_mul_ps(p.green, k), b = _mm256_mul_ps(p.blue, k);
+        const __m256 hi = largerOf(largerOf(r, g), b), lo = smallerOf(smallerOf(r, g), b);
+        const __m256 changes = _mm256_and_ps(_mm256_cmp_ps(hi, lo, _CMP_GT_OQ), _mm256_cmp_ps(hi, zero, _CMP_GT_OQ));
+        const __m256 spread = _mm256_sub_ps(hi, lo);
+        const __m256 saturation = _mm256_div_ps(spread, hi);
+        const __m256 hue = _mm256_div_ps(_mm256_sub_ps(g, b), _mm256_mul_ps(spread, _mm256_set1_ps(6)));
+        const __m256 warm = _mm256_and_ps(_mm256_cmp_ps(r, g, _CMP_GE_OQ), _mm256_cmp_ps(g, b, _CMP_GE_OQ));
+        const __m256 skin =
+            _mm256_and_ps(_mm256_mul_ps(bumpEight(hue, 0.05f, 0.06f), bumpEight(saturation, 0.55f, 0.4f)), warm);
+        __m256 gain =
+            _mm256_add_ps(one, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(amount), _mm256_sub_ps(one, saturation)),
+                                             _mm256_sub_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.75f), skin))));
+        const __m256 y = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), r), _mm256_mul_ps(_mm256_set1_ps(0.7152f), g)),
+            _mm256_mul_ps(_mm256_set1_ps(0.0722f), b));
+        __m256 below = zero, above = zero;
+        for (const __m256 c : {r, g, b}) {
+            const __m256 d = _mm256_sub_ps(c, y);
+            below =
+                _mm256_blendv_ps(below, largerOf(below, _mm256_xor_ps(d, sign)), _mm256_cmp_ps(d, zero, _CMP_LT_OQ));
+            const __m256 rises = _mm256_and_ps(_mm256_cmp_ps(d, zero, _CMP_GT_OQ), _mm256_cmp_ps(c, one, _CMP_LE_OQ));
+            above = _mm256_blendv_ps(above, largerOf(above, d), rises);
+        }
+        const __m256 lower =
+            _mm256_blendv_ps(noLimit, _mm256_div_ps(y, below),
+                             _mm256_and_ps(_mm256_cmp_ps(below, zero, _CMP_GT_OQ), _mm256_cmp_ps(y, zero, _CMP_GT_OQ)));
+        const __m256 upper =
+            _mm256_blendv_ps(noLimit, _mm256_div_ps(_mm256_sub_ps(one, y), above),
+                             _mm256_and_ps(_mm256_cmp_ps(above, zero, _CMP_GT_OQ), _mm256_cmp_ps(y, one, _CMP_LT_OQ)));
+        gain = largerOf(smallerOf(gain, smallerOf(lower, upper)), zero);
+        __m256* components[] = {&p.red, &p.green, &p.blue};
+        const __m256 straight[] = {r, g, b};
+        for (int c = 0; c < 3; ++c) {
+            const __m256 changed = _mm256_add_ps(y, _mm256_mul_ps(gain, _mm256_sub_ps(straight[c], y)));
+            *components[c] = _mm256_mul_ps(_mm256_blendv_ps(straight[c], changed, changes), p.alpha);
+        }
+        lanes::store(out, p);
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void vibranceRowPlain(float amount, const PixelRow& row) {
+    colorRow(row, [amount](float* c) { vibranceChange(amount, c); });
+}
+
+void vibranceRow(float amount, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = lanes::processorHasAVX2();
+    if (wide) done = vibranceEight(amount, row);
+#endif
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
+    const float* rest[] = {row.inputs[0] + at};
+    vibranceRowPlain(amount, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+}
 
 void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around, const PixelRow& row) {
     const float shadows = amounts.shadows, dimming = amounts.dimming;

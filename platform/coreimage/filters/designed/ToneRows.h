@@ -1,4 +1,6 @@
 #pragma once
+// The rows of vibrance: pixel by pixel, and the same values eight pixels at
+// a time where the processor has the lanes for it.
 // The rows of the highlight and shadow adjustment: pixel by pixel, and the
 // same values worked phase by phase over the row (the lumas, then the
 // curves, then the new colours), so that no call of the curves stands
@@ -7,6 +9,9 @@
 #include "platform/coreimage/Kernel.h"
 
 namespace ci::designed {
+
+void vibranceRowPlain(float amount, const PixelRow& row);
+void vibranceRow(float amount, const PixelRow& row);
 
 struct HighlightShadow {
     float shadows = 0, dimming = 0;  // the shadow amount, one less the highlight amount

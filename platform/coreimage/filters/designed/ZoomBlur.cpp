@@ -38,27 +38,37 @@ constexpr double kLargestGrowth = 2;
 
 using designed::ZoomPass;
 
-// A buffer of the grown picture is hundreds of megabytes, which the allocator
-// gives back to the system when it is freed: its pages are dropped on the
-// workers first, a slice each (unmapping them on one thread took as long as a
-// pass over them), then it is freed.
-void releasedInSlices(designed::PixelBuffer* buffer) {
-#ifdef MADV_DONTNEED
+// Each slice of a large buffer (its whole pages) to `advice`, on the workers.
+void adviseInSlices(designed::PixelBuffer& buffer, int advice) {
     constexpr std::uintptr_t kPage = 4096, kSlice = std::uintptr_t{1} << 22;
-    const std::size_t bytes = std::size_t(buffer->rect.width) * std::size_t(buffer->rect.height) * 4 * sizeof(float);
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer->storedRow(0));
+    const std::size_t bytes = std::size_t(buffer.rect.width) * std::size_t(buffer.rect.height) * 4 * sizeof(float);
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.storedRow(0));
     const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1), end = (begin + bytes) & ~(kPage - 1);
     if (bytes >= 16 * kSlice && first < end)
         img::inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
             const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
-            madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), MADV_DONTNEED);
+            madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), advice);
         });
+}
+
+// A buffer of the grown picture is hundreds of megabytes, fresh from the
+// system and given back to it when freed: its pages are faulted in on the
+// workers, a slice each, before the pass that fills it (faults of the
+// filling rows contend for the same locks), and dropped the same way before
+// it is freed (unmapped on one thread they left the other cores idle).
+void releasedInSlices(designed::PixelBuffer* buffer) {
+#ifdef MADV_DONTNEED
+    adviseInSlices(*buffer, MADV_DONTNEED);
 #endif
     delete buffer;
 }
 
 std::shared_ptr<designed::PixelBuffer> grownBuffer(const PixelRect& r) {
-    return {new designed::PixelBuffer(r), releasedInSlices};
+    std::shared_ptr<designed::PixelBuffer> buffer(new designed::PixelBuffer(r), releasedInSlices);
+#ifdef MADV_POPULATE_WRITE
+    adviseInSlices(*buffer, MADV_POPULATE_WRITE);
+#endif
+    return buffer;
 }
 
 // One pass into a picture of `region`, on libvips' workers.

@@ -458,11 +458,12 @@ TEST(BlendModes, TranslucentPixelsOfEveryModeAreWithinALevelOfTheFormulas) {
     }
 }
 
-// The non-separable modes take long opaque runs many pixels at once: each
-// pixel still gets what it gets alone. A detailed picture as both layers
-// (grain, a thin bright line every third row, greys, black and white, a
-// translucent or clear pixel now and then, edges faded as a mask fades a
-// layer's), rows of odd widths started at every offset, several alphas.
+// The non-separable modes take long opaque and translucent runs many pixels
+// at once: each pixel still gets what it gets alone. A detailed picture as
+// both layers (grain, a thin bright line every third row, greys, black and
+// white, a translucent or clear pixel now and then, rows of soft coverage,
+// edges faded as a mask fades a layer's), rows of odd widths started at every
+// offset, several alphas.
 TEST(BlendModes, NonSeparableRunsBlendEachPixelAsAlone) {
     std::uint32_t seed = 2024;
     auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
@@ -476,7 +477,8 @@ TEST(BlendModes, NonSeparableRunsBlendEachPixelAsAlone) {
                 if ((x + y) % 19 == 7) r = g = b = 0;        // black
                 if ((x * 3 + y) % 23 == 4) r = g = b = 255;  // white
                 const int fade = std::min(x, width - 1 - x);
-                if (fade < 3) a = std::uint32_t(60 + 60 * fade);  // a masked edge
+                if (fade < 3) a = std::uint32_t(60 + 60 * fade);                            // a masked edge
+                if (y % (canvas ? 5 : 4) == 2) a = std::uint32_t(20 + (x * 37 + y) % 230);  // a soft row
                 if ((x * 7 + y * (canvas ? 5 : 3)) % (canvas ? 31 : 13) == 0) a = next();
                 if (!canvas && (x * 5 + y) % 29 == 3) a = 0;
                 px[std::size_t(y) * width + x] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);

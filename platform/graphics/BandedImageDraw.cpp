@@ -283,7 +283,8 @@ cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, ca
 
 // The source pixels a composite over `extents` reads, as cairo estimates
 // them (it drops the edge of samples that weigh next to nothing).
-cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle_int_t& extents, bool shrinking) {
+cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle_int_t& extents, bool shrinking,
+                                  bool nearest) {
     double x1 = extents.x + 0.5, y1 = extents.y + 0.5;
     double x2 = x1 + (extents.width - 1), y2 = y1 + (extents.height - 1);
     if (m.xy == 0.0 && m.yx == 0.0) {
@@ -305,7 +306,7 @@ cairo_rectangle_int_t sampledArea(const cairo_matrix_t& m, const cairo_rectangle
     }
     auto padOf = [&](double a, double b) {
         const double r = std::hypot(a, b);
-        return !shrinking || r <= 1.0 ? 0.495 : r >= 16.0 ? 7.92 : r * 0.495;
+        return nearest ? 0.0 : !shrinking || r <= 1.0 ? 0.495 : r >= 16.0 ? 7.92 : r * 0.495;
     };
     const double padX = padOf(m.xx, m.xy), padY = padOf(m.yx, m.yy);
     constexpr double lowest = INT_MIN, highest = INT_MAX;
@@ -480,8 +481,13 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
         cairo_matrix_init_translate(&fromSurface, -offsetX, -offsetY);
         cairo_matrix_multiply(&m, &fromSurface, &toSource);
     }
-    if (isPixelExact(m)) return false;
-    const bool shrinking = !keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0);
+    // Where pixel centres meet pixel centres but for a stretch within cairo's
+    // tolerance of none (a picture a pixel or so longer than its rect, as the
+    // centred crop of an odd size gives), cairo samples the nearest pixel
+    // through the stretch. Turns by quarters, and plain moves, are left to it.
+    const bool nearest = isPixelExact(m);
+    if (nearest && (m.xy != 0 || m.yx != 0)) return false;
+    const bool shrinking = !nearest && (!keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0));
     const std::vector<pixman_fixed_t> filter = shrinking ? shrinkFilter(m) : std::vector<pixman_fixed_t>();
 
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
@@ -496,7 +502,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     if (bounded.width <= 0 || bounded.height <= 0 ||
         double(bounded.width) * bounded.height < double(bands.minimumPixels))
         return false;
-    const cairo_rectangle_int_t sample = sampledArea(m, bounded, shrinking);
+    const cairo_rectangle_int_t sample = sampledArea(m, bounded, shrinking, nearest);
     const int sourceWidth = cairo_image_surface_get_width(source),
               sourceHeight = cairo_image_surface_get_height(source);
     // cairo paints a sample of one pixel as a colour (edges stay padded
@@ -542,7 +548,8 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             failed = true;
         } else {
             pixman_image_set_transform(src, &sampling->transform);
-            if (shrinking)
+            if (nearest) pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            else if (shrinking)
                 pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter.data(),
                                         static_cast<int>(filter.size()));
             else pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);

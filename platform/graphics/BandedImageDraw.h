@@ -43,7 +43,7 @@ struct ResampleBands {
 // space -> source pixels, edges padded, cairo's good filter) through the
 // clip and `rect` (user space) with the normal mode and `alpha`: what
 // cairo_clip to the rect then cairo_paint(_with_alpha) gives. False, with
-// nothing drawn, for a draw this does not reproduce (pixel-exact sampling, a clip that is not one
+// nothing drawn, for a draw this does not reproduce (a plain move or a turn by quarters, a clip that is not one
 // rectangle of whole pixels, a scaled surface, a small area): cairo draws
 // it. Within a group, the group's surface is drawn on.
 bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SSE__)
+#if defined(__SSE__) || defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
@@ -473,6 +473,164 @@ inline void opaqueColorOrLuminosity4(bool luminosity, Uint4 s, Uint4 d, std::uin
     std::memcpy(dst, &out, sizeof out);
 }
 
+// ---- Eight opaque pixels onto eight opaque canvas pixels at once, one in
+// each lane of an AVX2 register (chosen at run time: the build's target is
+// plain x86-64), for every non-separable mode: the scalar path's operations
+// in the same order, with no fused multiply-adds (this target has none), so
+// the same bytes.
+
+#if defined(__x86_64__) || defined(__i386__)
+#define CG_BLEND_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace eight {
+
+inline __m256 splat(float v) { return _mm256_set1_ps(v); }
+// std::min(a, b) and std::max(a, b) as they pick: b only where b < a (a < b).
+inline __m256 minOf(__m256 a, __m256 b) { return _mm256_min_ps(b, a); }
+inline __m256 maxOf(__m256 a, __m256 b) { return _mm256_max_ps(b, a); }
+inline __m256 less(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+inline __m256 pick(__m256 mask, __m256 yes, __m256 no) { return _mm256_blendv_ps(no, yes, mask); }
+// std::clamp(v, 0, 1), a value that is not a number kept.
+inline __m256 clampUnit(__m256 v) {
+    const __m256 zero = _mm256_setzero_ps(), one = splat(1);
+    return pick(less(v, zero), zero, pick(less(one, v), one, v));
+}
+
+inline __m256 lum(const __m256* x) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(splat(0.3f), x[0]), _mm256_mul_ps(splat(0.59f), x[1])),
+                         _mm256_mul_ps(splat(0.11f), x[2]));
+}
+inline __m256 minOfRgb(const __m256* x) { return minOf(x[0], minOf(x[1], x[2])); }
+inline __m256 maxOfRgb(const __m256* x) { return maxOf(x[0], maxOf(x[1], x[2])); }
+inline __m256 sat(const __m256* x) { return _mm256_sub_ps(maxOfRgb(x), minOfRgb(x)); }
+
+// clipColor: both corrections from the extremes the colour came in with.
+inline void clipColor(__m256* x) {
+    const __m256 l = lum(x), n = minOfRgb(x), m = maxOfRgb(x);
+    const __m256 below = less(n, _mm256_setzero_ps()), above = _mm256_cmp_ps(m, splat(1), _CMP_GT_OQ);
+    // Most colours need neither correction: their divisions are skipped.
+    if (_mm256_movemask_ps(below) != 0) {
+        const __m256 k = _mm256_div_ps(l, _mm256_sub_ps(l, n));
+        for (int c = 0; c < 3; ++c)
+            x[c] = pick(below, _mm256_add_ps(l, _mm256_mul_ps(_mm256_sub_ps(x[c], l), k)), x[c]);
+    }
+    if (_mm256_movemask_ps(above) != 0) {
+        const __m256 k = _mm256_div_ps(_mm256_sub_ps(splat(1), l), _mm256_sub_ps(m, l));
+        for (int c = 0; c < 3; ++c)
+            x[c] = pick(above, _mm256_add_ps(l, _mm256_mul_ps(_mm256_sub_ps(x[c], l), k)), x[c]);
+    }
+}
+
+inline void setLum(__m256* x, __m256 l) {
+    const __m256 d = _mm256_sub_ps(l, lum(x));
+    for (int c = 0; c < 3; ++c) x[c] = _mm256_add_ps(x[c], d);
+    clipColor(x);
+}
+
+// setSat: the components ranked by the same three exchanges (so equal ones
+// take the same roles), the middle one scaled, the highest set to s.
+inline void setSat(__m256* x, __m256 s) {
+    __m256i lo = _mm256_setzero_si256(), mid = _mm256_set1_epi32(1), hi = _mm256_set1_epi32(2);
+    __m256 vlo = x[0], vmid = x[1], vhi = x[2];
+    auto exchange = [](__m256 mask, __m256i& a, __m256i& b, __m256& va, __m256& vb) {
+        const __m256i m = _mm256_castps_si256(mask);
+        const __m256i na = _mm256_blendv_epi8(a, b, m), nb = _mm256_blendv_epi8(b, a, m);
+        const __m256 nva = pick(mask, vb, va), nvb = pick(mask, va, vb);
+        a = na, b = nb, va = nva, vb = nvb;
+    };
+    exchange(_mm256_cmp_ps(vlo, vmid, _CMP_GT_OQ), lo, mid, vlo, vmid);
+    exchange(_mm256_cmp_ps(vmid, vhi, _CMP_GT_OQ), mid, hi, vmid, vhi);
+    exchange(_mm256_cmp_ps(vlo, vmid, _CMP_GT_OQ), lo, mid, vlo, vmid);
+    const __m256 spread = _mm256_cmp_ps(vhi, vlo, _CMP_GT_OQ), zero = _mm256_setzero_ps();
+    const __m256 scaled =
+        pick(spread, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(vmid, vlo), s), _mm256_sub_ps(vhi, vlo)), zero);
+    const __m256 top = pick(spread, s, zero);
+    for (int c = 0; c < 3; ++c) {
+        const __m256i index = _mm256_set1_epi32(c);
+        const __m256 isMid = _mm256_castsi256_ps(_mm256_cmpeq_epi32(mid, index)),
+                     isHi = _mm256_castsi256_ps(_mm256_cmpeq_epi32(hi, index));
+        x[c] = pick(isMid, scaled, pick(isHi, top, zero));
+    }
+}
+
+template <BlendMode kMode>
+inline void nonSeparable(const __m256* cb, const __m256* cs, __m256* b) {
+    if constexpr (kMode == BlendMode::hue) {
+        for (int c = 0; c < 3; ++c) b[c] = cs[c];
+        setSat(b, sat(cb));
+        setLum(b, lum(cb));
+    } else if constexpr (kMode == BlendMode::saturation) {
+        for (int c = 0; c < 3; ++c) b[c] = cb[c];
+        setSat(b, sat(cs));
+        setLum(b, lum(cb));
+    } else if constexpr (kMode == BlendMode::color) {
+        for (int c = 0; c < 3; ++c) b[c] = cs[c];
+        setLum(b, lum(cb));
+    } else {  // luminosity
+        for (int c = 0; c < 3; ++c) b[c] = cb[c];
+        setLum(b, lum(cs));
+    }
+}
+
+inline __m256 byteOf(__m256i p, int shift) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff)));
+}
+
+// The pixels from the first up to the first eight not all opaque onto an
+// opaque canvas (or the last whole eight): how many were blended.
+template <BlendMode kMode>
+std::size_t opaqueEights(const std::uint32_t* src, std::uint32_t* dst, std::size_t count, std::uint32_t canvasAlpha,
+                         float t) {
+    constexpr float kToUnit = 1.0f / 255;
+    const __m256i opaqueAlpha = _mm256_set1_epi32(int(0xff000000u)), filled = _mm256_set1_epi32(int(canvasAlpha));
+    const __m256 unit = splat(kToUnit), mix = splat(t);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), filled);
+        const __m256i both = _mm256_and_si256(_mm256_and_si256(s, d), opaqueAlpha);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(both, opaqueAlpha)) != -1) break;
+        __m256 cs[3], cb[3], b[3];
+        for (int c = 0; c < 3; ++c) {
+            cs[c] = _mm256_mul_ps(byteOf(s, 16 - 8 * c), unit);
+            cb[c] = _mm256_mul_ps(byteOf(d, 16 - 8 * c), unit);
+        }
+        nonSeparable<kMode>(cb, cs, b);
+        __m256i out = opaqueAlpha;
+        for (int c = 0; c < 3; ++c) {
+            const __m256 mixed = _mm256_add_ps(cb[c], _mm256_mul_ps(mix, _mm256_sub_ps(clampUnit(b[c]), cb[c])));
+            const __m256i level =
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clampUnit(mixed), splat(255)), splat(0.5f)));
+            out = _mm256_or_si256(out, _mm256_slli_epi32(level, 16 - 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+}  // namespace eight
+
+#pragma GCC pop_options
+
+bool processorHasAVX2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// eight::opaqueEights of the mode.
+std::size_t opaqueEights(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count,
+                         std::uint32_t canvasAlpha, float t) {
+    switch (mode) {
+    case BlendMode::hue: return eight::opaqueEights<BlendMode::hue>(src, dst, count, canvasAlpha, t);
+    case BlendMode::saturation: return eight::opaqueEights<BlendMode::saturation>(src, dst, count, canvasAlpha, t);
+    case BlendMode::color: return eight::opaqueEights<BlendMode::color>(src, dst, count, canvasAlpha, t);
+    default: return eight::opaqueEights<BlendMode::luminosity>(src, dst, count, canvasAlpha, t);
+    }
+}
+#endif
+
 void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
                      std::uint32_t alpha) {
     constexpr float kToUnit = 1.0f / 255;
@@ -516,14 +674,8 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         };
         return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
     };
-    if (mode != BlendMode::color && mode != BlendMode::luminosity) {
-        // Hue and saturation sort each colour's components: one pixel at a time.
-        for (std::size_t i = 0; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
-        return;
-    }
     const bool luminosity = mode == BlendMode::luminosity;
     const float t = unit[alpha];
-    std::size_t i = 0;
     // Opaque runs first, as photographs are; then translucent ones.
     auto translucentLanes = [&](const std::uint32_t* raw, Uint4 canvas) {
         const TranslucentLanes l(raw, canvas, t);
@@ -533,16 +685,37 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
         return l.mixed(b);
     };
     const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
-    for (; i + 4 <= count; i += 4) {
-        Uint4 s, d;
-        std::memcpy(&s, src + i, sizeof s);
-        std::memcpy(&d, dst + i, sizeof d);
-        d |= canvasAlpha;
-        if (allLanes(((s & d) >> 24) == 255u))
-            opaqueColorOrLuminosity4(luminosity, s, d, dst + i, float(alpha) * kToUnit);
-        else inRunsOfFour(src + i, dst + i, 4, opaque, alpha, translucentLanes, pixel);
+    // Pixels from ... to - 1 in fours where the mode allows, else one by one.
+    auto run = [&](std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        if (mode == BlendMode::color || mode == BlendMode::luminosity) {
+            for (; i + 4 <= to; i += 4) {
+                Uint4 s, d;
+                std::memcpy(&s, src + i, sizeof s);
+                std::memcpy(&d, dst + i, sizeof d);
+                d |= canvasAlpha;
+                if (allLanes(((s & d) >> 24) == 255u))
+                    opaqueColorOrLuminosity4(luminosity, s, d, dst + i, float(alpha) * kToUnit);
+                else inRunsOfFour(src + i, dst + i, 4, opaque, alpha, translucentLanes, pixel);
+            }
+        }
+        // Hue and saturation sort each colour's components: one pixel at a time.
+        for (; i < to; ++i) dst[i] = pixel(src[i], dst[i]);
+    };
+    std::size_t i = 0;
+#ifdef CG_BLEND_AVX2
+    static const bool eights = processorHasAVX2();
+    if (eights) {
+        // Opaque eights in lanes, an eight with a translucent or clear pixel by the paths above.
+        while (i + 8 <= count) {
+            i += opaqueEights(mode, src + i, dst + i, count - i, canvasAlpha, float(alpha) * kToUnit);
+            if (i + 8 > count) break;
+            run(i, i + 8);
+            i += 8;
+        }
     }
-    for (; i < count; ++i) dst[i] = pixel(src[i], dst[i]);
+#endif
+    run(i, count);
 }
 
 // R = max(0, 1 - ((1 - D) + (1 - S))) on opaque colours. Premultiplied, each

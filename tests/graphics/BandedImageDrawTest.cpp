@@ -59,8 +59,8 @@ enum class Way { cairo, banded, none };
 
 // The same draw either through cairo, as Context draws a picture, or through
 // the banded path (or not at all), onto a canvas already holding noise.
-Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0) {
-    const int width = 37, height = 29;
+Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0, int height = 29) {
+    const int width = 37;
     const cairo_format_t format = c.opaqueCanvas ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     cg::Surface canvas(cairo_image_surface_create(format, width, height));
     {
@@ -177,6 +177,49 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesShrinksAlphaAndClips)
             }
         }
     }
+}
+
+// A picture a pixel or so longer or shorter than its rect at a whole-pixel
+// place (as the centred crop of an odd size gives): cairo samples the nearest
+// pixel through the stretch, and so do the bands. The canvas is tall enough
+// that the stretch moves samples to the next pixel.
+TEST(BandedImageDraw, StretchesWithinCairosToleranceTakeTheNearestPixel) {
+    Case stretch{"longer", 0, 1, 1.0018, 3, 2};
+    stretch.rectX = stretch.rectY = 0;
+    auto with = [&](std::string name, auto&& change) {
+        Case c = stretch;
+        c.name = std::move(name);
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        stretch,
+        with("shorter, both ways", [](Case& c) { c.scaleY = 0.9982, c.scaleX = 0.9985; }),
+        with("past the canvas's edges", [](Case& c) { c.x = -4, c.y = -6, c.scaleX = 1.0016; }),
+        with("alpha", [](Case& c) { c.alpha = 0.55; }),
+        with("opaque picture on opaque canvas", [](Case& c) { c.translucent = false, c.opaqueCanvas = true; }),
+        with("clipped", [](Case& c) { c.clip = true, c.alpha = 0.3; }),
+        with("into a group", [](Case& c) { c.group = true, c.alpha = 0.7; }),
+        with("into a group, clipped", [](Case& c) { c.group = true, c.clip = true, c.scaleY = 0.9983; }),
+    };
+    const int canvasHeight = 420;
+    for (const Case& c : cases) {
+        for (auto [w, h] : {std::pair{23, 400}, std::pair{40, 430}}) {
+            const Drawn reference = draw(c, w, h, Way::cairo, 0, canvasHeight);
+            for (int rows : {1, 37}) {
+                const Drawn banded = draw(c, w, h, Way::banded, rows, canvasHeight);
+                ASSERT_TRUE(banded.banded) << c.name;
+                EXPECT_EQ(banded.pixels, reference.pixels) << c.name << ", " << w << " x " << h << ", " << rows;
+            }
+        }
+    }
+    // The fixture is one where the stretch matters.
+    Case moved = stretch;
+    moved.scaleY = 1;
+    EXPECT_NE(draw(stretch, 23, 400, Way::cairo, 0, canvasHeight).pixels,
+              draw(moved, 23, 400, Way::cairo, 0, canvasHeight).pixels);
+    // A plain move is left to cairo, which copies it.
+    EXPECT_FALSE(draw(moved, 23, 400, Way::banded, 3, canvasHeight).banded);
 }
 
 TEST(BandedImageDraw, LeavesToCairoWhatItDoesNotReproduce) {

@@ -457,3 +457,50 @@ TEST(BlendModes, TranslucentPixelsOfEveryModeAreWithinALevelOfTheFormulas) {
                 }
     }
 }
+
+// The non-separable modes take long opaque and translucent runs many pixels
+// at once: each pixel still gets what it gets alone. A detailed picture as
+// both layers (grain, a thin bright line every third row, greys, black and
+// white, a translucent or clear pixel now and then, rows of soft coverage,
+// edges faded as a mask fades a layer's), rows of odd widths started at every
+// offset, several alphas.
+TEST(BlendModes, NonSeparableRunsBlendEachPixelAsAlone) {
+    std::uint32_t seed = 2024;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    auto layer = [&](int width, int height, bool canvas) {
+        std::vector<std::uint32_t> px(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t r = next(), g = next(), b = next(), a = 255;
+                if (y % 3 == 1) r = g = 255;                 // a thin line
+                if ((x + 2 * y) % 17 == 5) r = g = b;        // grey: the correction meets its limits
+                if ((x + y) % 19 == 7) r = g = b = 0;        // black
+                if ((x * 3 + y) % 23 == 4) r = g = b = 255;  // white
+                const int fade = std::min(x, width - 1 - x);
+                if (fade < 3) a = std::uint32_t(60 + 60 * fade);                            // a masked edge
+                if (y % (canvas ? 5 : 4) == 2) a = std::uint32_t(20 + (x * 37 + y) % 230);  // a soft row
+                if ((x * 7 + y * (canvas ? 5 : 3)) % (canvas ? 31 : 13) == 0) a = next();
+                if (!canvas && (x * 5 + y) % 29 == 3) a = 0;
+                px[std::size_t(y) * width + x] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
+            }
+        return px;
+    };
+    for (int width : {37, 61, 203}) {
+        const int height = 9;
+        const std::vector<std::uint32_t> src = layer(width, height, false), canvas = layer(width, height, true);
+        for (BlendMode mode : {BlendMode::hue, BlendMode::saturation, BlendMode::color, BlendMode::luminosity})
+            for (bool opaque : {false, true})
+                for (std::uint32_t alpha : {255u, 204u, 77u, 1u})
+                    for (int offset : {0, 1, 3, 5}) {
+                        std::vector<std::uint32_t> rows = canvas, alone = canvas;
+                        for (int y = 0; y < height; ++y) {
+                            const std::size_t at = std::size_t(y) * width + std::size_t(offset);
+                            cg::blendRow(mode, &src[at], &rows[at], std::size_t(width - offset), opaque, alpha);
+                            for (std::size_t i = at; i < std::size_t(y + 1) * width; ++i)
+                                cg::blendRow(mode, &src[i], &alone[i], 1, opaque, alpha);
+                        }
+                        EXPECT_EQ(rows, alone) << cg::blendModeName(mode) << (opaque ? " opaque" : "") << " alpha "
+                                               << alpha << " width " << width << " from " << offset;
+                    }
+    }
+}

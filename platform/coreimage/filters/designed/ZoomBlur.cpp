@@ -6,6 +6,8 @@
 // the passes multiply up to every sample of the line, so a streak of hundreds
 // of pixels costs about five passes over the picture.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/PixelBuffer.h"
 #include "platform/coreimage/filters/designed/ZoomBlur.h"
+#include "platform/image/Workers.h"
 
 namespace ci {
 
@@ -34,6 +37,39 @@ constexpr int kMostSamples = 1024;
 constexpr double kLargestGrowth = 2;
 
 using designed::ZoomPass;
+
+// Each slice of a large buffer (its whole pages) to `advice`, on the workers.
+void adviseInSlices(designed::PixelBuffer& buffer, int advice) {
+    constexpr std::uintptr_t kPage = 4096, kSlice = std::uintptr_t{1} << 22;
+    const std::size_t bytes = std::size_t(buffer.rect.width) * std::size_t(buffer.rect.height) * 4 * sizeof(float);
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.storedRow(0));
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1), end = (begin + bytes) & ~(kPage - 1);
+    if (bytes >= 16 * kSlice && first < end)
+        img::inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
+            const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
+            madvise(reinterpret_cast<void*>(from), std::min(kSlice, end - from), advice);
+        });
+}
+
+// A buffer of the grown picture is hundreds of megabytes, fresh from the
+// system and given back to it when freed: its pages are faulted in on the
+// workers, a slice each, before the pass that fills it (faults of the
+// filling rows contend for the same locks), and dropped the same way before
+// it is freed (unmapped on one thread they left the other cores idle).
+void releasedInSlices(designed::PixelBuffer* buffer) {
+#ifdef MADV_DONTNEED
+    adviseInSlices(*buffer, MADV_DONTNEED);
+#endif
+    delete buffer;
+}
+
+std::shared_ptr<designed::PixelBuffer> grownBuffer(const PixelRect& r) {
+    std::shared_ptr<designed::PixelBuffer> buffer(new designed::PixelBuffer(r), releasedInSlices);
+#ifdef MADV_POPULATE_WRITE
+    adviseInSlices(*buffer, MADV_POPULATE_WRITE);
+#endif
+    return buffer;
+}
 
 // One pass into a picture of `region`, on libvips' workers.
 vips::VImage averagingPass(std::shared_ptr<const designed::PixelBuffer> src, const PixelRect& region, double cx,
@@ -106,8 +142,8 @@ std::optional<Image> zoomBlur(const Filter& f) {
     return kernelImage(extent, {{in, [whole](const PixelRect&) { return whole; }}},
                        [=](std::span<const vips::VImage> px, const PixelRect& region) {
                            // Two buffers of the grown picture, each pass reading one and writing the other.
-                           auto pixels = std::make_shared<designed::PixelBuffer>(placeInRegion(px[0], whole, all), all);
-                           std::shared_ptr<designed::PixelBuffer> spare;
+                           std::shared_ptr<designed::PixelBuffer> pixels = grownBuffer(all), spare;
+                           pixels->fill(placeInRegion(px[0], whole, all));
                            const int samples = 1 << doublings;
                            // Samples already averaged before each pass: 1, then times the taps of each pass.
                            for (int done = 1;;) {
@@ -115,7 +151,7 @@ std::optional<Image> zoomBlur(const Filter& f) {
                                const double factor = std::pow(ratio, double(done) / samples);
                                done *= taps;
                                if (done == samples) return averagingPass(pixels, region, cx, cy, factor, taps);
-                               if (!spare) spare = std::make_shared<designed::PixelBuffer>(all);
+                               if (!spare) spare = grownBuffer(all);
                                averagingPassInto(pixels, *spare, cx, cy, factor, taps);
                                std::swap(pixels, spare);
                            }

@@ -210,6 +210,34 @@ TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
     }
 }
 
+// The tone curve in lanes gives the plain row's bits, for a lifting, a
+// crushing and an S curve, on the fixture with NaN and infinite components
+// put in (below 0, NaN and at 1 or past it take the table's ends).
+TEST(ToneCurveRows, VectorRowsEqualThePlainRowsBitForBit) {
+    using ci::designed::CurvePoint;
+    const std::vector<std::vector<CurvePoint>> curves = {
+        {{0, 0.1}, {0.25, 0.4}, {0.5, 0.65}, {0.75, 0.85}, {1, 1}},
+        {{0, 0}, {0.25, 0.1}, {0.5, 0.3}, {0.75, 0.6}, {1, 0.9}},
+        {{0, 0}, {0.2, 0.1}, {0.5, 0.5}, {0.8, 0.95}, {1, 1}},
+    };
+    constexpr int kCount = 263;
+    for (const auto& points : curves) {
+        const auto tones = ci::designed::ToneTable::onEncoded(ci::designed::MonotoneCurve(points));
+        for (int y = 0; y < 4; ++y) {
+            std::vector<float> in = fixture(kCount, y);
+            for (int i = 9; i < kCount; i += 17) in[static_cast<std::size_t>(i) * 4 + i % 3] = std::nanf("");
+            for (int i = 4; i < kCount; i += 23) in[static_cast<std::size_t>(i) * 4 + i % 3] = INFINITY;
+            const float* inputs[] = {in.data()};
+            std::vector<float> plain(in.size(), 7), lanes(in.size(), 7);
+            ci::designed::toneCurveRowPlain(tones, {inputs, plain.data(), kCount, 0, y});
+            ci::designed::toneCurveRow(tones, {inputs, lanes.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(lanes[i]))
+                    << "row " << y << " float " << i << ": " << plain[i] << " against " << lanes[i];
+        }
+    }
+}
+
 // Vibrance in lanes gives the plain row's bits: the fixture's grain holds
 // warm colours of middling saturation (the skin hues), greys (its lines),
 // colours past 0 and 1, clear and translucent pixels; the amounts range

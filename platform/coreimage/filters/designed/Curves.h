@@ -48,6 +48,9 @@ public:
                f * (table_[static_cast<std::size_t>(i) + 1] - table_[static_cast<std::size_t>(i)]);
     }
 
+    // The table's kSteps + 2 values, for vector forms of operator().
+    const float* values() const { return table_.data(); }
+
 private:
     std::array<float, kSteps + 2> table_{};
 };

@@ -59,9 +59,8 @@ std::optional<Image> toneCurve(const Filter& f) {
     }
     if (identity) return input(f);
     auto table = std::make_shared<ToneTable>(ToneTable::onEncoded(MonotoneCurve(points)));
-    return colorKernel(input(f), [table](float* c) {
-        for (int i = 0; i < 3; ++i) c[i] = (*table)(c[i]);
-    });
+    const Image in = input(f);
+    return pointKernel({in}, in.extent(), [table](const PixelRow& row) { designed::toneCurveRow(*table, row); });
 }
 
 // --- CIHighlightShadowAdjust -------------------------------------------------
@@ -238,10 +237,61 @@ int vibranceEight(float amount, const PixelRow& row) {
     return i;
 }
 
+// The table's values for eight components: below or at 0 (and NaN) the
+// first, at 1 or above the last, between them the two steps either side
+// mixed, as ToneTable's operator() gives them.
+inline __m256 toneOfEight(const float* table, __m256 v) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const __m256 above = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
+    const __m256 inside = _mm256_and_ps(above, _mm256_cmp_ps(v, one, _CMP_LT_OQ));
+    const __m256 x = _mm256_mul_ps(_mm256_and_ps(v, inside), _mm256_set1_ps(float(ToneTable::kSteps)));
+    const __m256i step = _mm256_cvttps_epi32(x);
+    const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(step));
+    const __m256 lo = _mm256_i32gather_ps(table, step, 4), hi = _mm256_i32gather_ps(table + 1, step, 4);
+    const __m256 mixed = _mm256_add_ps(lo, _mm256_mul_ps(f, _mm256_sub_ps(hi, lo)));
+    const __m256 ends = _mm256_blendv_ps(_mm256_set1_ps(table[0]), _mm256_set1_ps(table[ToneTable::kSteps]), above);
+    return _mm256_blendv_ps(ends, mixed, inside);
+}
+
+// Eight pixels at once, each taken out of its alpha, toned and put back (for
+// an opaque one a product by 1 each way, the same bits).
+int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    const float* table = tones.values();
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
+        lanes::Eight p = lanes::transposed(in);
+        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        for (__m256* c : {&p.red, &p.green, &p.blue})
+            *c = _mm256_mul_ps(toneOfEight(table, _mm256_mul_ps(*c, k)), p.alpha);
+        lanes::store(out, p);
+    }
+    return i;
+}
+
 #pragma GCC pop_options
 #endif
 
 }  // namespace
+
+void toneCurveRowPlain(const ToneTable& tones, const PixelRow& row) {
+    colorRow(row, [&tones](float* c) {
+        for (int i = 0; i < 3; ++i) c[i] = tones(c[i]);
+    });
+}
+
+void toneCurveRow(const ToneTable& tones, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = lanes::processorHasAVX2();
+    if (wide) done = toneCurveEight(tones, row);
+#endif
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
+    const float* rest[] = {row.inputs[0] + at};
+    toneCurveRowPlain(tones, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+}
 
 void vibranceRowPlain(float amount, const PixelRow& row) {
     colorRow(row, [amount](float* c) { vibranceChange(amount, c); });

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of vibrance: pixel by pixel, and the same values eight pixels at
+// The rows of the tone curve and of vibrance: pixel by pixel, and the same values eight pixels at
 // a time where the processor has the lanes for it.
 // The rows of the highlight and shadow adjustment: pixel by pixel, and the
 // same values worked phase by phase over the row (the lumas, then the
@@ -7,9 +7,12 @@
 // between one pixel's divisions and the next.
 
 #include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/filters/designed/Curves.h"
 
 namespace ci::designed {
 
+void toneCurveRowPlain(const ToneTable& tones, const PixelRow& row);
+void toneCurveRow(const ToneTable& tones, const PixelRow& row);
 void vibranceRowPlain(float amount, const PixelRow& row);
 void vibranceRow(float amount, const PixelRow& row);
 

@@ -35,4 +35,21 @@ TEST(ColorRows, ColorControlsInVectorLanesEqualThePlainRowBitForBit) {
             [&](const ci::PixelRow& row) { ci::colorrows::colorControls(c, row); });
 }
 
+// Matrices that keep, mix and swap the channels, feed alpha into colour,
+// make alpha from colour and add a bias.
+TEST(ColorRows, TheMatrixInVectorLanesEqualsThePlainRowBitForBit) {
+    const ci::colorrows::Matrix cases[] = {
+        {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, {0, 0, 0, 0}},
+        {{{0.1f, 0, 1, 0.1f}, {0, 1, 0, 0}, {0.1f, 0.1f, 0.1f, 1}, {0, 0, 0, 1}}, {0, 0, 0, 0}},
+        {{{0.393f, 0.769f, 0.189f, 0}, {0.349f, 0.686f, 0.168f, 0}, {0.272f, 0.534f, 0.131f, 0}, {0, 0, 0, 1}},
+         {0.02f, -0.01f, 0.3f, 0}},
+        {{{0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0.3f, 0.6f, 0.1f, 0}}, {0, 0, 0, 0.05f}},
+        {{{-1, 0, 0, 0}, {0, 2.5f, 0, 0.2f}, {0, 0, 1, -0.4f}, {0, 0, 0, 0.5f}}, {1, 0, 0, 0.25f}},
+    };
+    for (const auto& m : cases)
+        expectSameRows(
+            "matrix", [&](const ci::PixelRow& row) { ci::colorrows::matrixRowPlain(m, row); },
+            [&](const ci::PixelRow& row) { ci::colorrows::matrixRow(m, row); });
+}
+
 }  // namespace

@@ -68,33 +68,14 @@ std::optional<Image> sRGBToneCurveToLinear(const Filter& f) {
 std::optional<Image> colorMatrix(const Filter& f) {
     std::array<Vector, 5> v = {f.vector("inputRVector"), f.vector("inputGVector"), f.vector("inputBVector"),
                                f.vector("inputAVector"), f.vector("inputBiasVector")};
-    float m[4][4], bias[4];
+    colorrows::Matrix matrix;
     for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) m[row][col] = static_cast<float>(v[static_cast<std::size_t>(row)][col]);
-        bias[row] = static_cast<float>(v[4][row]);
+        for (int col = 0; col < 4; ++col)
+            matrix.m[row][col] = static_cast<float>(v[static_cast<std::size_t>(row)][col]);
+        matrix.bias[row] = static_cast<float>(v[4][row]);
     }
-    // The matrix by columns: the four results at once, each summed in the
-    // same order as row by row (the same values).
-    using Float4 = float __attribute__((vector_size(16)));
-    Float4 column[4], offset;
-    for (int col = 0; col < 4; ++col) column[col] = Float4{m[0][col], m[1][col], m[2][col], m[3][col]};
-    offset = Float4{bias[0], bias[1], bias[2], bias[3]};
     Image in = input(f);
-    return pointKernel({in}, in.extent(), [=](const PixelRow& row) {
-        const float* p = row.inputs[0];
-        float* o = row.output;
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            const float a = p[3];
-            const float k = a == 1 ? 1.0f : a > 0 ? 1.0f / a : 0.0f;
-            const float c0 = p[0] * k, c1 = p[1] * k, c2 = p[2] * k;
-            const Float4 r = column[0] * c0 + column[1] * c1 + column[2] * c2 + column[3] * a + offset;
-            const Float4 premultiplied = r * r[3];
-            o[0] = premultiplied[0];
-            o[1] = premultiplied[1];
-            o[2] = premultiplied[2];
-            o[3] = r[3];
-        }
-    });
+    return pointKernel({in}, in.extent(), [matrix](const PixelRow& row) { colorrows::matrixRow(matrix, row); });
 }
 
 // --- CITemperatureAndTint ----------------------------------------------------
@@ -251,6 +232,28 @@ void declareColorAdjustmentFilters(FilterList& list) {
 
 namespace colorrows {
 
+// The matrix by columns: the four results at once, each summed in the same
+// order as row by row (the same values).
+void matrixRowPlain(const Matrix& matrix, const PixelRow& row) {
+    Float4 column[4];
+    for (int col = 0; col < 4; ++col)
+        column[col] = Float4{matrix.m[0][col], matrix.m[1][col], matrix.m[2][col], matrix.m[3][col]};
+    const Float4 offset{matrix.bias[0], matrix.bias[1], matrix.bias[2], matrix.bias[3]};
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        const float a = p[3];
+        const float k = a == 1 ? 1.0f : a > 0 ? 1.0f / a : 0.0f;
+        const float c0 = p[0] * k, c1 = p[1] * k, c2 = p[2] * k;
+        const Float4 r = column[0] * c0 + column[1] * c1 + column[2] * c2 + column[3] * a + offset;
+        const Float4 premultiplied = r * r[3];
+        o[0] = premultiplied[0];
+        o[1] = premultiplied[1];
+        o[2] = premultiplied[2];
+        o[3] = r[3];
+    }
+}
+
 // Saturation, then brightness, then contrast.
 void colorControlsPlain(const ColorControls& controls, const PixelRow& row) {
     const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
@@ -300,10 +303,50 @@ int colorControlsEight(const ColorControls& controls, const PixelRow& row) {
     return i;
 }
 
+// Eight pixels of the matrix at once, a component a register; 1 / 1 is 1,
+// so an opaque pixel needs no case of its own.
+int matrixEight(const Matrix& matrix, const PixelRow& row) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    __m256 m[4][4], bias[4];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) m[r][c] = _mm256_set1_ps(matrix.m[r][c]);
+        bias[r] = _mm256_set1_ps(matrix.bias[r]);
+    }
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
+        const lanes::Eight p = lanes::transposed(in);
+        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 c0 = _mm256_mul_ps(p.red, k), c1 = _mm256_mul_ps(p.green, k), c2 = _mm256_mul_ps(p.blue, k);
+        __m256 result[4];
+        for (int r = 0; r < 4; ++r)
+            result[r] = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[r][0], c0), _mm256_mul_ps(m[r][1], c1)),
+                                            _mm256_mul_ps(m[r][2], c2)),
+                              _mm256_mul_ps(m[r][3], p.alpha)),
+                bias[r]);
+        lanes::store(out, {_mm256_mul_ps(result[0], result[3]), _mm256_mul_ps(result[1], result[3]),
+                           _mm256_mul_ps(result[2], result[3]), result[3]});
+    }
+    return i;
+}
+
 #pragma GCC pop_options
 #endif
 
 }  // namespace
+
+void matrixRow(const Matrix& matrix, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = lanes::processorHasAVX2();
+    if (wide) done = matrixEight(matrix, row);
+#endif
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
+    const float* rest[] = {row.inputs[0] + at};
+    matrixRowPlain(matrix, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+}
 
 void colorControls(const ColorControls& controls, const PixelRow& row) {
     const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;

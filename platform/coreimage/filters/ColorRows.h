@@ -39,6 +39,15 @@ void laneRow(const PixelRow& row, const Change& change) {
     }
 }
 
+// Each component the dot product of the straight colour (with its alpha)
+// and a row of m, plus bias; the result premultiplied by its own alpha.
+struct Matrix {
+    float m[4][4] = {};
+    float bias[4] = {};
+};
+void matrixRowPlain(const Matrix& matrix, const PixelRow& row);
+void matrixRow(const Matrix& matrix, const PixelRow& row);
+
 struct ColorControls {
     float saturation = 1, brightness = 0, contrast = 1;
 };

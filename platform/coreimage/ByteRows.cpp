@@ -275,6 +275,9 @@ void roundTripEight(const float* p, float* o, int count) {
 // floats undoes.
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
+// The intrinsics' headers leave lanes undefined on purpose, which these warn of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 struct DecodedPlanes {
     // Plane k, entries 0 ... 63, 64 ... 127, 128 ... 191, 192 ... 255.
@@ -460,6 +463,7 @@ void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
     encodeEight(p, o, count - i, streamed);
 }
 
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 

@@ -35,6 +35,14 @@ inline void store(float* o, const Eight& e) {
     _mm256_storeu_ps(o + 24, _mm256_shuffle_ps(t1, t3, 0xee));
 }
 
+// 1 / alpha where alpha is above 0, else 0 (NaN included): each pixel
+// taken out of its alpha, for an opaque one a product by 1 (the same bits
+// as none).
+inline __m256 unpremultiplier(__m256 alpha) {
+    const __m256 zero = _mm256_setzero_ps();
+    return _mm256_blendv_ps(zero, _mm256_div_ps(_mm256_set1_ps(1), alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
+}
+
 }  // namespace ci::lanes
 
 #pragma GCC pop_options

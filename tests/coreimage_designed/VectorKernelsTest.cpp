@@ -238,6 +238,37 @@ TEST(ToneCurveRows, VectorRowsEqualThePlainRowsBitForBit) {
     }
 }
 
+// The photo looks in lanes give the plain row's bits, black-and-white and
+// colour, on the fixture with NaN components put in.
+TEST(LookRows, VectorRowsEqualThePlainRowsBitForBit) {
+    using ci::designed::CurvePoint;
+    using ci::designed::MonotoneCurve;
+    using ci::designed::ToneTable;
+    ci::designed::LookTables mono, colour;
+    mono.monochrome = true;
+    mono.mix = {0.3f, 0.55f, 0.15f};
+    mono.channels[0] = ToneTable::onEncoded(MonotoneCurve({{0, 0.05}, {0.5, 0.52}, {1, 0.96}}));
+    colour.saturation = 0.82f;
+    colour.channels[0] = ToneTable::onEncoded(MonotoneCurve({{0, 0.1}, {0.5, 0.57}, {1, 0.985}}));
+    colour.channels[1] = ToneTable::onEncoded(MonotoneCurve({{0, 0.075}, {0.5, 0.525}, {1, 0.95}}));
+    colour.channels[2] =
+        ToneTable::onEncoded(MonotoneCurve({{0, 0.0}, {0.25, 0.17}, {0.5, 0.47}, {0.75, 0.775}, {1, 0.98}}));
+    constexpr int kCount = 263;
+    for (const auto* look : {&mono, &colour})
+        for (int y = 0; y < 4; ++y) {
+            std::vector<float> in = fixture(kCount, y);
+            for (int i = 9; i < kCount; i += 17) in[static_cast<std::size_t>(i) * 4 + i % 3] = std::nanf("");
+            const float* inputs[] = {in.data()};
+            std::vector<float> plain(in.size(), 7), lanes(in.size(), 7);
+            ci::designed::lookRowPlain(*look, {inputs, plain.data(), kCount, 0, y});
+            ci::designed::lookRow(*look, {inputs, lanes.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(lanes[i]))
+                    << (look->monochrome ? "mono" : "colour") << " row " << y << " float " << i << ": " << plain[i]
+                    << " against " << lanes[i];
+        }
+}
+
 // Vibrance in lanes gives the plain row's bits: the fixture's grain holds
 // warm colours of middling saturation (the skin hues), greys (its lines),
 // colours past 0 and 1, clear and translucent pixels; the amounts range

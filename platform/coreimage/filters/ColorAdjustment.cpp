@@ -279,15 +279,14 @@ namespace {
 // operations in the same order as the lanes form, no fused ones.
 int colorControlsEight(const ColorControls& controls, const PixelRow& row) {
     const __m256 saturation = _mm256_set1_ps(controls.saturation), brightness = _mm256_set1_ps(controls.brightness),
-                 contrast = _mm256_set1_ps(controls.contrast), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(),
-                 one = _mm256_set1_ps(1);
+                 contrast = _mm256_set1_ps(controls.contrast), half = _mm256_set1_ps(0.5f);
     const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
     const float* in = row.inputs[0];
     float* out = row.output;
     int i = 0;
     for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
         lanes::Eight p = lanes::transposed(in);
-        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 k = lanes::unpremultiplier(p.alpha);
         __m256* components[] = {&p.red, &p.green, &p.blue};
         for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
         const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, p.red), _mm256_mul_ps(kg, p.green)),
@@ -306,7 +305,6 @@ int colorControlsEight(const ColorControls& controls, const PixelRow& row) {
 // Eight pixels of the matrix at once, a component a register; 1 / 1 is 1,
 // so an opaque pixel needs no case of its own.
 int matrixEight(const Matrix& matrix, const PixelRow& row) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     __m256 m[4][4], bias[4];
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) m[r][c] = _mm256_set1_ps(matrix.m[r][c]);
@@ -317,7 +315,7 @@ int matrixEight(const Matrix& matrix, const PixelRow& row) {
     int i = 0;
     for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
         const lanes::Eight p = lanes::transposed(in);
-        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 k = lanes::unpremultiplier(p.alpha);
         const __m256 c0 = _mm256_mul_ps(p.red, k), c1 = _mm256_mul_ps(p.green, k), c2 = _mm256_mul_ps(p.blue, k);
         __m256 result[4];
         for (int r = 0; r < 4; ++r)

@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
+#include "platform/coreimage/filters/designed/ToneLanes.h"
+#include "platform/coreimage/filters/designed/ToneRows.h"
 
 namespace ci {
 
@@ -73,30 +76,18 @@ const std::vector<PhotoLook>& looks() {
     return all;
 }
 
-struct LookTables {
-    std::array<ToneTable, 3> channels;
-};
-
 std::optional<Image> applyLook(const PhotoLook& look, const Filter& f) {
-    auto tables = std::make_shared<LookTables>();
+    auto tables = std::make_shared<designed::LookTables>();
     tables->channels[0] = ToneTable::onEncoded(MonotoneCurve(look.red));
     if (!look.monochrome) {
         tables->channels[1] = ToneTable::onEncoded(MonotoneCurve(look.green));
         tables->channels[2] = ToneTable::onEncoded(MonotoneCurve(look.blue));
     }
-    const bool mono = look.monochrome;
-    const auto mix = look.mix;
-    const float saturation = look.saturation;
-    return colorKernel(*f.image("inputImage"), [tables, mono, mix, saturation](float* c) {
-        if (mono) {
-            float y = mix[0] * c[0] + mix[1] * c[1] + mix[2] * c[2];
-            c[0] = c[1] = c[2] = tables->channels[0](y);
-            return;
-        }
-        float luma = luma709(c[0], c[1], c[2]);
-        for (int i = 0; i < 3; ++i)
-            c[i] = tables->channels[static_cast<std::size_t>(i)](luma + saturation * (c[i] - luma));
-    });
+    tables->monochrome = look.monochrome;
+    tables->mix = look.mix;
+    tables->saturation = look.saturation;
+    const Image in = *f.image("inputImage");
+    return pointKernel({in}, in.extent(), [tables](const PixelRow& row) { designed::lookRow(*tables, row); });
 }
 
 }  // namespace
@@ -111,5 +102,78 @@ void declarePhotoEffectFilters(FilterList& list) {
                         [l](const Filter& f) { return applyLook(*l, f); }});
     }
 }
+
+namespace designed {
+
+namespace {
+
+void lookChange(const LookTables& look, float* c) {
+    if (look.monochrome) {
+        float y = look.mix[0] * c[0] + look.mix[1] * c[1] + look.mix[2] * c[2];
+        c[0] = c[1] = c[2] = look.channels[0](y);
+        return;
+    }
+    float luma = luma709(c[0], c[1], c[2]);
+    for (int i = 0; i < 3; ++i)
+        c[i] = look.channels[static_cast<std::size_t>(i)](luma + look.saturation * (c[i] - luma));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels at once, each taken out of its alpha, looked and put back:
+// the same operations in the same order, no fused ones.
+int lookEight(const LookTables& look, const PixelRow& row) {
+    const __m256 saturation = _mm256_set1_ps(look.saturation);
+    const __m256 w0 = _mm256_set1_ps(look.monochrome ? look.mix[0] : 0.2126f),
+                 w1 = _mm256_set1_ps(look.monochrome ? look.mix[1] : 0.7152f),
+                 w2 = _mm256_set1_ps(look.monochrome ? look.mix[2] : 0.0722f);
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
+        lanes::Eight p = lanes::transposed(in);
+        const __m256 k = lanes::unpremultiplier(p.alpha);
+        __m256* components[] = {&p.red, &p.green, &p.blue};
+        for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
+        const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, p.red), _mm256_mul_ps(w1, p.green)),
+                                       _mm256_mul_ps(w2, p.blue));
+        if (look.monochrome) {
+            const __m256 grey = _mm256_mul_ps(toneOfEight(look.channels[0].values(), y), p.alpha);
+            p.red = p.green = p.blue = grey;
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                const __m256 v = _mm256_add_ps(y, _mm256_mul_ps(saturation, _mm256_sub_ps(*components[c], y)));
+                *components[c] =
+                    _mm256_mul_ps(toneOfEight(look.channels[static_cast<std::size_t>(c)].values(), v), p.alpha);
+            }
+        }
+        lanes::store(out, p);
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void lookRowPlain(const LookTables& look, const PixelRow& row) {
+    colorRow(row, [&look](float* c) { lookChange(look, c); });
+}
+
+void lookRow(const LookTables& look, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = lanes::processorHasAVX2();
+    if (wide) done = lookEight(look, row);
+#endif
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
+    const float* rest[] = {row.inputs[0] + at};
+    lookRowPlain(look, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+}
+
+}  // namespace designed
 
 }  // namespace ci

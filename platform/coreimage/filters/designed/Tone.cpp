@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/ToneLanes.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
 
 namespace ci {
@@ -195,7 +196,7 @@ int vibranceEight(float amount, const PixelRow& row) {
     int i = 0;
     for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
         lanes::Eight p = lanes::transposed(in);
-        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 k = lanes::unpremultiplier(p.alpha);
         const __m256 r = _mm256_mul_ps(p.red, k), g = _mm256_mul_ps(p.green, k), b = _mm256_mul_ps(p.blue, k);
         const __m256 hi = largerOf(largerOf(r, g), b), lo = smallerOf(smallerOf(r, g), b);
         const __m256 changes = _mm256_and_ps(_mm256_cmp_ps(hi, lo, _CMP_GT_OQ), _mm256_cmp_ps(hi, zero, _CMP_GT_OQ));
@@ -237,33 +238,16 @@ int vibranceEight(float amount, const PixelRow& row) {
     return i;
 }
 
-// The table's values for eight components: below or at 0 (and NaN) the
-// first, at 1 or above the last, between them the two steps either side
-// mixed, as ToneTable's operator() gives them.
-inline __m256 toneOfEight(const float* table, __m256 v) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
-    const __m256 above = _mm256_cmp_ps(v, zero, _CMP_GT_OQ);
-    const __m256 inside = _mm256_and_ps(above, _mm256_cmp_ps(v, one, _CMP_LT_OQ));
-    const __m256 x = _mm256_mul_ps(_mm256_and_ps(v, inside), _mm256_set1_ps(float(ToneTable::kSteps)));
-    const __m256i step = _mm256_cvttps_epi32(x);
-    const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(step));
-    const __m256 lo = _mm256_i32gather_ps(table, step, 4), hi = _mm256_i32gather_ps(table + 1, step, 4);
-    const __m256 mixed = _mm256_add_ps(lo, _mm256_mul_ps(f, _mm256_sub_ps(hi, lo)));
-    const __m256 ends = _mm256_blendv_ps(_mm256_set1_ps(table[0]), _mm256_set1_ps(table[ToneTable::kSteps]), above);
-    return _mm256_blendv_ps(ends, mixed, inside);
-}
-
 // Eight pixels at once, each taken out of its alpha, toned and put back (for
 // an opaque one a product by 1 each way, the same bits).
 int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     const float* table = tones.values();
     const float* in = row.inputs[0];
     float* out = row.output;
     int i = 0;
     for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
         lanes::Eight p = lanes::transposed(in);
-        const __m256 k = _mm256_blendv_ps(zero, _mm256_div_ps(one, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        const __m256 k = lanes::unpremultiplier(p.alpha);
         for (__m256* c : {&p.red, &p.green, &p.blue})
             *c = _mm256_mul_ps(toneOfEight(table, _mm256_mul_ps(*c, k)), p.alpha);
         lanes::store(out, p);

@@ -269,6 +269,31 @@ TEST(LookRows, VectorRowsEqualThePlainRowsBitForBit) {
         }
 }
 
+// Toning in lanes gives the plain row's bits: black (no colour to carry),
+// white and nearly white tints (luma at or past 1), a warm and a deep blue
+// one, at intensities below, at and past 1.
+TEST(TonedRows, VectorRowsEqualThePlainRowsBitForBit) {
+    const float tints[][3] = {{0, 0, 0}, {1, 1, 1}, {1.0f, 1.0f, 0.999f}, {0.4f, 0.21f, 0.08f}, {0.02f, 0.05f, 0.6f}};
+    constexpr int kCount = 251;
+    for (const auto& tint : tints)
+        for (const float intensity : {-0.3f, 0.5f, 1.0f, 1.7f}) {
+            ci::designed::Toning toning{{tint[0], tint[1], tint[2]}, 0, intensity};
+            toning.tintLuma = 0.2126f * tint[0] + 0.7152f * tint[1] + 0.0722f * tint[2];
+            for (int y = 0; y < 3; ++y) {
+                std::vector<float> in = fixture(kCount, y);
+                for (int i = 9; i < kCount; i += 17) in[static_cast<std::size_t>(i) * 4 + i % 3] = std::nanf("");
+                const float* inputs[] = {in.data()};
+                std::vector<float> plain(in.size(), 7), lanes(in.size(), 7);
+                ci::designed::tonedRowPlain(toning, {inputs, plain.data(), kCount, 0, y});
+                ci::designed::tonedRow(toning, {inputs, lanes.data(), kCount, 0, y});
+                for (std::size_t i = 0; i < plain.size(); ++i)
+                    ASSERT_EQ(bits(plain[i]), bits(lanes[i]))
+                        << "tint " << tint[0] << " " << tint[1] << " " << tint[2] << " intensity " << intensity
+                        << " float " << i << ": " << plain[i] << " against " << lanes[i];
+            }
+        }
+}
+
 // Vibrance in lanes gives the plain row's bits: the fixture's grain holds
 // warm colours of middling saturation (the skin hues), greys (its lines),
 // colours past 0 and 1, clear and translucent pixels; the amounts range

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "platform/coreimage/ColorMath.h"
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Families.h"
+#include "platform/coreimage/filters/designed/ToneRows.h"
 
 namespace ci {
 
@@ -20,21 +22,13 @@ Parameter inputImage() { return imageParameter("inputImage", "The image to tone.
 // mixed toward white. Both keep y as the result's luminance. Intensity
 // mixes the toned picture with the original (past 1 it pushes further).
 Image toned(const Image& in, const Color& tint, float intensity) {
-    const float t[3] = {srgbToLinear(static_cast<float>(std::clamp(tint.r, 0.0, 1.0))),
-                        srgbToLinear(static_cast<float>(std::clamp(tint.g, 0.0, 1.0))),
-                        srgbToLinear(static_cast<float>(std::clamp(tint.b, 0.0, 1.0)))};
-    const float ty = luma709(t[0], t[1], t[2]);
-    return colorKernel(in, [t0 = t[0], t1 = t[1], t2 = t[2], ty, intensity](float* c) {
-        const float tint[3] = {t0, t1, t2};
-        float y = std::max(luma709(c[0], c[1], c[2]), 0.0f);
-        float m[3];
-        for (int i = 0; i < 3; ++i) {
-            if (ty <= 1e-6f) m[i] = y;  // a black tint has no colour to carry
-            else if (y <= ty || ty >= 1) m[i] = tint[i] * (y / ty);
-            else m[i] = tint[i] + (1 - tint[i]) * ((y - ty) / (1 - ty));
-        }
-        for (int i = 0; i < 3; ++i) c[i] += intensity * (m[i] - c[i]);
-    });
+    designed::Toning toning{{srgbToLinear(static_cast<float>(std::clamp(tint.r, 0.0, 1.0))),
+                             srgbToLinear(static_cast<float>(std::clamp(tint.g, 0.0, 1.0))),
+                             srgbToLinear(static_cast<float>(std::clamp(tint.b, 0.0, 1.0)))},
+                            0,
+                            intensity};
+    toning.tintLuma = luma709(toning.tint[0], toning.tint[1], toning.tint[2]);
+    return pointKernel({in}, in.extent(), [toning](const PixelRow& row) { designed::tonedRow(toning, row); });
 }
 
 std::optional<Image> colorMonochrome(const Filter& f) {
@@ -69,5 +63,86 @@ void declareMonochromeFilters(FilterList& list) {
                     ExtentRule::Input,
                     sepiaTone});
 }
+
+namespace designed {
+
+namespace {
+
+void tonedChange(const Toning& toning, float* c) {
+    const float ty = toning.tintLuma;
+    float y = std::max(luma709(c[0], c[1], c[2]), 0.0f);
+    float m[3];
+    for (int i = 0; i < 3; ++i) {
+        if (ty <= 1e-6f) m[i] = y;  // a black tint has no colour to carry
+        else if (y <= ty || ty >= 1) m[i] = toning.tint[i] * (y / ty);
+        else m[i] = toning.tint[i] + (1 - toning.tint[i]) * ((y - ty) / (1 - ty));
+    }
+    for (int i = 0; i < 3; ++i) c[i] += toning.intensity * (m[i] - c[i]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight pixels at once, each taken out of its alpha, toned and put back:
+// both sides of the tint's branch worked out and chosen between, the same
+// operations in the same order, no fused ones.
+int tonedEight(const Toning& toning, const PixelRow& row) {
+    const float ty = toning.tintLuma;
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), tintLuma = _mm256_set1_ps(ty),
+                 intensity = _mm256_set1_ps(toning.intensity);
+    const float* in = row.inputs[0];
+    float* out = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
+        lanes::Eight p = lanes::transposed(in);
+        const __m256 k = lanes::unpremultiplier(p.alpha);
+        __m256* components[] = {&p.red, &p.green, &p.blue};
+        for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
+        const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red),
+                                                        _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
+                                          _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
+        const __m256 y = _mm256_blendv_ps(luma, zero, _mm256_cmp_ps(luma, zero, _CMP_LT_OQ));
+        const __m256 darker = ty >= 1 ? _mm256_cmp_ps(y, y, _CMP_EQ_UQ) : _mm256_cmp_ps(y, tintLuma, _CMP_LE_OQ);
+        for (int c = 0; c < 3; ++c) {
+            const __m256 t = _mm256_set1_ps(toning.tint[c]);
+            __m256 m = y;
+            if (!(ty <= 1e-6f)) {
+                const __m256 below = _mm256_mul_ps(t, _mm256_div_ps(y, tintLuma));
+                const __m256 above = _mm256_add_ps(
+                    t, _mm256_mul_ps(_mm256_sub_ps(one, t),
+                                     _mm256_div_ps(_mm256_sub_ps(y, tintLuma), _mm256_sub_ps(one, tintLuma))));
+                m = _mm256_blendv_ps(above, below, darker);
+            }
+            const __m256 toned =
+                _mm256_add_ps(*components[c], _mm256_mul_ps(intensity, _mm256_sub_ps(m, *components[c])));
+            *components[c] = _mm256_mul_ps(toned, p.alpha);
+        }
+        lanes::store(out, p);
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void tonedRowPlain(const Toning& toning, const PixelRow& row) {
+    colorRow(row, [&toning](float* c) { tonedChange(toning, c); });
+}
+
+void tonedRow(const Toning& toning, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = lanes::processorHasAVX2();
+    if (wide) done = tonedEight(toning, row);
+#endif
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
+    const float* rest[] = {row.inputs[0] + at};
+    tonedRowPlain(toning, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+}
+
+}  // namespace designed
 
 }  // namespace ci

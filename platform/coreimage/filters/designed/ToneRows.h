@@ -1,5 +1,5 @@
 #pragma once
-// The rows of the tone curve, the photo looks and vibrance: pixel by pixel,
+// The rows of the tone curve, the photo looks, toning and vibrance: pixel by pixel,
 // and the same values eight pixels at a time where the processor has the
 // lanes for it.
 // The rows of the highlight and shadow adjustment: pixel by pixel, and the
@@ -30,6 +30,16 @@ struct LookTables {
 };
 void lookRowPlain(const LookTables& look, const PixelRow& row);
 void lookRow(const LookTables& look, const PixelRow& row);
+
+// Toned black and white: the tint's linear colour and its luma, and how far
+// the picture goes toward its toned form.
+struct Toning {
+    float tint[3] = {};
+    float tintLuma = 0;
+    float intensity = 1;
+};
+void tonedRowPlain(const Toning& toning, const PixelRow& row);
+void tonedRow(const Toning& toning, const PixelRow& row);
 
 struct HighlightShadow {
     float shadows = 0, dimming = 0;  // the shadow amount, one less the highlight amount

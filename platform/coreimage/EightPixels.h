@@ -43,6 +43,24 @@ inline __m256 unpremultiplier(__m256 alpha) {
     return _mm256_blendv_ps(zero, _mm256_div_ps(_mm256_set1_ps(1), alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
 }
 
+// The whole eights of `count` pixels: each pixel's straight colour (out of
+// its alpha) through change(red, green, blue), which edits the registers,
+// and back into the alpha. How many pixels it took.
+template <class Change>
+int straightEights(const float* in, float* out, int count, const Change& change) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8, in += 32, out += 32) {
+        Eight p = transposed(in);
+        const __m256 k = unpremultiplier(p.alpha);
+        p.red = _mm256_mul_ps(p.red, k), p.green = _mm256_mul_ps(p.green, k), p.blue = _mm256_mul_ps(p.blue, k);
+        change(p.red, p.green, p.blue);
+        p.red = _mm256_mul_ps(p.red, p.alpha), p.green = _mm256_mul_ps(p.green, p.alpha);
+        p.blue = _mm256_mul_ps(p.blue, p.alpha);
+        store(out, p);
+    }
+    return i;
+}
+
 }  // namespace ci::lanes
 
 #pragma GCC pop_options
@@ -53,6 +71,11 @@ namespace ci::lanes {
 inline bool processorHasAVX2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+}
+// The same, asked once.
+inline bool hasEight() {
+    static const bool has = processorHasAVX2();
+    return has;
 }
 
 }  // namespace ci::lanes

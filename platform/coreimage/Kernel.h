@@ -84,6 +84,24 @@ struct PixelRow {
 };
 using RowFunction = std::function<void(const PixelRow&)>;
 
+// The pixels of a row of one input after its first `done`, as a row of
+// their own: for the plain form to finish what a vector form began.
+class RowAfter {
+public:
+    RowAfter(const PixelRow& row, int done)
+        : input_{row.inputs[0] + static_cast<std::ptrdiff_t>(done) * 4}, row_{input_,
+                                                                              row.output +
+                                                                                  static_cast<std::ptrdiff_t>(done) * 4,
+                                                                              row.count - done, row.x + done, row.y} {}
+    RowAfter(const RowAfter&) = delete;
+    RowAfter& operator=(const RowAfter&) = delete;
+    const PixelRow& row() const { return row_; }
+
+private:
+    const float* input_[1];
+    PixelRow row_;
+};
+
 // Runs `function` over every row of `inputs` (images of region's size, any
 // format, cast to 4 float bands), on libvips' worker threads. The function is
 // called concurrently and must not keep state between calls.

@@ -269,37 +269,42 @@ void colorControlsPlain(const ColorControls& controls, const PixelRow& row) {
 
 namespace {
 
+// The lanes form: a pixel's components side by side.
+void colorControlsLanes(const ColorControls& controls, const PixelRow& row) {
+    const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
+    laneRow(row, [=](Float4& c) {
+        const Float4 luma = splat(luma709(c[0], c[1], c[2]));
+        Float4 v = luma + saturation * (c - luma);
+        v += brightness;
+        c = (v - 0.5f) * contrast + 0.5f;
+    });
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Eight pixels at once, a component a register. Opaque or not, each pixel is
-// taken out of its alpha, changed and put back: for an opaque one that is a
-// product by 1 each way, the same bits as the change alone. The same
-// operations in the same order as the lanes form, no fused ones.
-int colorControlsEight(const ColorControls& controls, const PixelRow& row) {
-    const __m256 saturation = _mm256_set1_ps(controls.saturation), brightness = _mm256_set1_ps(controls.brightness),
-                 contrast = _mm256_set1_ps(controls.contrast), half = _mm256_set1_ps(0.5f);
-    const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
-        lanes::Eight p = lanes::transposed(in);
-        const __m256 k = lanes::unpremultiplier(p.alpha);
-        __m256* components[] = {&p.red, &p.green, &p.blue};
-        for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
-        const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, p.red), _mm256_mul_ps(kg, p.green)),
-                                          _mm256_mul_ps(kb, p.blue));
-        for (__m256* c : components) {
+// Eight pixels at once, a component a register: the same operations in the
+// same order as the lanes form, no fused ones.
+struct ControlsInEights {
+    __m256 saturation, brightness, contrast;
+    void operator()(__m256& red, __m256& green, __m256& blue) const {
+        const __m256 half = _mm256_set1_ps(0.5f);
+        const __m256 luma = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), green)),
+            _mm256_mul_ps(_mm256_set1_ps(0.0722f), blue));
+        for (__m256* c : {&red, &green, &blue}) {
             __m256 v = _mm256_add_ps(luma, _mm256_mul_ps(saturation, _mm256_sub_ps(*c, luma)));
             v = _mm256_add_ps(v, brightness);
-            v = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(v, half), contrast), half);
-            *c = _mm256_mul_ps(v, p.alpha);
+            *c = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(v, half), contrast), half);
         }
-        lanes::store(out, p);
     }
-    return i;
+};
+
+int colorControlsEight(const ColorControls& controls, const PixelRow& row) {
+    const ControlsInEights change{_mm256_set1_ps(controls.saturation), _mm256_set1_ps(controls.brightness),
+                                  _mm256_set1_ps(controls.contrast)};
+    return lanes::straightEights(row.inputs[0], row.output, row.count, change);
 }
 
 // Eight pixels of the matrix at once, a component a register; 1 / 1 is 1,
@@ -336,31 +341,17 @@ int matrixEight(const Matrix& matrix, const PixelRow& row) {
 }  // namespace
 
 void matrixRow(const Matrix& matrix, const PixelRow& row) {
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = matrixEight(matrix, row);
+    if (lanes::hasEight()) return matrixRowPlain(matrix, RowAfter(row, matrixEight(matrix, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    matrixRowPlain(matrix, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+    matrixRowPlain(matrix, row);
 }
 
 void colorControls(const ColorControls& controls, const PixelRow& row) {
-    const float saturation = controls.saturation, brightness = controls.brightness, contrast = controls.contrast;
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = colorControlsEight(controls, row);
+    if (lanes::hasEight()) return colorControlsLanes(controls, RowAfter(row, colorControlsEight(controls, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    laneRow(PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y}, [=](Float4& c) {
-        const Float4 luma = splat(luma709(c[0], c[1], c[2]));
-        Float4 v = luma + saturation * (c - luma);
-        v += brightness;
-        c = (v - 0.5f) * contrast + 0.5f;
-    });
+    colorControlsLanes(controls, row);
 }
 
 }  // namespace colorrows

@@ -84,26 +84,20 @@ void tonedChange(const Toning& toning, float* c) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Eight pixels at once, each taken out of its alpha, toned and put back:
-// both sides of the tint's branch worked out and chosen between, the same
-// operations in the same order, no fused ones.
-int tonedEight(const Toning& toning, const PixelRow& row) {
-    const float ty = toning.tintLuma;
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), tintLuma = _mm256_set1_ps(ty),
-                 intensity = _mm256_set1_ps(toning.intensity);
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
-        lanes::Eight p = lanes::transposed(in);
-        const __m256 k = lanes::unpremultiplier(p.alpha);
-        __m256* components[] = {&p.red, &p.green, &p.blue};
-        for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
-        const __m256 luma = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red),
-                                                        _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
-                                          _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
+// Eight pixels at once: both sides of the tint's branch worked out and chosen
+// between, the same operations in the same order, no fused ones.
+struct TonedInEights {
+    const Toning& toning;
+    void operator()(__m256& red, __m256& green, __m256& blue) const {
+        const float ty = toning.tintLuma;
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), tintLuma = _mm256_set1_ps(ty),
+                     intensity = _mm256_set1_ps(toning.intensity);
+        const __m256 luma = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), green)),
+            _mm256_mul_ps(_mm256_set1_ps(0.0722f), blue));
         const __m256 y = _mm256_blendv_ps(luma, zero, _mm256_cmp_ps(luma, zero, _CMP_LT_OQ));
         const __m256 darker = ty >= 1 ? _mm256_cmp_ps(y, y, _CMP_EQ_UQ) : _mm256_cmp_ps(y, tintLuma, _CMP_LE_OQ);
+        __m256* components[] = {&red, &green, &blue};
         for (int c = 0; c < 3; ++c) {
             const __m256 t = _mm256_set1_ps(toning.tint[c]);
             __m256 m = y;
@@ -114,13 +108,13 @@ int tonedEight(const Toning& toning, const PixelRow& row) {
                                      _mm256_div_ps(_mm256_sub_ps(y, tintLuma), _mm256_sub_ps(one, tintLuma))));
                 m = _mm256_blendv_ps(above, below, darker);
             }
-            const __m256 toned =
-                _mm256_add_ps(*components[c], _mm256_mul_ps(intensity, _mm256_sub_ps(m, *components[c])));
-            *components[c] = _mm256_mul_ps(toned, p.alpha);
+            *components[c] = _mm256_add_ps(*components[c], _mm256_mul_ps(intensity, _mm256_sub_ps(m, *components[c])));
         }
-        lanes::store(out, p);
     }
-    return i;
+};
+
+int tonedEight(const Toning& toning, const PixelRow& row) {
+    return lanes::straightEights(row.inputs[0], row.output, row.count, TonedInEights{toning});
 }
 
 #pragma GCC pop_options
@@ -133,14 +127,10 @@ void tonedRowPlain(const Toning& toning, const PixelRow& row) {
 }
 
 void tonedRow(const Toning& toning, const PixelRow& row) {
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = tonedEight(toning, row);
+    if (lanes::hasEight()) return tonedRowPlain(toning, RowAfter(row, tonedEight(toning, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    tonedRowPlain(toning, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+    tonedRowPlain(toning, row);
 }
 
 }  // namespace designed

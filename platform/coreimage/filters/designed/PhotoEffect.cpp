@@ -122,36 +122,30 @@ void lookChange(const LookTables& look, float* c) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Eight pixels at once, each taken out of its alpha, looked and put back:
-// the same operations in the same order, no fused ones.
-int lookEight(const LookTables& look, const PixelRow& row) {
-    const __m256 saturation = _mm256_set1_ps(look.saturation);
-    const __m256 w0 = _mm256_set1_ps(look.monochrome ? look.mix[0] : 0.2126f),
-                 w1 = _mm256_set1_ps(look.monochrome ? look.mix[1] : 0.7152f),
-                 w2 = _mm256_set1_ps(look.monochrome ? look.mix[2] : 0.0722f);
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
-        lanes::Eight p = lanes::transposed(in);
-        const __m256 k = lanes::unpremultiplier(p.alpha);
-        __m256* components[] = {&p.red, &p.green, &p.blue};
-        for (__m256* c : components) *c = _mm256_mul_ps(*c, k);
-        const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, p.red), _mm256_mul_ps(w1, p.green)),
-                                       _mm256_mul_ps(w2, p.blue));
-        if (look.monochrome) {
-            const __m256 grey = _mm256_mul_ps(toneOfEight(look.channels[0].values(), y), p.alpha);
-            p.red = p.green = p.blue = grey;
-        } else {
-            for (int c = 0; c < 3; ++c) {
-                const __m256 v = _mm256_add_ps(y, _mm256_mul_ps(saturation, _mm256_sub_ps(*components[c], y)));
-                *components[c] =
-                    _mm256_mul_ps(toneOfEight(look.channels[static_cast<std::size_t>(c)].values(), v), p.alpha);
-            }
+// Eight pixels at once: the same operations in the same order, no fused ones.
+struct LookInEights {
+    const LookTables& look;
+    void operator()(__m256& red, __m256& green, __m256& blue) const {
+        const bool mono = look.monochrome;
+        const __m256 y =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(mono ? look.mix[0] : 0.2126f), red),
+                                        _mm256_mul_ps(_mm256_set1_ps(mono ? look.mix[1] : 0.7152f), green)),
+                          _mm256_mul_ps(_mm256_set1_ps(mono ? look.mix[2] : 0.0722f), blue));
+        if (mono) {
+            red = green = blue = toneOfEight(look.channels[0].values(), y);
+            return;
         }
-        lanes::store(out, p);
+        __m256* components[] = {&red, &green, &blue};
+        for (int c = 0; c < 3; ++c) {
+            const __m256 v =
+                _mm256_add_ps(y, _mm256_mul_ps(_mm256_set1_ps(look.saturation), _mm256_sub_ps(*components[c], y)));
+            *components[c] = toneOfEight(look.channels[static_cast<std::size_t>(c)].values(), v);
+        }
     }
-    return i;
+};
+
+int lookEight(const LookTables& look, const PixelRow& row) {
+    return lanes::straightEights(row.inputs[0], row.output, row.count, LookInEights{look});
 }
 
 #pragma GCC pop_options
@@ -164,14 +158,10 @@ void lookRowPlain(const LookTables& look, const PixelRow& row) {
 }
 
 void lookRow(const LookTables& look, const PixelRow& row) {
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = lookEight(look, row);
+    if (lanes::hasEight()) return lookRowPlain(look, RowAfter(row, lookEight(look, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    lookRowPlain(look, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+    lookRowPlain(look, row);
 }
 
 }  // namespace designed

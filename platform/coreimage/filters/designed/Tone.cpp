@@ -186,18 +186,13 @@ inline __m256 bumpEight(__m256 v, float c, float w) {
 
 // Eight pixels at once, a component a register: both sides of each branch
 // worked out and chosen between, the same operations in the same order, no
-// fused ones. Opaque or not, each pixel is taken out of its alpha, changed
-// and put back: for an opaque one a product by 1 each way, the same bits.
-int vibranceEight(float amount, const PixelRow& row) {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), sign = _mm256_set1_ps(-0.0f);
-    const __m256 noLimit = _mm256_set1_ps(std::numeric_limits<float>::infinity());
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
-        lanes::Eight p = lanes::transposed(in);
-        const __m256 k = lanes::unpremultiplier(p.alpha);
-        const __m256 r = _mm256_mul_ps(p.red, k), g = _mm256_mul_ps(p.green, k), b = _mm256_mul_ps(p.blue, k);
+// fused ones.
+struct VibranceInEights {
+    float amount;
+    void operator()(__m256& red, __m256& green, __m256& blue) const {
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), sign = _mm256_set1_ps(-0.0f);
+        const __m256 noLimit = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+        const __m256 r = red, g = green, b = blue;
         const __m256 hi = largerOf(largerOf(r, g), b), lo = smallerOf(smallerOf(r, g), b);
         const __m256 changes = _mm256_and_ps(_mm256_cmp_ps(hi, lo, _CMP_GT_OQ), _mm256_cmp_ps(hi, zero, _CMP_GT_OQ));
         const __m256 spread = _mm256_sub_ps(hi, lo);
@@ -227,32 +222,24 @@ int vibranceEight(float amount, const PixelRow& row) {
             _mm256_blendv_ps(noLimit, _mm256_div_ps(_mm256_sub_ps(one, y), above),
                              _mm256_and_ps(_mm256_cmp_ps(above, zero, _CMP_GT_OQ), _mm256_cmp_ps(y, one, _CMP_LT_OQ)));
         gain = largerOf(smallerOf(gain, smallerOf(lower, upper)), zero);
-        __m256* components[] = {&p.red, &p.green, &p.blue};
-        const __m256 straight[] = {r, g, b};
-        for (int c = 0; c < 3; ++c) {
-            const __m256 changed = _mm256_add_ps(y, _mm256_mul_ps(gain, _mm256_sub_ps(straight[c], y)));
-            *components[c] = _mm256_mul_ps(_mm256_blendv_ps(straight[c], changed, changes), p.alpha);
-        }
-        lanes::store(out, p);
+        for (__m256* c : {&red, &green, &blue})
+            *c = _mm256_blendv_ps(*c, _mm256_add_ps(y, _mm256_mul_ps(gain, _mm256_sub_ps(*c, y))), changes);
     }
-    return i;
+};
+
+int vibranceEight(float amount, const PixelRow& row) {
+    return lanes::straightEights(row.inputs[0], row.output, row.count, VibranceInEights{amount});
 }
 
-// Eight pixels at once, each taken out of its alpha, toned and put back (for
-// an opaque one a product by 1 each way, the same bits).
-int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
-    const float* table = tones.values();
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    int i = 0;
-    for (; i + 8 <= row.count; i += 8, in += 32, out += 32) {
-        lanes::Eight p = lanes::transposed(in);
-        const __m256 k = lanes::unpremultiplier(p.alpha);
-        for (__m256* c : {&p.red, &p.green, &p.blue})
-            *c = _mm256_mul_ps(toneOfEight(table, _mm256_mul_ps(*c, k)), p.alpha);
-        lanes::store(out, p);
+struct TonesInEights {
+    const float* table;
+    void operator()(__m256& red, __m256& green, __m256& blue) const {
+        for (__m256* c : {&red, &green, &blue}) *c = toneOfEight(table, *c);
     }
-    return i;
+};
+
+int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
+    return lanes::straightEights(row.inputs[0], row.output, row.count, TonesInEights{tones.values()});
 }
 
 #pragma GCC pop_options
@@ -267,14 +254,10 @@ void toneCurveRowPlain(const ToneTable& tones, const PixelRow& row) {
 }
 
 void toneCurveRow(const ToneTable& tones, const PixelRow& row) {
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = toneCurveEight(tones, row);
+    if (lanes::hasEight()) return toneCurveRowPlain(tones, RowAfter(row, toneCurveEight(tones, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    toneCurveRowPlain(tones, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+    toneCurveRowPlain(tones, row);
 }
 
 void vibranceRowPlain(float amount, const PixelRow& row) {
@@ -282,14 +265,10 @@ void vibranceRowPlain(float amount, const PixelRow& row) {
 }
 
 void vibranceRow(float amount, const PixelRow& row) {
-    int done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = lanes::processorHasAVX2();
-    if (wide) done = vibranceEight(amount, row);
+    if (lanes::hasEight()) return vibranceRowPlain(amount, RowAfter(row, vibranceEight(amount, row)).row());
 #endif
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(done) * 4;
-    const float* rest[] = {row.inputs[0] + at};
-    vibranceRowPlain(amount, PixelRow{rest, row.output + at, row.count - done, row.x + done, row.y});
+    vibranceRowPlain(amount, row);
 }
 
 void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around, const PixelRow& row) {

@@ -42,7 +42,7 @@ PixelBytes unclearedBytes(std::size_t size) {
 PixelBytes clearedBytes(std::size_t size) {
     PixelBytes bytes(size);
     if (size < kSlice) {
-        std::memset(bytes.data(), 0, size);
+        if (size > 0) std::memset(bytes.data(), 0, size);  // an empty vector may hold no pointer
         return bytes;
     }
     // The workers clear it, a slice each, which faults the pages in too.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
 
 namespace ci::detail {
@@ -71,22 +72,9 @@ vips::VImage shrunk(const vips::VImage& input, int f, bool rows) {
     vips::VImage source = input.format() == VIPS_FORMAT_FLOAT ? input : input.cast(VIPS_FORMAT_FLOAT);
     if (f <= 1) return source;
     if ((rows ? source.height() : source.width()) % f != 0) throw vips::VError("coreimage: shrink by a non-divisor");
-    VipsImage* out = vips_image_new();
-    g_object_set_data_full(G_OBJECT(out), "ci-shrink-input", new vips::VImage(source),
-                           [](gpointer p) { delete static_cast<vips::VImage*>(p); });
-    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_SMALLTILE, source.get_image(), nullptr)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    if (rows) out->Ysize = source.height() / f;
-    else out->Xsize = source.width() / f;
-    auto* job = new ShrinkJob{f, rows, source.bands()};
-    g_object_set_data_full(G_OBJECT(out), "ci-shrink-job", job, [](gpointer p) { delete static_cast<ShrinkJob*>(p); });
-    if (vips_image_generate(out, vips_start_one, shrinkBlocks, vips_stop_one, source.get_image(), job)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    return vips::VImage(out);
+    return generatedFromOne(
+        source, rows ? source.width() : source.width() / f, rows ? source.height() / f : source.height(), shrinkBlocks,
+        new ShrinkJob{f, rows, source.bands()}, [](gpointer p) { delete static_cast<ShrinkJob*>(p); });
 }
 
 }  // namespace

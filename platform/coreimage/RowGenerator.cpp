@@ -116,25 +116,33 @@ void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction&
     if (failed) throw vips::VError();
 }
 
-vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFunction function) {
-    vips::VImage source = input.format() == VIPS_FORMAT_FLOAT ? input : input.cast(VIPS_FORMAT_FLOAT);
+vips::VImage generatedFromOne(const vips::VImage& source, int width, int height, VipsGenerateFn generate, void* job,
+                              GDestroyNotify freeJob) {
     VipsImage* out = vips_image_new();
-    g_object_set_data_full(G_OBJECT(out), "ci-tile-input", new vips::VImage(source),
+    g_object_set_data_full(G_OBJECT(out), "ci-generated-job", job, freeJob);
+    g_object_set_data_full(G_OBJECT(out), "ci-generated-input", new vips::VImage(source),
                            [](gpointer p) { delete static_cast<vips::VImage*>(p); });
     if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_SMALLTILE, source.get_image(), nullptr)) {
         g_object_unref(out);
         throw vips::VError();
     }
-    out->Xsize = (source.width() - 2 * shape.reachX) / shape.factorX;
-    out->Ysize = (source.height() - 2 * shape.reachY) / shape.factorY;
-    out->Type = VIPS_INTERPRETATION_MULTIBAND;
-    auto* job = new TileJob{std::move(function), shape};
-    g_object_set_data_full(G_OBJECT(out), "ci-tile-job", job, [](gpointer p) { delete static_cast<TileJob*>(p); });
-    if (vips_image_generate(out, vips_start_one, generateTile, vips_stop_one, source.get_image(), job)) {
+    out->Xsize = width;
+    out->Ysize = height;
+    if (vips_image_generate(out, vips_start_one, generate, vips_stop_one, source.get_image(), job)) {
         g_object_unref(out);
         throw vips::VError();
     }
     return vips::VImage(out);
+}
+
+vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFunction function) {
+    vips::VImage source = input.format() == VIPS_FORMAT_FLOAT ? input : input.cast(VIPS_FORMAT_FLOAT);
+    vips::VImage out = generatedFromOne(source, (source.width() - 2 * shape.reachX) / shape.factorX,
+                                        (source.height() - 2 * shape.reachY) / shape.factorY, generateTile,
+                                        new TileJob{std::move(function), shape},
+                                        [](gpointer p) { delete static_cast<TileJob*>(p); });
+    out.get_image()->Type = VIPS_INTERPRETATION_MULTIBAND;
+    return out;
 }
 
 vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands, VipsBandFormat format,

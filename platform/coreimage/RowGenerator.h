@@ -34,6 +34,12 @@ struct TileShape {
 };
 vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFunction function);
 
+// A width x height image that libvips' `generate` computes from `source`
+// (held as long as the image), with one region on the source as its
+// sequence and `job`, freed by `freeJob` with the image, as its client data.
+vips::VImage generatedFromOne(const vips::VImage& source, int width, int height, VipsGenerateFn generate, void* job,
+                              GDestroyNotify freeJob);
+
 // libvips' tile side (SchedulingPolicy.h).
 inline constexpr int kTileSide = img::policy::kTileSide;
 

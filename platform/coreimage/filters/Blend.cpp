@@ -285,8 +285,7 @@ void separableRow(const PixelRow& row) {
 #if defined(__x86_64__) || defined(__i386__)
     // Soft light, the films' mode, is the one whose work outweighs its reads.
     if constexpr (std::is_same_v<F, SoftLight>) {
-        static const bool wide = lanes::processorHasAVX2();
-        if (wide) return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
+        if (lanes::hasEight()) return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
     }
 #endif
     separablePixels<F>(row.inputs[0], row.inputs[1], row.output, row.count);

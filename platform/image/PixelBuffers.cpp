@@ -23,7 +23,14 @@ void faultIn(std::uint8_t* begin, std::size_t size) {
     if (first >= end) return;
     inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
         const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
-        madvise(reinterpret_cast<void*>(from), std::min<std::uintptr_t>(kSlice, end - from), MADV_POPULATE_WRITE);
+        const std::uintptr_t length = std::min<std::uintptr_t>(kSlice, end - from);
+        // A slice the heap had back is present already (at least at both
+        // ends); asking again would walk its pages for nothing.
+        unsigned char head = 0, tail = 0;
+        if (mincore(reinterpret_cast<void*>(from), kPage, &head) == 0 &&
+            mincore(reinterpret_cast<void*>(from + length - kPage), kPage, &tail) == 0 && (head & tail & 1))
+            return;
+        madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
     });
 #else
     (void)begin;

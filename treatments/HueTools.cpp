@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TREATMENTS_HUE_AVX2 1
+#endif
+
 #include "platform/coreimage/Context.h"
+#include "platform/coreimage/EightPixels.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
 
@@ -38,7 +44,86 @@ inline double hueOfPixel(const std::uint8_t* p, const std::array<double, 256>& u
     return hueOf(unit[premultiplied(p[0], a)], unit[premultiplied(p[1], a)], unit[premultiplied(p[2], a)]);
 }
 
+// Kept pixels are the premultiplied colour made opaque; the others are left
+// as they are (cleared).
+inline void keep(const std::uint8_t* p, std::uint8_t* q) {
+    const std::uint8_t a = p[3];
+    q[0] = premultiplied(p[0], a);
+    q[1] = premultiplied(p[1], a);
+    q[2] = premultiplied(p[2], a);
+    q[3] = 255;
+}
+
+void maskRowPlain(const std::uint8_t* p, std::uint8_t* q, std::size_t pixels, double target, double tolerance) {
+    const auto& unit = unitComponents();
+    for (std::size_t i = 0; i < pixels; ++i, p += 4, q += 4)
+        if (std::abs(hueOfPixel(p, unit) - target) <= tolerance) keep(p, q);
+}
+
+#ifdef TREATMENTS_HUE_AVX2
+// Four pixels at once in AVX2 doubles: every case of hueOf worked out and
+// chosen between, each with the scalar code's operations in its order (no
+// FMA here), so every hue has the same bits.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256d huesOfFour(__m256d r, __m256d g, __m256d b) {
+    const __m256d high = _mm256_max_pd(_mm256_max_pd(r, g), b), low = _mm256_min_pd(_mm256_min_pd(r, g), b);
+    const __m256d d = _mm256_sub_pd(high, low);
+    const __m256d shown = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_GT_OQ);
+    const __m256d isRed = _mm256_cmp_pd(high, r, _CMP_EQ_OQ);
+    const __m256d isGreen = _mm256_andnot_pd(isRed, _mm256_cmp_pd(high, g, _CMP_EQ_OQ));
+    const __m256d numerator = _mm256_blendv_pd(_mm256_blendv_pd(_mm256_sub_pd(r, g), _mm256_sub_pd(b, r), isGreen),
+                                               _mm256_sub_pd(g, b), isRed);
+    const __m256d q = _mm256_div_pd(numerator, d);
+    const __m256d fromRed =
+        _mm256_blendv_pd(q, _mm256_add_pd(q, _mm256_set1_pd(6)), _mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m256d offset = _mm256_blendv_pd(_mm256_set1_pd(4), _mm256_set1_pd(2), isGreen);
+    __m256d h = _mm256_blendv_pd(_mm256_add_pd(offset, q), fromRed, isRed);
+    h = _mm256_div_pd(h, _mm256_set1_pd(6));
+    h = _mm256_blendv_pd(h, _mm256_sub_pd(h, _mm256_set1_pd(1)), _mm256_cmp_pd(h, _mm256_set1_pd(1), _CMP_GE_OQ));
+    return _mm256_and_pd(h, shown);
+}
+
+void maskRowFour(const std::uint8_t* p, std::uint8_t* q, std::size_t pixels, double target, double tolerance) {
+    const auto& unit = unitComponents();
+    const __m256d towards = _mm256_set1_pd(target), within = _mm256_set1_pd(tolerance);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+    std::size_t i = 0;
+    for (; i + 4 <= pixels; i += 4, p += 16, q += 16) {
+        double c[3][4];
+        for (int j = 0; j < 4; ++j) {
+            const std::uint8_t a = p[4 * j + 3];
+            for (int k = 0; k < 3; ++k) c[k][j] = unit[premultiplied(p[4 * j + k], a)];
+        }
+        const __m256d h = huesOfFour(_mm256_loadu_pd(c[0]), _mm256_loadu_pd(c[1]), _mm256_loadu_pd(c[2]));
+        const __m256d apart = _mm256_and_pd(_mm256_sub_pd(h, towards), magnitude);
+        const int kept = _mm256_movemask_pd(_mm256_cmp_pd(apart, within, _CMP_LE_OQ));
+        for (int j = 0; j < 4; ++j)
+            if (kept & (1 << j)) keep(p + 4 * j, q + 4 * j);
+    }
+    maskRowPlain(p, q, pixels - i, target, tolerance);
+}
+
+#pragma GCC pop_options
+#endif
+
 }  // namespace
+
+namespace detail {
+
+const std::vector<HueMaskRow>& hueMaskRows() {
+    static const std::vector<HueMaskRow> forms = [] {
+        std::vector<HueMaskRow> f{{"plain", maskRowPlain}};
+#ifdef TREATMENTS_HUE_AVX2
+        if (ci::lanes::processorHasAVX2()) f.push_back({"AVX2", maskRowFour});
+#endif
+        return f;
+    }();
+    return forms;
+}
+
+}  // namespace detail
 
 double hueOf(double r, double g, double b) {
     const double high = std::max({r, g, b}), low = std::min({r, g, b});
@@ -137,22 +222,12 @@ std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targe
 
     const img::Bitmap& in = *rendered->bitmap();
     img::Bitmap out{in.width, in.height, img::clearedBytes(in.rgba.size())};
-    const auto& unit = unitComponents();
+    const detail::HueMaskRow& maskRow = detail::hueMaskRows().back();
     // Each pixel on its own: the rows are shared out over the workers.
     cg::inRowBands(0, in.height, in.width, [&](int first, int end) {
         const std::size_t from = static_cast<std::size_t>(first) * in.width * 4;
-        const std::uint8_t* p = in.rgba.data() + from;
-        std::uint8_t* q = out.rgba.data() + from;
-        const std::size_t pixels = static_cast<std::size_t>(end - first) * in.width;
-        for (std::size_t i = 0; i < pixels; ++i, p += 4, q += 4) {
-            if (!(std::abs(hueOfPixel(p, unit) - targetHue) <= tolerance)) continue;
-            // Kept pixels are the premultiplied colour made opaque.
-            const std::uint8_t a = p[3];
-            q[0] = premultiplied(p[0], a);
-            q[1] = premultiplied(p[1], a);
-            q[2] = premultiplied(p[2], a);
-            q[3] = 255;
-        }
+        maskRow.run(in.rgba.data() + from, out.rgba.data() + from, static_cast<std::size_t>(end - first) * in.width,
+                    targetHue, tolerance);
     });
     return img::Image(std::make_shared<img::Bitmap>(std::move(out)), image.scale(), image.orientation());
 }

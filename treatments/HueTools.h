@@ -4,6 +4,8 @@
 // makes one hue range transparent, and a mask that keeps one hue of a blurred
 // picture. Hue ranges never wrap around at 0 and 1. Nothing is kept between calls.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -36,5 +38,16 @@ ci::Filter makeHueKeyColorCube(double lo, double hi);
 // made opaque; the others turn transparent black. Same pixel size, scale and
 // orientation as the picture; nothing without a bitmap or when a render fails.
 std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance, double radius);
+
+namespace detail {
+// The mask's pixels of a row: each kept one written to `out`, the others
+// left. One form for each vector unit this processor has, the plain one
+// first and the one in use last, for the tests that hold them to each other.
+struct HueMaskRow {
+    const char* name;
+    void (*run)(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels, double targetHue, double tolerance);
+};
+const std::vector<HueMaskRow>& hueMaskRows();
+}  // namespace detail
 
 }  // namespace treatments

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "InsaturatorFixture.h"
@@ -186,3 +189,42 @@ TEST(HueTools, HueMaskHoldsTheBlurredColourAtThePicturesSizeScaleAndOrientation)
 
 }  // namespace
 }  // namespace treatments::testing
+
+TEST(HueTools, HueMaskRowsOfEveryFormKeepTheSamePixels) {
+    // Noise with greys, ties between the largest components, translucent and
+    // clear pixels, every component value once.
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> in;
+    for (int i = 0; i < 4000; ++i) {
+        auto byte = [&] { return static_cast<std::uint8_t>(random()); };
+        std::uint8_t r = byte(), g = byte(), b = byte(), a = byte();
+        switch (i % 8) {
+        case 0: g = b = r; break;  // grey
+        case 1: g = r; break;      // red and green tie
+        case 2: b = g; break;      // green and blue tie
+        case 3: a = 255; break;    // opaque
+        case 4: a = 0; break;      // clear
+        case 5: r = static_cast<std::uint8_t>(i / 8 % 256), g = 0, b = 1; break;
+        default: break;
+        }
+        in.insert(in.end(), {r, g, b, a});
+    }
+    const std::size_t pixels = in.size() / 4;
+    const auto& forms = treatments::detail::hueMaskRows();
+    ASSERT_FALSE(forms.empty());
+    for (const auto& [target, tolerance] : std::vector<std::pair<double, double>>{
+             {0.0, 0.05}, {0.02, 0.09}, {1.0 / 3, 0.1}, {2.0 / 3, 0.035}, {0.99, 0.2}, {0.5, 0.0}, {0.0, 0.0}}) {
+        std::vector<std::uint8_t> expected(in.size(), 0);
+        forms.front().run(in.data(), expected.data(), pixels, target, tolerance);
+        for (const auto& form : forms) {
+            // Odd lengths leave a remainder after the whole groups.
+            for (const std::size_t count : {pixels, pixels - 3, std::size_t{5}}) {
+                std::vector<std::uint8_t> out(in.size(), 0);
+                form.run(in.data(), out.data(), count, target, tolerance);
+                const std::vector<std::uint8_t> want(expected.begin(), expected.begin() + 4 * count);
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()))
+                    << form.name << " target " << target << " tolerance " << tolerance << " count " << count;
+            }
+        }
+    }
+}

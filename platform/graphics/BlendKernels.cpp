@@ -340,94 +340,6 @@ std::vector<std::uint8_t> mixedTable(BlendMode mode, std::uint32_t alpha) {
     return mixed;
 }
 
-// `mixed`, when given, is mixedTable(mode, alpha).
-void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
-                  std::uint32_t alpha, const std::uint8_t* mixed = nullptr) {
-    const std::uint8_t* table = separableTable(mode);
-    if (alpha == 255) mixed = table;  // nothing to mix
-    const float* unit = byteFractions().unit.data();
-    const float* inverse = byteFractions().inverse.data();
-    const float t = unit[alpha];
-    // The new value of one canvas pixel (`was` as the canvas holds it).
-    auto pixel = [&](std::uint32_t raw, std::uint32_t was) __attribute__((always_inline))->std::uint32_t {
-        const std::uint32_t d = opaque ? was | 0xff000000u : was;
-        // Channels spelled out: constant shifts keep the loop short.
-        if ((raw >> 24) == 255 && (d >> 24) == 255) {
-            // Opaque onto opaque, as photographs are: the mode's result of the
-            // colours as they are, mixed with the canvas by the alpha.
-            auto blended = [&](int shift) {
-                const std::uint32_t at = ((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff);
-                return std::uint32_t(mixed ? mixed[at] : towards((d >> shift) & 0xff, table[at], alpha)) << shift;
-            };
-            return 0xff000000u | blended(16) | blended(8) | blended(0);
-        }
-        const std::uint32_t s = scaled(raw, alpha);
-        if (s == 0) return was;
-        const std::uint32_t da = d >> 24;
-        if (da == 0) return s;
-        // Translucent: the W3C form in floating point from the bytes as they
-        // are, rounded once (straight bytes would lose most near the limits
-        // of the dodge and burn).
-        const TranslucentSource source(raw, t, unit, inverse);
-        const float fda = unit[da], ra = source.alpha + fda - source.alpha * fda;
-        auto blended = [&](int c, int shift) {
-            const std::uint32_t dc = (d >> shift) & 0xff;
-            const float cb = std::min(1.0f, float(dc) * inverse[da]);
-            const float b = std::clamp(separable(mode, cb, source.straight[c]), 0.0f, 1.0f);
-            return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b,
-                           ra)
-                   << shift;
-        };
-        return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
-    };
-    auto lanes = [&](const std::uint32_t* raw, Uint4 canvas) {
-        const TranslucentLanes l(raw, canvas, t);
-        Float4 b[3];
-        for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
-        return l.mixed(b);
-    };
-    if (!mixed) return inRunsOfFour(src, dst, count, opaque, alpha, lanes, pixel);
-    // Opaque fours first, as photographs are, each component one lookup.
-    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
-    auto opaqueMix = [&](std::uint32_t s, std::uint32_t d) __attribute__((always_inline)) {
-        return 0xff000000u | std::uint32_t(mixed[((d >> 8) & 0xff00) | ((s >> 16) & 0xff)]) << 16 |
-               std::uint32_t(mixed[(d & 0xff00) | ((s >> 8) & 0xff)]) << 8 |
-               std::uint32_t(mixed[((d << 8) & 0xff00) | (s & 0xff)]);
-    };
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Uint4 sv, dv;
-        std::memcpy(&sv, src + i, sizeof sv);
-        std::memcpy(&dv, dst + i, sizeof dv);
-        dv |= canvasAlpha;
-        if (allLanes(((sv & dv) >> 24) == 255u)) {
-            if constexpr (std::endian::native == std::endian::little) {
-                // Each component's index (canvas byte high, source byte low)
-                // by interleaving the bytes of the four pixels and their canvas.
-                Bytes16 sb, db;
-                std::memcpy(&sb, &sv, sizeof sb);
-                std::memcpy(&db, &dv, sizeof db);
-                const Bytes16 low =
-                    __builtin_shufflevector(sb, db, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-                const Bytes16 high =
-                    __builtin_shufflevector(sb, db, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-                std::uint64_t at[4];
-                std::memcpy(at, &low, sizeof low);
-                std::memcpy(at + 2, &high, sizeof high);
-                for (int k = 0; k < 4; ++k)
-                    dst[i + k] = 0xff000000u | std::uint32_t(mixed[(at[k] >> 32) & 0xffff]) << 16 |
-                                 std::uint32_t(mixed[(at[k] >> 16) & 0xffff]) << 8 |
-                                 std::uint32_t(mixed[at[k] & 0xffff]);
-            } else {
-                for (int k = 0; k < 4; ++k) dst[i + k] = opaqueMix(sv[k], dv[k]);
-            }
-        } else {
-            inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
-        }
-    }
-    inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
-}
-
 // setLum(x, target) of four colours, corrected as clipColor does.
 inline __attribute__((always_inline)) void setLum4(Float4* x, Float4 target) {
     auto lum = [](const Float4* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; };
@@ -610,6 +522,105 @@ std::size_t opaqueEights(const std::uint32_t* src, std::uint32_t* dst, std::size
     return i;
 }
 
+// ---- The translucent paths of the separable modes, eight pixels at once:
+// TranslucentLanes and separable4 with the same operations in the same order.
+
+inline __m256 hardLight(__m256 cb, __m256 cs) {
+    const __m256 twice = _mm256_sub_ps(_mm256_mul_ps(splat(2), cs), splat(1));
+    const __m256 low = _mm256_mul_ps(_mm256_mul_ps(cb, splat(2)), cs);
+    const __m256 high = _mm256_sub_ps(_mm256_add_ps(cb, twice), _mm256_mul_ps(cb, twice));
+    return pick(_mm256_cmp_ps(cs, splat(0.5f), _CMP_LE_OQ), low, high);
+}
+
+template <BlendMode kMode>
+inline __m256 separable(__m256 cb, __m256 cs) {
+    const __m256 zero = _mm256_setzero_ps(), one = splat(1);
+    if constexpr (kMode == BlendMode::multiply) return _mm256_mul_ps(cb, cs);
+    else if constexpr (kMode == BlendMode::screen) return _mm256_sub_ps(_mm256_add_ps(cb, cs), _mm256_mul_ps(cb, cs));
+    else if constexpr (kMode == BlendMode::overlay) return hardLight(cs, cb);
+    else if constexpr (kMode == BlendMode::darken) return minOf(cb, cs);
+    else if constexpr (kMode == BlendMode::lighten) return maxOf(cb, cs);
+    else if constexpr (kMode == BlendMode::colorDodge) {
+        const __m256 dodged = minOf(one, _mm256_div_ps(cb, _mm256_sub_ps(one, cs)));
+        return pick(_mm256_cmp_ps(cb, zero, _CMP_EQ_OQ), zero, pick(_mm256_cmp_ps(cs, one, _CMP_GE_OQ), one, dodged));
+    } else if constexpr (kMode == BlendMode::colorBurn) {
+        const __m256 burnt = _mm256_sub_ps(one, minOf(one, _mm256_div_ps(_mm256_sub_ps(one, cb), cs)));
+        return pick(_mm256_cmp_ps(cb, one, _CMP_GE_OQ), one, pick(_mm256_cmp_ps(cs, zero, _CMP_LE_OQ), zero, burnt));
+    } else if constexpr (kMode == BlendMode::hardLight) return hardLight(cb, cs);
+    else if constexpr (kMode == BlendMode::softLight) {
+        const __m256 polynomial = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(splat(16), cb), splat(12)), cb), splat(4)), cb);
+        const __m256 d = pick(_mm256_cmp_ps(cb, splat(0.25f), _CMP_LE_OQ), polynomial, _mm256_sqrt_ps(cb));
+        const __m256 low = _mm256_sub_ps(
+            cb,
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(splat(2), cs)), cb), _mm256_sub_ps(one, cb)));
+        const __m256 high =
+            _mm256_add_ps(cb, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(splat(2), cs), one), _mm256_sub_ps(d, cb)));
+        return pick(_mm256_cmp_ps(cs, splat(0.5f), _CMP_LE_OQ), low, high);
+    } else if constexpr (kMode == BlendMode::difference) {
+        const __m256 apart = _mm256_sub_ps(cb, cs);
+        return pick(less(apart, zero), _mm256_sub_ps(cs, cb), apart);
+    } else if constexpr (kMode == BlendMode::exclusion)
+        return _mm256_sub_ps(_mm256_add_ps(cb, cs), _mm256_mul_ps(_mm256_mul_ps(splat(2), cb), cs));
+    else return cs;
+}
+
+// Eight source pixels drawn at alpha t over eight canvas pixels, blended.
+template <BlendMode kMode>
+inline __m256i translucentEight(__m256i s, __m256i d, float t) {
+    const __m256 one = splat(1), full = splat(255.0f), half = splat(0.5f), mix = splat(t);
+    const __m256 a = byteOf(s, 24), da = byteOf(d, 24);
+    const __m256 inverseA = _mm256_div_ps(one, a), inverseDa = _mm256_div_ps(one, da);  // clear lanes unused
+    const __m256 sourceAlpha = _mm256_mul_ps(_mm256_div_ps(a, full), mix), canvasAlpha = _mm256_div_ps(da, full);
+    const __m256 resultAlpha =
+        _mm256_sub_ps(_mm256_add_ps(sourceAlpha, canvasAlpha), _mm256_mul_ps(sourceAlpha, canvasAlpha));
+    const __m256 both = _mm256_mul_ps(sourceAlpha, canvasAlpha);
+    const __m256 keptCanvas = _mm256_sub_ps(one, canvasAlpha), keptSource = _mm256_sub_ps(one, sourceAlpha);
+    __m256i out = _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(resultAlpha, full), half)), 24);
+    for (int c = 0; c < 3; ++c) {
+        const __m256 v = byteOf(s, 16 - 8 * c), dv = byteOf(d, 16 - 8 * c);
+        const __m256 straight = minOf(one, _mm256_mul_ps(v, inverseA));
+        const __m256 premultiplied = _mm256_mul_ps(_mm256_div_ps(v, full), mix);
+        const __m256 canvasStraight = minOf(one, _mm256_mul_ps(dv, inverseDa));
+        const __m256 canvasUnit = _mm256_div_ps(dv, full);
+        const __m256 b = clampUnit(separable<kMode>(canvasStraight, straight));
+        const __m256 level = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(premultiplied, keptCanvas), _mm256_mul_ps(canvasUnit, keptSource)),
+            _mm256_mul_ps(both, b));
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 clamped = pick(less(level, zero), zero, pick(less(resultAlpha, level), resultAlpha, level));
+        out = _mm256_or_si256(
+            out, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(clamped, full), half)), 16 - 8 * c));
+    }
+    return out;
+}
+
+// As inRunsOfFour, eights: the lanes' results for the translucent pixels,
+// `pixel` for the rest. How many pixels it took (whole eights).
+template <BlendMode kMode, class Pixel>
+std::size_t translucentEights(const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
+                              std::uint32_t alpha, float t, const Pixel& pixel) {
+    const __m256i filled = _mm256_set1_epi32(opaque ? int(0xff000000u) : 0);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, s)) continue;  // clear: the canvas stays
+        const __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), filled);
+        alignas(32) std::uint32_t canvas[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(canvas), d);
+        int translucent = 0;
+        for (int k = 0; k < 8; ++k) translucent |= int(translucentCase(src[i + k], canvas[k], alpha)) << k;
+        if (translucent == 0) {
+            for (std::size_t k = i; k < i + 8; ++k) dst[k] = pixel(src[k], dst[k]);
+            continue;
+        }
+        alignas(32) std::uint32_t out[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out), translucentEight<kMode>(s, d, t));
+        for (int k = 0; k < 8; ++k) dst[i + k] = (translucent >> k) & 1 ? out[k] : pixel(src[i + k], dst[i + k]);
+    }
+    return i;
+}
+
 }  // namespace eight
 
 #pragma GCC pop_options
@@ -629,7 +640,134 @@ std::size_t opaqueEights(BlendMode mode, const std::uint32_t* src, std::uint32_t
     default: return eight::opaqueEights<BlendMode::luminosity>(src, dst, count, canvasAlpha, t);
     }
 }
+
+// eight::translucentEights of the mode.
+template <class Pixel>
+std::size_t translucentEights(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count,
+                              bool opaque, std::uint32_t alpha, float t, const Pixel& pixel) {
+    auto of = [&]<BlendMode kMode>() {
+        return eight::translucentEights<kMode>(src, dst, count, opaque, alpha, t, pixel);
+    };
+    switch (mode) {
+    case BlendMode::multiply: return of.template operator()<BlendMode::multiply>();
+    case BlendMode::screen: return of.template operator()<BlendMode::screen>();
+    case BlendMode::overlay: return of.template operator()<BlendMode::overlay>();
+    case BlendMode::darken: return of.template operator()<BlendMode::darken>();
+    case BlendMode::lighten: return of.template operator()<BlendMode::lighten>();
+    case BlendMode::colorDodge: return of.template operator()<BlendMode::colorDodge>();
+    case BlendMode::colorBurn: return of.template operator()<BlendMode::colorBurn>();
+    case BlendMode::hardLight: return of.template operator()<BlendMode::hardLight>();
+    case BlendMode::softLight: return of.template operator()<BlendMode::softLight>();
+    case BlendMode::difference: return of.template operator()<BlendMode::difference>();
+    case BlendMode::exclusion: return of.template operator()<BlendMode::exclusion>();
+    default: return of.template operator()<BlendMode::normal>();
+    }
+}
 #endif
+
+// `mixed`, when given, is mixedTable(mode, alpha).
+void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
+                  std::uint32_t alpha, const std::uint8_t* mixed = nullptr) {
+    const std::uint8_t* table = separableTable(mode);
+    if (alpha == 255) mixed = table;  // nothing to mix
+    const float* unit = byteFractions().unit.data();
+    const float* inverse = byteFractions().inverse.data();
+    const float t = unit[alpha];
+    // The new value of one canvas pixel (`was` as the canvas holds it).
+    auto pixel = [&](std::uint32_t raw, std::uint32_t was) __attribute__((always_inline))->std::uint32_t {
+        const std::uint32_t d = opaque ? was | 0xff000000u : was;
+        // Channels spelled out: constant shifts keep the loop short.
+        if ((raw >> 24) == 255 && (d >> 24) == 255) {
+            // Opaque onto opaque, as photographs are: the mode's result of the
+            // colours as they are, mixed with the canvas by the alpha.
+            auto blended = [&](int shift) {
+                const std::uint32_t at = ((d >> shift) & 0xff) * 256 + ((raw >> shift) & 0xff);
+                return std::uint32_t(mixed ? mixed[at] : towards((d >> shift) & 0xff, table[at], alpha)) << shift;
+            };
+            return 0xff000000u | blended(16) | blended(8) | blended(0);
+        }
+        const std::uint32_t s = scaled(raw, alpha);
+        if (s == 0) return was;
+        const std::uint32_t da = d >> 24;
+        if (da == 0) return s;
+        // Translucent: the W3C form in floating point from the bytes as they
+        // are, rounded once (straight bytes would lose most near the limits
+        // of the dodge and burn).
+        const TranslucentSource source(raw, t, unit, inverse);
+        const float fda = unit[da], ra = source.alpha + fda - source.alpha * fda;
+        auto blended = [&](int c, int shift) {
+            const std::uint32_t dc = (d >> shift) & 0xff;
+            const float cb = std::min(1.0f, float(dc) * inverse[da]);
+            const float b = std::clamp(separable(mode, cb, source.straight[c]), 0.0f, 1.0f);
+            return levelOf(source.premultiplied[c] * (1 - fda) + unit[dc] * (1 - source.alpha) + source.alpha * fda * b,
+                           ra)
+                   << shift;
+        };
+        return (std::uint32_t(ra * 255 + 0.5f) << 24) | blended(0, 16) | blended(1, 8) | blended(2, 0);
+    };
+    auto lanes = [&](const std::uint32_t* raw, Uint4 canvas) {
+        const TranslucentLanes l(raw, canvas, t);
+        Float4 b[3];
+        for (int c = 0; c < 3; ++c) b[c] = clampUnit4(separable4(mode, l.canvasStraight[c], l.straight[c]));
+        return l.mixed(b);
+    };
+#ifdef CG_BLEND_AVX2
+    static const bool eights = processorHasAVX2();
+#endif
+    if (!mixed) {
+        std::size_t done = 0;
+#ifdef CG_BLEND_AVX2
+        if (eights) done = translucentEights(mode, src, dst, count, opaque, alpha, t, pixel);
+#endif
+        return inRunsOfFour(src + done, dst + done, count - done, opaque, alpha, lanes, pixel);
+    }
+    // Opaque fours first, as photographs are, each component one lookup.
+    const std::uint32_t canvasAlpha = opaque ? 0xff000000u : 0;
+    auto opaqueMix = [&](std::uint32_t s, std::uint32_t d) __attribute__((always_inline)) {
+        return 0xff000000u | std::uint32_t(mixed[((d >> 8) & 0xff00) | ((s >> 16) & 0xff)]) << 16 |
+               std::uint32_t(mixed[(d & 0xff00) | ((s >> 8) & 0xff)]) << 8 |
+               std::uint32_t(mixed[((d << 8) & 0xff00) | (s & 0xff)]);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Uint4 sv, dv;
+        std::memcpy(&sv, src + i, sizeof sv);
+        std::memcpy(&dv, dst + i, sizeof dv);
+        dv |= canvasAlpha;
+        if (allLanes(((sv & dv) >> 24) == 255u)) {
+            if constexpr (std::endian::native == std::endian::little) {
+                // Each component's index (canvas byte high, source byte low)
+                // by interleaving the bytes of the four pixels and their canvas.
+                Bytes16 sb, db;
+                std::memcpy(&sb, &sv, sizeof sb);
+                std::memcpy(&db, &dv, sizeof db);
+                const Bytes16 low =
+                    __builtin_shufflevector(sb, db, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                const Bytes16 high =
+                    __builtin_shufflevector(sb, db, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+                std::uint64_t at[4];
+                std::memcpy(at, &low, sizeof low);
+                std::memcpy(at + 2, &high, sizeof high);
+                for (int k = 0; k < 4; ++k)
+                    dst[i + k] = 0xff000000u | std::uint32_t(mixed[(at[k] >> 32) & 0xffff]) << 16 |
+                                 std::uint32_t(mixed[(at[k] >> 16) & 0xffff]) << 8 |
+                                 std::uint32_t(mixed[at[k] & 0xffff]);
+            } else {
+                for (int k = 0; k < 4; ++k) dst[i + k] = opaqueMix(sv[k], dv[k]);
+            }
+        } else {
+#ifdef CG_BLEND_AVX2
+            // This four and the next in lanes of eight.
+            if (eights && i + 8 <= count) {
+                i += translucentEights(mode, src + i, dst + i, 8, opaque, alpha, t, pixel) - 4;
+                continue;
+            }
+#endif
+            inRunsOfFour(src + i, dst + i, 4, opaque, alpha, lanes, pixel);
+        }
+    }
+    inRunsOfFour(src + i, dst + i, count - i, opaque, alpha, lanes, pixel);
+}
 
 void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count, bool opaque,
                      std::uint32_t alpha) {

@@ -522,8 +522,9 @@ std::size_t opaqueEights(const std::uint32_t* src, std::uint32_t* dst, std::size
     return i;
 }
 
-// ---- The translucent paths of the separable modes, eight pixels at once:
-// TranslucentLanes and separable4 with the same operations in the same order.
+// ---- The translucent paths, eight pixels at once: TranslucentLanes and
+// separable4 (or the non-separable modes above) with the same operations in
+// the same order.
 
 inline __m256 hardLight(__m256 cb, __m256 cs) {
     const __m256 twice = _mm256_sub_ps(_mm256_mul_ps(splat(2), cs), splat(1));
@@ -565,6 +566,11 @@ inline __m256 separable(__m256 cb, __m256 cs) {
     else return cs;
 }
 
+inline constexpr bool isNonSeparable(BlendMode mode) {
+    return mode == BlendMode::hue || mode == BlendMode::saturation || mode == BlendMode::color ||
+           mode == BlendMode::luminosity;
+}
+
 // Eight source pixels drawn at alpha t over eight canvas pixels, blended.
 template <BlendMode kMode>
 inline __m256i translucentEight(__m256i s, __m256i d, float t) {
@@ -574,19 +580,24 @@ inline __m256i translucentEight(__m256i s, __m256i d, float t) {
     const __m256 sourceAlpha = _mm256_mul_ps(_mm256_div_ps(a, full), mix), canvasAlpha = _mm256_div_ps(da, full);
     const __m256 resultAlpha =
         _mm256_sub_ps(_mm256_add_ps(sourceAlpha, canvasAlpha), _mm256_mul_ps(sourceAlpha, canvasAlpha));
+    __m256 straight[3], premultiplied[3], canvasStraight[3], canvasUnit[3], b[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m256 v = byteOf(s, 16 - 8 * c), dv = byteOf(d, 16 - 8 * c);
+        straight[c] = minOf(one, _mm256_mul_ps(v, inverseA));
+        premultiplied[c] = _mm256_mul_ps(_mm256_div_ps(v, full), mix);
+        canvasStraight[c] = minOf(one, _mm256_mul_ps(dv, inverseDa));
+        canvasUnit[c] = _mm256_div_ps(dv, full);
+    }
+    if constexpr (isNonSeparable(kMode)) nonSeparable<kMode>(canvasStraight, straight, b);
+    else
+        for (int c = 0; c < 3; ++c) b[c] = separable<kMode>(canvasStraight[c], straight[c]);
     const __m256 both = _mm256_mul_ps(sourceAlpha, canvasAlpha);
     const __m256 keptCanvas = _mm256_sub_ps(one, canvasAlpha), keptSource = _mm256_sub_ps(one, sourceAlpha);
     __m256i out = _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(resultAlpha, full), half)), 24);
     for (int c = 0; c < 3; ++c) {
-        const __m256 v = byteOf(s, 16 - 8 * c), dv = byteOf(d, 16 - 8 * c);
-        const __m256 straight = minOf(one, _mm256_mul_ps(v, inverseA));
-        const __m256 premultiplied = _mm256_mul_ps(_mm256_div_ps(v, full), mix);
-        const __m256 canvasStraight = minOf(one, _mm256_mul_ps(dv, inverseDa));
-        const __m256 canvasUnit = _mm256_div_ps(dv, full);
-        const __m256 b = clampUnit(separable<kMode>(canvasStraight, straight));
         const __m256 level = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(premultiplied, keptCanvas), _mm256_mul_ps(canvasUnit, keptSource)),
-            _mm256_mul_ps(both, b));
+            _mm256_add_ps(_mm256_mul_ps(premultiplied[c], keptCanvas), _mm256_mul_ps(canvasUnit[c], keptSource)),
+            _mm256_mul_ps(both, clampUnit(b[c])));
         const __m256 zero = _mm256_setzero_ps();
         const __m256 clamped = pick(less(level, zero), zero, pick(less(resultAlpha, level), resultAlpha, level));
         out = _mm256_or_si256(
@@ -660,6 +671,10 @@ std::size_t translucentEights(BlendMode mode, const std::uint32_t* src, std::uin
     case BlendMode::softLight: return of.template operator()<BlendMode::softLight>();
     case BlendMode::difference: return of.template operator()<BlendMode::difference>();
     case BlendMode::exclusion: return of.template operator()<BlendMode::exclusion>();
+    case BlendMode::hue: return of.template operator()<BlendMode::hue>();
+    case BlendMode::saturation: return of.template operator()<BlendMode::saturation>();
+    case BlendMode::color: return of.template operator()<BlendMode::color>();
+    case BlendMode::luminosity: return of.template operator()<BlendMode::luminosity>();
     default: return of.template operator()<BlendMode::normal>();
     }
 }
@@ -844,12 +859,11 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
 #ifdef CG_BLEND_AVX2
     static const bool eights = processorHasAVX2();
     if (eights) {
-        // Opaque eights in lanes, an eight with a translucent or clear pixel by the paths above.
+        // Opaque eights in lanes, then an eight with a translucent or clear pixel.
         while (i + 8 <= count) {
             i += opaqueEights(mode, src + i, dst + i, count - i, canvasAlpha, float(alpha) * kToUnit);
             if (i + 8 > count) break;
-            run(i, i + 8);
-            i += 8;
+            i += translucentEights(mode, src + i, dst + i, 8, opaque, alpha, t, pixel);
         }
     }
 #endif

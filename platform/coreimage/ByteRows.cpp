@@ -297,8 +297,23 @@ inline __m512i planeLookUp(const std::uint8_t (&plane)[4][64], __m512i index, __
     return _mm512_mask_blend_epi8(upperHalf, low, high);
 }
 
-void decodeSixteen(const std::uint8_t* p, float* o, int count) {
+// The decoded floats of 64 bytes: rows[q] holds those of bytes 16L + 4q ...
+// 16L + 4q + 3 in its lanes 4L ... 4L + 3 (the byte unpacks work within
+// each quarter of the register).
+inline void decodedFloats(__m512i index, __m512i (&rows)[4]) {
     static const DecodedPlanes planes;
+    const __mmask64 upperHalf = _mm512_movepi8_mask(index);
+    const __m512i b0 = planeLookUp(planes.bytes[0], index, upperHalf);
+    const __m512i b1 = planeLookUp(planes.bytes[1], index, upperHalf);
+    const __m512i b2 = planeLookUp(planes.bytes[2], index, upperHalf);
+    const __m512i b3 = planeLookUp(planes.bytes[3], index, upperHalf);
+    const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
+    const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
+    rows[0] = _mm512_unpacklo_epi16(low01, low23), rows[1] = _mm512_unpackhi_epi16(low01, low23);
+    rows[2] = _mm512_unpacklo_epi16(high01, high23), rows[3] = _mm512_unpackhi_epi16(high01, high23);
+}
+
+void decodeSixteen(const std::uint8_t* p, float* o, int count) {
     // Byte 16L + 4q + c of the reordered pixels is byte c of pixel 4q + L:
     // the interleaving below gives pixel 4q + L's floats in lane L of row q.
     alignas(64) static const std::uint8_t reorder[64] = {
@@ -319,23 +334,22 @@ void decodeSixteen(const std::uint8_t* p, float* o, int count) {
 #undef CI_ALPHA_PIXEL
 #undef CI_ALPHA_LANE
     };
-    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull, kAlphaBytes = 0x8888888888888888ull;
     constexpr __mmask16 kAlphaLanes = 0x8888;
     const __m512i order = _mm512_load_si512(reorder);
     const __m512 one = _mm512_set1_ps(1), full = _mm512_set1_ps(255.0f), inverse = _mm512_set1_ps(1.0f / 255.0f);
     int i = 0;
     for (; i + 16 <= count; i += 16, p += 64, o += 64) {
         const __m512i pixels = _mm512_loadu_si512(p);
-        const __m512i index = _mm512_permutexvar_epi8(order, pixels);
-        const __mmask64 upperHalf = _mm512_movepi8_mask(index);
-        const __m512i b0 = planeLookUp(planes.bytes[0], index, upperHalf);
-        const __m512i b1 = planeLookUp(planes.bytes[1], index, upperHalf);
-        const __m512i b2 = planeLookUp(planes.bytes[2], index, upperHalf);
-        const __m512i b3 = planeLookUp(planes.bytes[3], index, upperHalf);
-        const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
-        const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
-        const __m512i rows[4] = {_mm512_unpacklo_epi16(low01, low23), _mm512_unpackhi_epi16(low01, low23),
-                                 _mm512_unpacklo_epi16(high01, high23), _mm512_unpackhi_epi16(high01, high23)};
+        __m512i rows[4];
+        decodedFloats(_mm512_permutexvar_epi8(order, pixels), rows);
+        if (_mm512_mask_cmpneq_epi8_mask(kAlphaBytes, pixels, _mm512_set1_epi8(-1)) == 0) {
+            // Sixteen opaque pixels, as photographs are: a is exactly 1, and
+            // the product by it changes nothing.
+            for (int q = 0; q < 4; ++q)
+                _mm512_storeu_ps(o + 16 * q, _mm512_mask_blend_ps(kAlphaLanes, _mm512_castsi512_ps(rows[q]), one));
+            continue;
+        }
         for (int q = 0; q < 4; ++q) {
             // As decodePlain: the colour with 1 for alpha, times a (exactly 1 when opaque).
             const __m512 alpha =
@@ -385,9 +399,10 @@ inline __m512i lowBytes(__m512i a, __m512i b, __m512i c, __m512i d) {
     return _mm512_inserti32x4(v, _mm512_cvtepi32_epi8(d), 3);
 }
 
-// Sixteen steps' bytes into the low bytes of 32-bit lanes, red, green, blue
-// and the alpha bytes last, then interleaved into sixteen pixels.
-inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i green, __m512i blue, __m512i opacity) {
+// The bytes of sixteen steps of each of red, green and blue (in 32-bit
+// lanes), a quarter of the register each in that order; the last quarter's
+// bytes are of no use.
+inline __m512i stepBytes(const EncodingPlanes& planes, __m512i red, __m512i green, __m512i blue) {
     const __m512i none = _mm512_setzero_si512();
     const __m512i blocks =
         lowBytes(_mm512_srli_epi32(red, 8), _mm512_srli_epi32(green, 8), _mm512_srli_epi32(blue, 8), none);
@@ -401,7 +416,13 @@ inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i
         if (risen == 0) break;
         encoded = _mm512_mask_add_epi8(encoded, risen, encoded, one);
     }
-    encoded = _mm512_inserti32x4(encoded, _mm512_cvtepi32_epi8(opacity), 3);
+    return encoded;
+}
+
+// Sixteen steps' bytes, the alpha bytes in the last quarter, interleaved
+// into sixteen pixels.
+inline __m512i encodedSixteen(const EncodingPlanes& planes, __m512i red, __m512i green, __m512i blue, __m512i opacity) {
+    const __m512i encoded = _mm512_inserti32x4(stepBytes(planes, red, green, blue), _mm512_cvtepi32_epi8(opacity), 3);
     alignas(64) static const std::uint8_t interleave[64] = {
 #define CI_PIXEL(j) j, 16 + j, 32 + j, 48 + j
         CI_PIXEL(0),  CI_PIXEL(1),  CI_PIXEL(2),  CI_PIXEL(3), CI_PIXEL(4),  CI_PIXEL(5),
@@ -418,11 +439,12 @@ inline __m512i stepsOf16(__m512 v, __m512 k) {
     return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
 }
 
-void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
-    static const EncodingPlanes planes;
-    if (!planes.hold) return encodeEight(p, o, count, streamed);
-    // As encodeEight, sixteen pixels a time: the components apart (pixels in
-    // order), the same arithmetic, then the table from the registers.
+// Sixteen pixels' components apart, each in pixel order.
+struct Sixteen {
+    __m512 red, green, blue, alpha;
+};
+
+inline Sixteen apart(const float* p) {
     alignas(64) static const std::int32_t components[4][16] = {
         {0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29},       // red | green of eight
         {2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31},     // blue | alpha of eight
@@ -430,26 +452,39 @@ void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
         {8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31}};  // the second halves
     const __m512i redGreen = _mm512_load_si512(components[0]), blueAlpha = _mm512_load_si512(components[1]);
     const __m512i firstHalves = _mm512_load_si512(components[2]), secondHalves = _mm512_load_si512(components[3]);
+    const __m512 q0 = _mm512_loadu_ps(p), q1 = _mm512_loadu_ps(p + 16);
+    const __m512 q2 = _mm512_loadu_ps(p + 32), q3 = _mm512_loadu_ps(p + 48);
+    const __m512 rg01 = _mm512_permutex2var_ps(q0, redGreen, q1), ba01 = _mm512_permutex2var_ps(q0, blueAlpha, q1);
+    const __m512 rg23 = _mm512_permutex2var_ps(q2, redGreen, q3), ba23 = _mm512_permutex2var_ps(q2, blueAlpha, q3);
+    return {_mm512_permutex2var_ps(rg01, firstHalves, rg23), _mm512_permutex2var_ps(rg01, secondHalves, rg23),
+            _mm512_permutex2var_ps(ba01, firstHalves, ba23), _mm512_permutex2var_ps(ba01, secondHalves, ba23)};
+}
+
+void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
+    static const EncodingPlanes planes;
+    if (!planes.hold) return encodeEight(p, o, count, streamed);
+    // As encodeEight, sixteen pixels a time: the components apart (pixels in
+    // order), the same arithmetic, then the table from the registers.
     const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), most = _mm512_set1_ps(kTop);
     const __m512 half = _mm512_set1_ps(0.5f), full = _mm512_set1_ps(255.0f);
     streamed = streamed && (reinterpret_cast<std::uintptr_t>(o) & 15) == 0;
     int i = 0;
     for (; i + 16 <= count; i += 16, p += 64, o += 64) {
-        const __m512 q0 = _mm512_loadu_ps(p), q1 = _mm512_loadu_ps(p + 16);
-        const __m512 q2 = _mm512_loadu_ps(p + 32), q3 = _mm512_loadu_ps(p + 48);
-        const __m512 rg01 = _mm512_permutex2var_ps(q0, redGreen, q1), ba01 = _mm512_permutex2var_ps(q0, blueAlpha, q1);
-        const __m512 rg23 = _mm512_permutex2var_ps(q2, redGreen, q3), ba23 = _mm512_permutex2var_ps(q2, blueAlpha, q3);
-        const __m512 red = _mm512_permutex2var_ps(rg01, firstHalves, rg23);
-        const __m512 green = _mm512_permutex2var_ps(rg01, secondHalves, rg23);
-        const __m512 blue = _mm512_permutex2var_ps(ba01, firstHalves, ba23);
-        const __m512 alpha = _mm512_permutex2var_ps(ba01, secondHalves, ba23);
-        // As scaledBy: shown when alpha is above 0; not shown computes with a = 0.
-        const __mmask16 shown = _mm512_cmp_ps_mask(alpha, zero, _CMP_GT_OQ);
-        const __m512 a = _mm512_maskz_mov_ps(shown, _mm512_min_ps(alpha, one));
-        const __m512 k = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(a, one, _CMP_EQ_OQ), _mm512_div_ps(most, a), most);
-        const __m512i opacity = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(a, full), half));
-        __m512i w = encodedSixteen(planes, stepsOf16(red, k), stepsOf16(green, k), stepsOf16(blue, k), opacity);
-        w = _mm512_maskz_mov_epi32(shown, w);
+        const auto [red, green, blue, alpha] = apart(p);
+        __m512i w;
+        if (_mm512_cmp_ps_mask(alpha, one, _CMP_EQ_OQ) == 0xffff) {
+            // Sixteen opaque pixels: shown, a = 1, k the whole scale, opacity 255.
+            w = encodedSixteen(planes, stepsOf16(red, most), stepsOf16(green, most), stepsOf16(blue, most),
+                               _mm512_set1_epi32(255));
+        } else {
+            // As scaledBy: shown when alpha is above 0; not shown computes with a = 0.
+            const __mmask16 shown = _mm512_cmp_ps_mask(alpha, zero, _CMP_GT_OQ);
+            const __m512 a = _mm512_maskz_mov_ps(shown, _mm512_min_ps(alpha, one));
+            const __m512 k = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(a, one, _CMP_EQ_OQ), _mm512_div_ps(most, a), most);
+            const __m512i opacity = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(a, full), half));
+            w = encodedSixteen(planes, stepsOf16(red, k), stepsOf16(green, k), stepsOf16(blue, k), opacity);
+            w = _mm512_maskz_mov_epi32(shown, w);
+        }
         if (streamed) {
             _mm_stream_si128(reinterpret_cast<__m128i*>(o), _mm512_castsi512_si128(w));
             _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16), _mm512_extracti32x4_epi32(w, 1));
@@ -463,6 +498,37 @@ void encodeSixteen(const float* p, std::uint8_t* o, int count, bool streamed) {
     encodeEight(p, o, count - i, streamed);
 }
 
+// As roundTripEight, sixteen pixels at once where all are opaque (the
+// steps' bytes from the encoding's registers, their floats from the
+// decoding's), else eight at a time with it.
+void roundTripSixteen(const float* p, float* o, int count) {
+    static const EncodingPlanes planes;
+    if (!planes.hold) return roundTripEight(p, o, count);
+    // Lane 4L + c of rows[q] is component L of pixel 4q + c: to pixels.
+    alignas(64) static const std::int32_t toPixels[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    constexpr __mmask16 kAlphaLanes = 0x8888;
+    const __m512i order = _mm512_load_si512(toPixels);
+    const __m512 one = _mm512_set1_ps(1), most = _mm512_set1_ps(kTop), opaque = _mm512_set1_ps(tables().opaqueAlpha);
+    int i = 0;
+    while (i + 16 <= count) {
+        const Sixteen s = apart(p);
+        if (_mm512_cmp_ps_mask(s.alpha, one, _CMP_EQ_OQ) != 0xffff) {
+            roundTripEight(p, o, 16);
+            i += 16, p += 64, o += 64;
+            continue;
+        }
+        __m512i rows[4];
+        decodedFloats(stepBytes(planes, stepsOf16(s.red, most), stepsOf16(s.green, most), stepsOf16(s.blue, most)),
+                      rows);
+        for (int q = 0; q < 4; ++q) {
+            const __m512 pixels = _mm512_permutexvar_ps(order, _mm512_castsi512_ps(rows[q]));
+            _mm512_storeu_ps(o + 16 * q, _mm512_mask_blend_ps(kAlphaLanes, _mm512_mul_ps(pixels, opaque), opaque));
+        }
+        i += 16, p += 64, o += 64;
+    }
+    roundTripEight(p, o, count - i);
+}
+
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
@@ -472,7 +538,7 @@ const ByteRowForm kFour{"four lanes", encodeFour, decodePlain, roundTripPlain};
 #ifdef CI_BYTE_ROWS_AVX2
 const ByteRowForm kEight{"AVX2", encodeEight, decodeEight, roundTripEight};
 
-const ByteRowForm kSixteen{"AVX-512", encodeSixteen, decodeSixteen, roundTripEight};
+const ByteRowForm kSixteen{"AVX-512", encodeSixteen, decodeSixteen, roundTripSixteen};
 
 using lanes::processorHasAVX2;
 

@@ -22,7 +22,9 @@ namespace {
 // Linear premultiplied floats of the detailed picture, then worked over: a
 // gain pushing components past 1, offsets below 0, and every few pixels an
 // alpha or a component of the kinds the encoding must tell apart.
-std::vector<float> detailedFloats(int width, int height) {
+// With `opaque`, every alpha is 1 (long opaque runs, the common case, with
+// the odd components among them).
+std::vector<float> detailedFloats(int width, int height, bool opaque = false) {
     const img::Image picture = detailedPicture(width, height);
     std::vector<float> floats(static_cast<std::size_t>(width) * height * 4);
     const std::vector<ByteRowForm> forms = ci::detail::byteRowForms();
@@ -34,6 +36,7 @@ std::vector<float> detailedFloats(int width, int height) {
         float* p = &floats[i * 4];
         for (int c = 0; c < 3; ++c) p[c] = p[c] * 1.3f - 0.05f * static_cast<float>(c);
         if (i % 5 == 2) p[3] = alphas[(i / 5) % std::size(alphas)];
+        if (opaque) p[3] = 1;
         if (i % 7 == 3) p[i % 3] = components[(i / 7) % std::size(components)];
     }
     return floats;
@@ -48,54 +51,64 @@ bool sameBits(const float* a, const float* b, std::size_t count) {
 
 TEST(ByteRows, EveryFormEncodesAndReadsBackAsPixelsOneByOne) {
     constexpr int kWidth = 41, kHeight = 9;
-    const std::vector<float> floats = detailedFloats(kWidth, kHeight);
-    const std::vector<ByteRowForm> forms = ci::detail::byteRowForms();
-    const ByteRowForm& plain = forms.front();
-    // Rows start at every pixel of the first eight and run every length to the end.
-    for (int start = 0; start < 8; ++start)
-        for (int count = 0; start + count <= kWidth * kHeight; count += 1 + count / 8) {
-            const float* in = &floats[static_cast<std::size_t>(start) * 4];
-            const std::size_t n = static_cast<std::size_t>(count) * 4;
-            // Bytes written at an odd place as well as at an allocation's start,
-            // streamed and not.
-            std::vector<std::uint8_t> written(n + 4), wantBytes(n);
-            const auto bytes = [&] {
-                return std::vector<std::uint8_t>(written.begin() + start % 2 * 4, written.end() - (1 - start % 2) * 4);
-            };
-            std::vector<float> back(n), wantBack(n), decoded(n);
-            plain.encode(in, wantBytes.data(), count, false);
-            plain.roundTrip(in, wantBack.data(), count);
-            plain.decode(wantBytes.data(), decoded.data(), count);
-            ASSERT_TRUE(sameBits(wantBack.data(), decoded.data(), n)) << start << " + " << count;
-            for (const ByteRowForm& form : forms) {
-                std::fill(written.begin(), written.end(), 7);
-                std::fill(back.begin(), back.end(), 7.0f);
-                form.encode(in, written.data() + start % 2 * 4, count, start % 4 < 2);
-                form.roundTrip(in, back.data(), count);
-                EXPECT_EQ(bytes(), wantBytes) << form.name << ": " << start << " + " << count;
-                const auto spare = written.begin() + (start % 2 ? 0 : static_cast<std::ptrdiff_t>(n));
-                EXPECT_EQ(std::count(spare, spare + 4, 7), 4) << form.name << ": nothing past the row";
-                EXPECT_TRUE(sameBits(back.data(), wantBack.data(), n)) << form.name << ": " << start << " + " << count;
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "mixed alphas");
+        const std::vector<float> floats = detailedFloats(kWidth, kHeight, opaque);
+        const std::vector<ByteRowForm> forms = ci::detail::byteRowForms();
+        const ByteRowForm& plain = forms.front();
+        // Rows start at every pixel of the first eight and run every length to the end.
+        for (int start = 0; start < 8; ++start)
+            for (int count = 0; start + count <= kWidth * kHeight; count += 1 + count / 8) {
+                const float* in = &floats[static_cast<std::size_t>(start) * 4];
+                const std::size_t n = static_cast<std::size_t>(count) * 4;
+                // Bytes written at an odd place as well as at an allocation's start,
+                // streamed and not.
+                std::vector<std::uint8_t> written(n + 4), wantBytes(n);
+                const auto bytes = [&] {
+                    return std::vector<std::uint8_t>(written.begin() + start % 2 * 4,
+                                                     written.end() - (1 - start % 2) * 4);
+                };
+                std::vector<float> back(n), wantBack(n), decoded(n);
+                plain.encode(in, wantBytes.data(), count, false);
+                plain.roundTrip(in, wantBack.data(), count);
+                plain.decode(wantBytes.data(), decoded.data(), count);
+                ASSERT_TRUE(sameBits(wantBack.data(), decoded.data(), n)) << start << " + " << count;
+                for (const ByteRowForm& form : forms) {
+                    std::fill(written.begin(), written.end(), 7);
+                    std::fill(back.begin(), back.end(), 7.0f);
+                    form.encode(in, written.data() + start % 2 * 4, count, start % 4 < 2);
+                    form.roundTrip(in, back.data(), count);
+                    EXPECT_EQ(bytes(), wantBytes) << form.name << ": " << start << " + " << count;
+                    const auto spare = written.begin() + (start % 2 ? 0 : static_cast<std::ptrdiff_t>(n));
+                    EXPECT_EQ(std::count(spare, spare + 4, 7), 4) << form.name << ": nothing past the row";
+                    EXPECT_TRUE(sameBits(back.data(), wantBack.data(), n))
+                        << form.name << ": " << start << " + " << count;
+                }
             }
+        // The fixture met what the lanes must tell apart.
+        img::PixelBytes bytes(floats.size(), 0);
+        plain.encode(floats.data(), bytes.data(), kWidth * kHeight, false);
+        int clear = 0, translucent = 0, opaqueBytes = 0;
+        for (std::size_t i = 3; i < bytes.size(); i += 4) {
+            clear += bytes[i] == 0;
+            translucent += bytes[i] > 0 && bytes[i] < 255;
+            opaqueBytes += bytes[i] == 255;
         }
-    // The fixture met what the lanes must tell apart.
-    img::PixelBytes bytes(floats.size(), 0);
-    plain.encode(floats.data(), bytes.data(), kWidth * kHeight, false);
-    int clear = 0, translucent = 0, opaque = 0;
-    for (std::size_t i = 3; i < bytes.size(); i += 4) {
-        clear += bytes[i] == 0;
-        translucent += bytes[i] > 0 && bytes[i] < 255;
-        opaque += bytes[i] == 255;
+        EXPECT_GT(opaqueBytes, 100);
+        if (!opaque) {
+            EXPECT_GT(clear, 20);
+            EXPECT_GT(translucent, 20);
+        }
     }
-    EXPECT_GT(clear, 20);
-    EXPECT_GT(translucent, 20);
-    EXPECT_GT(opaque, 100);
 }
 
 TEST(ByteRows, EveryFormDecodesAsPixelsOneByOne) {
-    // The detailed picture, then every alpha under grain and every byte under every few alphas.
+    // The detailed picture, then every alpha under grain and every byte.
     const img::Image picture = detailedPicture(23, 5);
     img::PixelBytes bytes = picture.bitmap()->rgba;
+    // Every byte in a long opaque run, then under every few alphas.
+    for (int v = 0; v < 256; ++v)
+        bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), 255});
     for (int v = 0; v < 256; ++v)
         for (const int a : {v, 0, 1, 128, 254, 255})
             bytes.insert(bytes.end(), {std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 7), std::uint8_t(a)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/coreimage/RowGenerator.h"
 
@@ -69,15 +70,26 @@ inline Stencil stencilAt(const SampledPixels& in, float x, float y) {
     return s;
 }
 
+inline void sampleOne(const SampledPixels& in, const float* place, float* out) {
+    if (!takes(in, place[0], place[1])) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    const Stencil s = stencilAt(in, place[0], place[1]);
+    for (int c = 0; c < 4; ++c)
+        out[c] = static_cast<float>(s.c1 * s.p1[c] + s.c2 * s.p2[c] + s.c3 * s.p3[c] + s.c4 * s.p4[c]);
+}
+
 void samplePlain(const SampledPixels& in, const float* places, float* out, int count) {
-    for (int i = 0; i < count; ++i, places += 2, out += 4) {
-        if (!takes(in, places[0], places[1])) {
-            out[0] = out[1] = out[2] = out[3] = 0;
-            continue;
-        }
-        const Stencil s = stencilAt(in, places[0], places[1]);
-        for (int c = 0; c < 4; ++c)
-            out[c] = static_cast<float>(s.c1 * s.p1[c] + s.c2 * s.p2[c] + s.c3 * s.p3[c] + s.c4 * s.p4[c]);
+    for (int i = 0; i < count; ++i) sampleOne(in, places + 2 * i, out + 4 * i);
+}
+
+void boundsPlain(const SampledPixels& in, const float* places, int count, PlaceBounds& b) {
+    for (int i = 0; i < count; ++i, places += 2) {
+        const float x = places[0], y = places[1];
+        if (!takes(in, x, y)) continue;
+        b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
     }
 }
 
@@ -104,20 +116,81 @@ void bumpPlain(const Bump& b, float* places, int count, int firstX, double y) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// A pixel's four components at once, in double.
+// Four places at once up to their weights, then each pixel's four components
+// at once, in double. A group with a place outside or on the input's edges
+// takes the plain way.
 void sampleFour(const SampledPixels& in, const float* places, float* out, int count) {
-    for (int i = 0; i < count; ++i, places += 2, out += 4) {
-        if (!takes(in, places[0], places[1])) {
-            _mm_storeu_ps(out, _mm_setzero_ps());
+    const __m128 low = _mm_set1_ps(-1.0f), one = _mm_set1_ps(1.0f);
+    const __m128 right = _mm_set1_ps(static_cast<float>(in.inputWidth + 1));
+    const __m128 bottom = _mm_set1_ps(static_cast<float>(in.inputHeight + 1));
+    const __m128i zero = _mm_setzero_si128(), width = _mm_set1_epi32(in.inputWidth);
+    const __m128i height = _mm_set1_epi32(in.inputHeight);
+    const __m256d unit = _mm256_set1_pd(1.0);
+    alignas(32) double c1[4], c2[4], c3[4], c4[4];
+    alignas(16) int columns[4], rows[4];
+    int i = 0;
+    for (; i + 4 <= count; i += 4, places += 8, out += 16) {
+        const __m128 a = _mm_loadu_ps(places), b = _mm_loadu_ps(places + 4);
+        const __m128 xs = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                     ys = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 taken = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(xs, low), _mm_cmpge_ps(ys, low)),
+                                        _mm_and_ps(_mm_cmplt_ps(xs, right), _mm_cmplt_ps(ys, bottom)));
+        const __m128 px = _mm_add_ps(xs, one), py = _mm_add_ps(ys, one);
+        const __m128i ix = _mm_cvttps_epi32(px), iy = _mm_cvttps_epi32(py);
+        // Whole stencils inside: 0 < ix < width and 0 < iy < height.
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(width, ix), _mm_cmpgt_epi32(height, iy)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(ix, zero), _mm_cmpgt_epi32(iy, zero)));
+        if (_mm_movemask_ps(_mm_and_ps(taken, _mm_castsi128_ps(inside))) != 0xf) {
+            for (int k = 0; k < 4; ++k) sampleOne(in, places + 2 * k, out + 4 * k);
             continue;
         }
-        const Stencil s = stencilAt(in, places[0], places[1]);
-        __m256d sum = _mm256_mul_pd(_mm256_set1_pd(s.c1), _mm256_cvtps_pd(_mm_loadu_ps(s.p1)));
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(s.c2), _mm256_cvtps_pd(_mm_loadu_ps(s.p2))));
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(s.c3), _mm256_cvtps_pd(_mm_loadu_ps(s.p3))));
-        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(s.c4), _mm256_cvtps_pd(_mm_loadu_ps(s.p4))));
-        _mm_storeu_ps(out, _mm256_cvtpd_ps(sum));
+        const __m256d fx = _mm256_sub_pd(_mm256_cvtps_pd(px), _mm256_cvtepi32_pd(ix));
+        const __m256d fy = _mm256_sub_pd(_mm256_cvtps_pd(py), _mm256_cvtepi32_pd(iy));
+        const __m256d below = _mm256_sub_pd(unit, fy);
+        const __m256d w4 = _mm256_mul_pd(fx, fy), w2 = _mm256_mul_pd(fx, below);
+        _mm256_store_pd(c4, w4);
+        _mm256_store_pd(c2, w2);
+        _mm256_store_pd(c3, _mm256_sub_pd(fy, w4));
+        _mm256_store_pd(c1, _mm256_sub_pd(below, w2));
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows), iy);
+        for (int k = 0; k < 4; ++k) {
+            const float* p1 = in.pixels + (rows[k] - 1 - in.top) * in.stride +
+                              static_cast<std::ptrdiff_t>(columns[k] - 1 - in.left) * 4;
+            const float* p3 = p1 + in.stride;
+            __m256d sum = _mm256_mul_pd(_mm256_broadcast_sd(c1 + k), _mm256_cvtps_pd(_mm_loadu_ps(p1)));
+            sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(c2 + k), _mm256_cvtps_pd(_mm_loadu_ps(p1 + 4))));
+            sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(c3 + k), _mm256_cvtps_pd(_mm_loadu_ps(p3))));
+            sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(c4 + k), _mm256_cvtps_pd(_mm_loadu_ps(p3 + 4))));
+            _mm_storeu_ps(out + 4 * k, _mm256_cvtpd_ps(sum));
+        }
     }
+    samplePlain(in, places, out, count - i);
+}
+
+void boundsFour(const SampledPixels& in, const float* places, int count, PlaceBounds& b) {
+    const float right = static_cast<float>(in.inputWidth + 1), bottom = static_cast<float>(in.inputHeight + 1);
+    const float inf = std::numeric_limits<float>::infinity();
+    const __m256 low = _mm256_set1_ps(-1.0f),
+                 high = _mm256_setr_ps(right, bottom, right, bottom, right, bottom, right, bottom);
+    const __m256 none = _mm256_set1_ps(inf), noneBelow = _mm256_set1_ps(-inf);
+    __m256 least = none, most = noneBelow;
+    int i = 0;
+    for (; i + 4 <= count; i += 4, places += 8) {
+        const __m256 v = _mm256_loadu_ps(places);
+        __m256 taken = _mm256_and_ps(_mm256_cmp_ps(v, low, _CMP_GE_OQ), _mm256_cmp_ps(v, high, _CMP_LT_OQ));
+        taken = _mm256_and_ps(taken, _mm256_permute_ps(taken, _MM_SHUFFLE(2, 3, 0, 1)));  // x and y both
+        least = _mm256_min_ps(least, _mm256_blendv_ps(none, v, taken));
+        most = _mm256_max_ps(most, _mm256_blendv_ps(noneBelow, v, taken));
+    }
+    alignas(32) float lows[8], highs[8];
+    _mm256_store_ps(lows, least);
+    _mm256_store_ps(highs, most);
+    for (int k = 0; k < 8; k += 2) {
+        b.minX = std::min(b.minX, lows[k]), b.minY = std::min(b.minY, lows[k + 1]);
+        b.maxX = std::max(b.maxX, highs[k]), b.maxY = std::max(b.maxY, highs[k + 1]);
+    }
+    boundsPlain(in, places, count - i, b);
 }
 
 // Four pixels of the row at once.
@@ -152,9 +225,9 @@ bool processorHasAVX2() {
 }
 #endif
 
-const PlaceSamplingForm kPlain{"plain", samplePlain, bumpPlain};
+const PlaceSamplingForm kPlain{"plain", samplePlain, bumpPlain, boundsPlain};
 #ifdef CI_PLACE_SAMPLING_AVX2
-const PlaceSamplingForm kFour{"AVX2", sampleFour, bumpFour};
+const PlaceSamplingForm kFour{"AVX2", sampleFour, bumpFour, boundsFour};
 #endif
 
 const PlaceSamplingForm& chosen() {
@@ -185,18 +258,11 @@ int sampleTile(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*sto
     for (int y = 0; y < r.height; ++y) job.places(places.data() + rowPlaces * y, r.width, r.left, r.top + y);
 
     SampledPixels pixels{nullptr, 0, 0, 0, 0, 0, job.inputWidth, job.inputHeight};
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < rowPlaces * r.height; i += 2) {
-        const float x = places[i], y = places[i + 1];
-        if (!takes(pixels, x, y)) continue;
-        if (!any) {
-            minX = maxX = x, minY = maxY = y;
-            any = true;
-        }
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
+    const PlaceSamplingForm& form = chosen();
+    PlaceBounds bounds;
+    form.bounds(pixels, places.data(), r.width * r.height, bounds);
+    const float minX = bounds.minX, maxX = bounds.maxX, minY = bounds.minY, maxY = bounds.maxY;
+    const bool any = minX <= maxX;
     if (any) {
         // Whole pixels as the stencil finds them, then its two columns and rows.
         const int x0 = static_cast<int>(minX + 1.0f) - 1, x1 = static_cast<int>(maxX + 1.0f);
@@ -213,10 +279,9 @@ int sampleTile(VipsRegion* out, void* seq, void* /*a*/, void* b, gboolean* /*sto
             pixels.width = in->valid.width, pixels.height = in->valid.height;
         }
     }
-    const SampleRowFunction sample = chosen().sample;
     for (int y = 0; y < r.height; ++y)
-        sample(pixels, places.data() + rowPlaces * y,
-               reinterpret_cast<float*>(VIPS_REGION_ADDR(out, r.left, r.top + y)), r.width);
+        form.sample(pixels, places.data() + rowPlaces * y,
+                    reinterpret_cast<float*>(VIPS_REGION_ADDR(out, r.left, r.top + y)), r.width);
     return 0;
 }
 

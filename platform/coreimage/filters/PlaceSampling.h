@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <vips/vips8>
@@ -46,6 +47,15 @@ struct SampledPixels {
 // inside the part given.
 using SampleRowFunction = void (*)(const SampledPixels& in, const float* places, float* out, int count);
 
+// The least and most x and y of the places that sample the input (not more
+// than a pixel outside it, nor NaN), widening `bounds`: what part of the
+// input a tile reads. None: least above most.
+struct PlaceBounds {
+    float minX = std::numeric_limits<float>::infinity(), minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity(), maxY = -std::numeric_limits<float>::infinity();
+};
+using BoundsFunction = void (*)(const SampledPixels& in, const float* places, int count, PlaceBounds& bounds);
+
 // The bump distortion's places: a pixel at distance d < radius from the
 // centre samples the input at the centre plus its offset times
 // (1 - scale (1 - d / radius))^2, in double, each place then rounded to
@@ -60,13 +70,14 @@ struct Bump {
 using BumpRowFunction = void (*)(const Bump& bump, float* places, int count, int firstX, double y);
 void bumpPlaces(const Bump& bump, float* places, int count, int firstX, double y);
 
-// The forms of the two row functions this processor runs, the plain one
+// The forms of the three row functions this processor runs, the plain one
 // first, for the tests that hold every form to it; the others use wider
 // vector units and give the same bits.
 struct PlaceSamplingForm {
     const char* name;
     SampleRowFunction sample;
     BumpRowFunction bump;
+    BoundsFunction bounds;
 };
 std::vector<PlaceSamplingForm> placeSamplingForms();
 

@@ -44,8 +44,8 @@ struct Stencil {
     double c1, c2, c3, c4;
 };
 
-// Shifted by the padding, a place's whole pixel is that of the pixel right of
-// and below its stencil's first one in the input.
+// ix, iy count pixels of the padded input: the stencil's first pixel is the
+// input's (ix - 1, iy - 1).
 inline Stencil stencilAt(const SampledPixels& in, float x, float y) {
     const float px = x + 1.0f, py = y + 1.0f;
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);

@@ -21,10 +21,11 @@ using PlaceRow = std::function<void(float* places, int count, int column, int ro
 
 // A width x height image of `input` (4 float bands) sampled at the places.
 // A place's pixel is the bilinear mix of the four input pixels about it, those
-// beyond the input's edges transparent, and transparent where the place is a
-// pixel or more outside the input (or NaN). An input that libvips takes as
-// having an alpha to premultiply, or not of 4 float bands, goes through
-// indexMapped instead: libvips treats it differently.
+// beyond the input's edges transparent; it is transparent where the place is
+// more than a pixel left of or above the input, a pixel or more right of or
+// below it, or NaN. An input that libvips takes as having an alpha to
+// premultiply, or not of 4 float bands, goes through indexMapped instead:
+// libvips treats it differently.
 vips::VImage sampledAt(const vips::VImage& input, int width, int height, PlaceRow places);
 
 // The places as a 2-band float index image through libvips' mapim with its

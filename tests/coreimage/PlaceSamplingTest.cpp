@@ -68,6 +68,24 @@ void expectEveryFormGives(const vips::VImage& input, const std::vector<float>& t
         std::vector<std::uint32_t> got(out.size());
         std::memcpy(got.data(), out.data(), out.size() * sizeof(float));
         EXPECT_EQ(got, expected) << form.name;
+
+        // The bounds of the places taken, from the plain test of each place,
+        // over runs of places long and short from many starts.
+        for (int first = 0; first + 64 <= rowWidth * rows; first += 37)
+            for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64}) {
+                ci::detail::PlaceBounds bounds, plain;
+                form.bounds(whole, &table[2 * static_cast<std::size_t>(first)], count, bounds);
+                for (int i = first; i < first + count; ++i) {
+                    const float x = table[2 * static_cast<std::size_t>(i)],
+                                y = table[2 * static_cast<std::size_t>(i) + 1];
+                    if (!(x >= -1 && y >= -1 && x < width + 1 && y < height + 1)) continue;
+                    plain.minX = std::min(plain.minX, x), plain.maxX = std::max(plain.maxX, x);
+                    plain.minY = std::min(plain.minY, y), plain.maxY = std::max(plain.maxY, y);
+                }
+                ASSERT_TRUE(bounds.minX == plain.minX && bounds.maxX == plain.maxX && bounds.minY == plain.minY &&
+                            bounds.maxY == plain.maxY)
+                    << form.name << " from place " << first << ", " << count;
+            }
     }
 }
 

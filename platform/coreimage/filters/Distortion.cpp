@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/coreimage/Kernel.h"
-#include "platform/coreimage/RowGenerator.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/coreimage/filters/PlaceSampling.h"
 
 namespace ci {
 
@@ -29,28 +29,13 @@ std::optional<Image> bumpDistortion(const Filter& f) {
     return kernelImage(in.extent(), {{in, roiOf}}, [=](std::span<const vips::VImage> px, const PixelRect& region) {
         PixelRect roi = roiOf(region);
         if (roi.isEmpty()) return transparentPixels(region);
-        const double cx = centre.x, cy = centre.y;
-        vips::VImage index =
-            detail::generateRows({}, region.width, region.height, 2, VIPS_FORMAT_FLOAT,
-                                 [=](const void* const*, void* rawOut, int count, int column, int row) {
-                                     auto* o = static_cast<float*>(rawOut);
-                                     const double y = region.maxY() - row - 0.5;
-                                     for (int i = 0; i < count; ++i, o += 2) {
-                                         double x = region.x + column + i + 0.5;
-                                         double dx = x - cx, dy = y - cy;
-                                         double d = std::sqrt(dx * dx + dy * dy);
-                                         double k = 1;
-                                         if (d < radius) {
-                                             k = 1 - scale * (1 - d / radius);
-                                             k *= k;
-                                         }
-                                         double sx = cx + dx * k, sy = cy + dy * k;
-                                         o[0] = static_cast<float>(sx - roi.x - 0.5);
-                                         o[1] = static_cast<float>(roi.maxY() - sy - 0.5);
-                                     }
+        // Places count from the top-left corner of the input's pixels, which cover roi.
+        const detail::Bump shape{centre.x, centre.y, radius, scale, roi.x, roi.maxY()};
+        const int left = region.x, top = region.maxY();
+        return detail::sampledAt(px[0], region.width, region.height,
+                                 [shape, left, top](float* places, int count, int column, int row) {
+                                     detail::bumpPlaces(shape, places, count, left + column, top - row - 0.5);
                                  });
-        return px[0].mapim(index,
-                           vips::VImage::option()->set("interpolate", vips::VInterpolate::new_from_name("bilinear")));
     });
 }
 

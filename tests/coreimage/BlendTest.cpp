@@ -119,18 +119,30 @@ TEST(BlendModes, FollowTheFormulasComponentByComponentOnOpaqueGrain) {
 // unshifted, runs of opaque pixels lie on opaque ones, as in photographs).
 TEST(BlendModes, VectorRowsEqualThePlainRowsBitForBit) {
     constexpr int kCount = 211;
+    auto same = [&](auto mode, int y, const std::vector<float>& source, const std::vector<float>& backdrop) {
+        const float* inputs[] = {source.data(), backdrop.data()};
+        std::vector<float> plain(source.size(), 7), vector(source.size(), 7);
+        ci::blendrows::plainRow(mode, {inputs, plain.data(), kCount, 0, y});
+        ci::blendrows::vectorRow(mode, {inputs, vector.data(), kCount, 0, y});
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(bits(plain[i]), bits(vector[i])) << "mode " << static_cast<int>(mode) << " row " << y << " float "
+                                                       << i << ": " << plain[i] << " against " << vector[i];
+    };
     for (int y = 0; y < 12; ++y) {
         const std::vector<float> source = detailedPixels(kCount, y),
                                  backdrop = detailedPixels(kCount, y + 1, y < 6 ? 3 : 0);
-        const float* inputs[] = {source.data(), backdrop.data()};
-        for (ci::blendrows::Separable mode : ci::blendrows::kSeparableModes) {
-            std::vector<float> plain(source.size(), 7), vector(source.size(), 7);
-            ci::blendrows::plainRow(mode, {inputs, plain.data(), kCount, 0, y});
-            ci::blendrows::vectorRow(mode, {inputs, vector.data(), kCount, 0, y});
-            for (std::size_t i = 0; i < plain.size(); ++i)
-                ASSERT_EQ(bits(plain[i]), bits(vector[i]))
-                    << "mode " << static_cast<int>(mode) << " row " << y << " float " << i << ": " << plain[i]
-                    << " against " << vector[i];
+        for (ci::blendrows::Separable mode : ci::blendrows::kSeparableModes) same(mode, y, source, backdrop);
+        // Opaque runs with greys, ties between components, and colours past 0 and 1 among them.
+        std::vector<float> flatSource = source, flatBackdrop = backdrop;
+        for (std::size_t i = 0; i < flatSource.size(); i += 4) {
+            flatSource[i + 3] = flatBackdrop[i + 3] = 1;
+            if (i % 20 == 4) flatSource[i + 1] = flatSource[i];
+            if (i % 28 == 8) flatBackdrop[i + 2] = flatBackdrop[i + 1] = flatBackdrop[i];
+            if (i % 36 == 12) flatSource[i] = 1.5f, flatBackdrop[i + 1] = -0.25f;
+        }
+        for (ci::blendrows::NonSeparable mode : ci::blendrows::kNonSeparableModes) {
+            same(mode, y, source, backdrop);
+            same(mode, y, flatSource, flatBackdrop);
         }
     }
 }

@@ -195,27 +195,183 @@ struct Luminosity {
     static void blend(const float* cb, const float* cs, float* out) { setLum(cb, lum(cs), out); }
 };
 
+// --- The same, eight opaque pixels at once -----------------------------------
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace eight {
+
+// A colour of eight pixels, a register a component.
+struct Rgb {
+    __m256 c[3];
+};
+
+inline __m256 pick(__m256 mask, __m256 yes, __m256 no) { return _mm256_blendv_ps(no, yes, mask); }
+// std::min and std::max of the three as they pick: the first of the least
+// (greatest), a later one only where it compares below (above).
+inline __m256 lowest(const Rgb& x) { return _mm256_min_ps(x.c[2], _mm256_min_ps(x.c[1], x.c[0])); }
+inline __m256 highest(const Rgb& x) { return _mm256_max_ps(x.c[2], _mm256_max_ps(x.c[1], x.c[0])); }
+
+inline __m256 lum(const Rgb& x) {
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.3f), x.c[0]), _mm256_mul_ps(_mm256_set1_ps(0.59f), x.c[1])),
+        _mm256_mul_ps(_mm256_set1_ps(0.11f), x.c[2]));
+}
+
+inline void clipColor(Rgb& x) {
+    const __m256 l = lum(x), n = lowest(x), m = highest(x);
+    const __m256 below = _mm256_cmp_ps(n, _mm256_setzero_ps(), _CMP_LT_OQ);
+    const __m256 above = _mm256_cmp_ps(m, _mm256_set1_ps(1), _CMP_GT_OQ);
+    const bool anyBelow = _mm256_movemask_ps(below) != 0, anyAbove = _mm256_movemask_ps(above) != 0;
+    for (__m256& c : x.c) {
+        if (anyBelow)
+            c = pick(below, _mm256_add_ps(l, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(c, l), l), _mm256_sub_ps(l, n))),
+                     c);
+        if (anyAbove)
+            c = pick(
+                above,
+                _mm256_add_ps(l, _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(c, l), _mm256_sub_ps(_mm256_set1_ps(1), l)),
+                                               _mm256_sub_ps(m, l))),
+                c);
+    }
+}
+
+inline Rgb setLum(const Rgb& x, __m256 l) {
+    const __m256 d = _mm256_sub_ps(l, lum(x));
+    Rgb out;
+    for (int i = 0; i < 3; ++i) out.c[i] = _mm256_add_ps(x.c[i], d);
+    clipColor(out);
+    return out;
+}
+
+inline __m256 sat(const Rgb& x) { return _mm256_sub_ps(highest(x), lowest(x)); }
+
+// setSat: the first highest and the first lowest component as its scans
+// find them, the other one scaled, the highest set to s.
+inline Rgb setSat(const Rgb& x, __m256 s) {
+    const __m256 one = _mm256_set1_ps(1), two = _mm256_set1_ps(2);
+    __m256 top = x.c[0], bottom = x.c[0], mx = _mm256_setzero_ps(), mn = _mm256_setzero_ps();
+    for (int i = 1; i < 3; ++i) {
+        const __m256 index = i == 1 ? one : two;
+        const __m256 higher = _mm256_cmp_ps(x.c[i], top, _CMP_GT_OQ), lower = _mm256_cmp_ps(x.c[i], bottom, _CMP_LT_OQ);
+        top = pick(higher, x.c[i], top), mx = pick(higher, index, mx);
+        bottom = pick(lower, x.c[i], bottom), mn = pick(lower, index, mn);
+    }
+    const __m256 mid = _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(3), mx), mn);
+    const __m256 middle =
+        pick(_mm256_cmp_ps(mid, one, _CMP_EQ_OQ), x.c[1], pick(_mm256_cmp_ps(mid, two, _CMP_EQ_OQ), x.c[2], x.c[0]));
+    const __m256 scaled = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(middle, bottom), s), _mm256_sub_ps(top, bottom));
+    const __m256 spread = _mm256_cmp_ps(mx, mn, _CMP_NEQ_OQ), zero = _mm256_setzero_ps();
+    Rgb out;
+    for (int i = 0; i < 3; ++i) {
+        const __m256 index = _mm256_set1_ps(static_cast<float>(i));
+        const __m256 value =
+            pick(_mm256_cmp_ps(mx, index, _CMP_EQ_OQ), s, pick(_mm256_cmp_ps(mn, index, _CMP_EQ_OQ), zero, scaled));
+        out.c[i] = _mm256_and_ps(spread, value);
+    }
+    return out;
+}
+
+struct Hue {
+    static Rgb blend(const Rgb& cb, const Rgb& cs) { return setLum(setSat(cs, sat(cb)), lum(cb)); }
+};
+struct Saturation {
+    static Rgb blend(const Rgb& cb, const Rgb& cs) { return setLum(setSat(cb, sat(cs)), lum(cb)); }
+};
+struct ColorMode {
+    static Rgb blend(const Rgb& cb, const Rgb& cs) { return setLum(cs, lum(cb)); }
+};
+struct Luminosity {
+    static Rgb blend(const Rgb& cb, const Rgb& cs) { return setLum(cb, lum(cs)); }
+};
+
+// The whole eights of opaque pixels on opaque ones from the start: how many
+// pixels it took.
+template <class Mode>
+int opaqueEights(const float* s, const float* b, float* o, int count) {
+    const __m256 one = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, s += 32, b += 32, o += 32) {
+        const lanes::Eight source = lanes::transposed(s), backdrop = lanes::transposed(b);
+        const __m256 opaque =
+            _mm256_and_ps(_mm256_cmp_ps(source.alpha, one, _CMP_EQ_OQ), _mm256_cmp_ps(backdrop.alpha, one, _CMP_EQ_OQ));
+        if (_mm256_movemask_ps(opaque) != 0xff) break;
+        const Rgb mixed =
+            Mode::blend({{backdrop.red, backdrop.green, backdrop.blue}}, {{source.red, source.green, source.blue}});
+        lanes::store(o, {mixed.c[0], mixed.c[1], mixed.c[2], one});
+    }
+    return i;
+}
+
+}  // namespace eight
+
+#pragma GCC pop_options
+#endif
+
 // --- The kernel --------------------------------------------------------------
+
+// The eight-pixel form of a mode, where it has one.
+template <class Mode>
+struct EightOf {
+    using type = void;
+};
+#if defined(__x86_64__) || defined(__i386__)
+template <>
+struct EightOf<Hue> {
+    using type = eight::Hue;
+};
+template <>
+struct EightOf<Saturation> {
+    using type = eight::Saturation;
+};
+template <>
+struct EightOf<ColorMode> {
+    using type = eight::ColorMode;
+};
+template <>
+struct EightOf<Luminosity> {
+    using type = eight::Luminosity;
+};
+#endif
+
+template <class Mode>
+void blendPixel(const float* s, const float* b, float* o) {
+    float as = s[3], ab = b[3];
+    if (as == 1 && ab == 1) {  // opaque on opaque, as photographs are: premultiplied is straight
+        Mode::blend(b, s, o);
+        o[3] = 1;
+        return;
+    }
+    float cs[4], cb[4], mixed[3];
+    unpremultiply(s, cs);
+    unpremultiply(b, cb);
+    Mode::blend(cb, cs, mixed);
+    float both = as * ab;
+    for (int c = 0; c < 3; ++c) o[c] = s[c] * (1 - ab) + b[c] * (1 - as) + both * mixed[c];
+    o[3] = as + ab - both;
+}
 
 template <class Mode>
 void blendRow(const PixelRow& row) {
     const float* s = row.inputs[0];
     const float* b = row.inputs[1];
     float* o = row.output;
-    for (int i = 0; i < row.count; ++i, s += 4, b += 4, o += 4) {
-        float as = s[3], ab = b[3];
-        if (as == 1 && ab == 1) {  // opaque on opaque, as photographs are: premultiplied is straight
-            Mode::blend(b, s, o);
-            o[3] = 1;
-            continue;
+    for (int i = 0; i < row.count;) {
+#if defined(__x86_64__) || defined(__i386__)
+        // Opaque eights in lanes where the mode has them; an eight that is
+        // not, pixel by pixel.
+        using Eight = typename EightOf<Mode>::type;
+        if constexpr (!std::is_void_v<Eight>) {
+            if (lanes::hasEight()) {
+                const int done = eight::opaqueEights<Eight>(s + 4 * i, b + 4 * i, o + 4 * i, row.count - i);
+                i += done;
+            }
         }
-        float cs[4], cb[4], mixed[3];
-        unpremultiply(s, cs);
-        unpremultiply(b, cb);
-        Mode::blend(cb, cs, mixed);
-        float both = as * ab;
-        for (int c = 0; c < 3; ++c) o[c] = s[c] * (1 - ab) + b[c] * (1 - as) + both * mixed[c];
-        o[3] = as + ab - both;
+#endif
+        for (const int end = std::min(row.count, i + 8); i < end; ++i)
+            blendPixel<Mode>(s + 4 * i, b + 4 * i, o + 4 * i);
     }
 }
 
@@ -365,10 +521,33 @@ std::pair<void (*)(const PixelRow&), void (*)(const PixelRow&)> rowsOf(Separable
     return rows<Multiply>();
 }
 
+template <class Mode>
+void pixelByPixel(const PixelRow& row) {
+    for (int i = 0; i < row.count; ++i)
+        blendPixel<Mode>(row.inputs[0] + 4 * i, row.inputs[1] + 4 * i, row.output + 4 * i);
+}
+
+template <class Mode>
+constexpr std::pair<void (*)(const PixelRow&), void (*)(const PixelRow&)> nonSeparableRows() {
+    return {pixelByPixel<Mode>, blendRow<Mode>};
+}
+
+std::pair<void (*)(const PixelRow&), void (*)(const PixelRow&)> rowsOf(NonSeparable mode) {
+    switch (mode) {
+    case NonSeparable::hue: return nonSeparableRows<Hue>();
+    case NonSeparable::saturation: return nonSeparableRows<Saturation>();
+    case NonSeparable::color: return nonSeparableRows<ColorMode>();
+    case NonSeparable::luminosity: return nonSeparableRows<Luminosity>();
+    }
+    return nonSeparableRows<Hue>();
+}
+
 }  // namespace
 
 void plainRow(Separable mode, const PixelRow& row) { rowsOf(mode).first(row); }
 void vectorRow(Separable mode, const PixelRow& row) { rowsOf(mode).second(row); }
+void plainRow(NonSeparable mode, const PixelRow& row) { rowsOf(mode).first(row); }
+void vectorRow(NonSeparable mode, const PixelRow& row) { rowsOf(mode).second(row); }
 
 }  // namespace blendrows
 

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Curves.h"
-#include "platform/coreimage/filters/designed/Exp2Lanes.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/foundation/Log.h"
 
@@ -43,19 +41,12 @@ std::optional<Image> vignette(const Filter& f) {
         const float* p = row.inputs[0];
         float* o = row.output;
         const double dy = (row.y + 0.5 - cy) * scale;
-        // The row's gains: the stops of each pixel, then their powers of two all at once.
-        thread_local std::vector<float> gains;
-        gains.resize(static_cast<std::size_t>(row.count));
-        for (int i = 0; i < row.count; ++i) {
+        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
             double dx = (row.x + i + 0.5 - cx) * scale;
             double q = dx * dx + dy * dy;  // (distance / radius)^2
-            gains[static_cast<std::size_t>(i)] =
-                std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))), -kLargestStops,
-                           kLargestStops);
-        }
-        designed::exp2Floats(gains.data(), gains.data(), row.count);
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            const float k = gains[static_cast<std::size_t>(i)];
+            float stops = std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))),
+                                     -kLargestStops, kLargestStops);
+            float k = std::exp2(stops);
             o[0] = p[0] * k;
             o[1] = p[1] * k;
             o[2] = p[2] * k;

@@ -32,7 +32,9 @@ std::vector<PowerForm> formsHere() {
     return forms;
 }
 
-const char* nameOf(PowerForm f) { return f == PowerForm::Plain ? "plain" : f == PowerForm::Eight ? "eight" : "sixteen"; }
+const char* nameOf(PowerForm f) {
+    return f == PowerForm::Plain ? "plain" : f == PowerForm::Eight ? "eight" : "sixteen";
+}
 
 void expectLibraryBits(const std::vector<float>& x, const std::vector<float>& y, const char* what) {
     std::vector<float> out(x.size());
@@ -55,10 +57,9 @@ void expectLibraryBits(const std::vector<float>& x, const std::vector<float>& y,
 // they must be found to agree, or they would never run.
 TEST(Powers, TheLanesRunWhereTheProcessorHasThem) {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        EXPECT_TRUE(ci::designed::powerFormRuns(PowerForm::Eight));
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512f"))
-        EXPECT_TRUE(ci::designed::powerFormRuns(PowerForm::Sixteen));
+    const bool eight = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    EXPECT_EQ(ci::designed::powerFormRuns(PowerForm::Eight), eight);
+    EXPECT_EQ(ci::designed::powerFormRuns(PowerForm::Sixteen), eight && __builtin_cpu_supports("avx512f"));
 }
 #endif
 
@@ -81,8 +82,8 @@ TEST(Powers, BasesUpToTwoGiveTheLibrarysBits) {
 // infinities and NaNs, and results past the float range's ends both ways.
 TEST(Powers, AnyArgumentsGiveTheLibrarysBits) {
     constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const std::array<float, 16> specials = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f, 1e-45f,
-                                            1e-40f, 3.4e38f, inf, -inf, nan, -nan, 3.0f, -3.0f};
+    const std::array<float, 16> specials = {0.0f,   -0.0f,   1.0f, -1.0f, 2.0f, -2.0f, 0.5f, 1e-45f,
+                                            1e-40f, 3.4e38f, inf,  -inf,  nan,  -nan,  3.0f, -3.0f};
     std::vector<float> x, y;
     for (float a : specials)
         for (float b : specials) x.push_back(a), y.push_back(b);
@@ -115,9 +116,9 @@ TEST(VignetteEffectRows, VectorRowsEqualThePlainRowBitForBit) {
         float inner, outer, intensity, exponent;
     };
     const Case cases[] = {
-        {150, 40, 60, 180, 1, 2.2f},         {0.5, 17.25, 75, 225, 0.6f, 2.2f},   {-20, 10, 30, 90, 2.5f, 2.2f},
-        {33.3, -7, 40, 160, -0.8f, 2.2f},    {100, 30, 120, 120, 1, 2.2f},        {60, 0, -50, 250, 0.9f, 2.2f},
-        {1e5, -3e4, 1e5, 1.2e5, 0.3f, 2.2f}, {150, 40, 60, 180, 0.75f, 0.45f},    {10, 10, 0, 0, -200, 2.2f},
+        {150, 40, 60, 180, 1, 2.2f},         {0.5, 17.25, 75, 225, 0.6f, 2.2f}, {-20, 10, 30, 90, 2.5f, 2.2f},
+        {33.3, -7, 40, 160, -0.8f, 2.2f},    {100, 30, 120, 120, 1, 2.2f},      {60, 0, -50, 250, 0.9f, 2.2f},
+        {1e5, -3e4, 1e5, 1.2e5, 0.3f, 2.2f}, {150, 40, 60, 180, 0.75f, 0.45f},  {10, 10, 0, 0, -200, 2.2f},
     };
     constexpr int kCount = 523;
     for (const Case& c : cases) {

@@ -21,16 +21,16 @@ namespace ci::power {
 // log2 about 16 centres c spread over [0x1.66p-1, 0x1.66p0): 1/c rounded
 // (c itself is taken as its exact inverse) and log2 c for that rounding.
 alignas(64) inline constexpr double kInverseCentre[16] = {
-    0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0,
-    0x1.30d190c8864a5p+0, 0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,
-    0x1.0953f419900a7p+0, 0x1p+0,               0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aa0p-1,
-    0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1, 0x1.886e6037841edp-1, 0x1.767dcf5534862p-1,
+    0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0, 0x1.30d190c8864a5p+0,
+    0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0, 0x1.0953f419900a7p+0, 0x1p+0,
+    0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aa0p-1, 0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1, 0x1.886e6037841edp-1,
+    0x1.767dcf5534862p-1,
 };
 alignas(64) inline constexpr double kLogCentre[16] = {
-    -0x1.efec65b963019p-2, -0x1.b0b6832d4fca4p-2, -0x1.7418b0a1fb77bp-2, -0x1.39de91a6dcf7bp-2,
-    -0x1.01d9bf3f2b631p-2, -0x1.97c1d1b3b7af0p-3, -0x1.2f9e393af3c9fp-3, -0x1.960cbbf788d5cp-4,
-    -0x1.a6f9db6475fcep-5, 0x0p+0,                0x1.338ca9f24f53dp-4,  0x1.476a9543891bap-3,
-    0x1.e840b4ac4e4d2p-3,  0x1.40645f0c6651cp-2,  0x1.88e9c2c1b9ff8p-2,  0x1.ce0a44eb17bccp-2,
+    -0x1.efec65b963019p-2, -0x1.b0b6832d4fca4p-2, -0x1.7418b0a1fb77bp-2, -0x1.39de91a6dcf7bp-2, -0x1.01d9bf3f2b631p-2,
+    -0x1.97c1d1b3b7af0p-3, -0x1.2f9e393af3c9fp-3, -0x1.960cbbf788d5cp-4, -0x1.a6f9db6475fcep-5, 0x0p+0,
+    0x1.338ca9f24f53dp-4,  0x1.476a9543891bap-3,  0x1.e840b4ac4e4d2p-3,  0x1.40645f0c6651cp-2,  0x1.88e9c2c1b9ff8p-2,
+    0x1.ce0a44eb17bccp-2,
 };
 // log2(1 + r) ~ A4 r + A3 r^2 + A2 r^3 + A1 r^4 + A0 r^5.
 inline constexpr double kLogPolynomial[5] = {
@@ -133,9 +133,9 @@ inline __m256 powEight(__m256 x, __m256 y) {
     // unsigned 2 iy - 1 >= 0xfeffffff: y is 0, infinite or NaN.
     const __m256i xOff = _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_sub_epi32(ix, _mm256_set1_epi32(0x00800000)), flip),
                                             _mm256_set1_epi32(static_cast<std::int32_t>(0x7effffffu ^ 0x80000000u)));
-    const __m256i yOff = _mm256_cmpgt_epi32(
-        _mm256_xor_si256(_mm256_sub_epi32(_mm256_add_epi32(iy, iy), _mm256_set1_epi32(1)), flip),
-        _mm256_set1_epi32(static_cast<std::int32_t>(0xfefffffeu ^ 0x80000000u)));
+    const __m256i yOff =
+        _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_sub_epi32(_mm256_add_epi32(iy, iy), _mm256_set1_epi32(1)), flip),
+                           _mm256_set1_epi32(static_cast<std::int32_t>(0xfefffffeu ^ 0x80000000u)));
     // The lanes left out are worked as x = 1 and then replaced.
     const __m256 x1 = _mm256_blendv_ps(x, _mm256_set1_ps(1), _mm256_castsi256_ps(xOff));
     const __m256i ix1 = _mm256_castps_si256(x1);
@@ -220,8 +220,8 @@ inline __mmask8 largeEightWide(__m512d v) {
 // x^y for sixteen lanes.
 inline __m512 powSixteen(__m512 x, __m512 y) {
     const __m512i ix = _mm512_castps_si512(x), iy = _mm512_castps_si512(y);
-    const __mmask16 xOff = _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(ix, _mm512_set1_epi32(0x00800000)),
-                                                   _mm512_set1_epi32(0x7effffff));
+    const __mmask16 xOff =
+        _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(ix, _mm512_set1_epi32(0x00800000)), _mm512_set1_epi32(0x7effffff));
     const __mmask16 yOff = _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(_mm512_add_epi32(iy, iy), _mm512_set1_epi32(1)),
                                                    _mm512_set1_epi32(static_cast<std::int32_t>(0xfefffffeu)));
     const __m512i ix1 = _mm512_castps_si512(_mm512_mask_blend_ps(xOff, x, _mm512_set1_ps(1)));
@@ -236,8 +236,8 @@ inline __m512 powSixteen(__m512 x, __m512 y) {
                                                      _mm256_castps_pd(exp2EightWide(hi)), 1));
     const __mmask16 slow = static_cast<__mmask16>(xOff | yOff | large);
     if (slow == 0) return out;
-    const __mmask16 zeroToPositive = static_cast<__mmask16>(
-        _mm512_cmpeq_epi32_mask(ix, _mm512_setzero_si512()) & _mm512_cmp_ps_mask(y, _mm512_setzero_ps(), _CMP_GT_OQ));
+    const __mmask16 zeroToPositive = static_cast<__mmask16>(_mm512_cmpeq_epi32_mask(ix, _mm512_setzero_si512()) &
+                                                            _mm512_cmp_ps_mask(y, _mm512_setzero_ps(), _CMP_GT_OQ));
     out = _mm512_mask_blend_ps(zeroToPositive, out, _mm512_setzero_ps());
     const unsigned rest = static_cast<unsigned>(slow & ~zeroToPositive) & 0xffffu;
     if (rest == 0) return out;

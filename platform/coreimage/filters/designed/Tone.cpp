@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/Powers.h"
 #include "platform/coreimage/filters/designed/ToneLanes.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
 
@@ -287,7 +288,7 @@ void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around
 void highlightShadowRow(const HighlightShadow& amounts, const float* around, const PixelRow& row) {
     const float shadows = amounts.shadows, dimming = amounts.dimming;
     const int count = row.count;
-    std::vector<float> scratch(2 * static_cast<std::size_t>(count));
+    std::vector<float> scratch((dimming != 0 ? 3 : 2) * static_cast<std::size_t>(count));
     float* lumas = scratch.data();
     float* tones = lumas + count;
     const float* in = row.inputs[0];
@@ -300,11 +301,15 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
             const float b = std::clamp(around[i], 0.0f, 1.0f), d = 1 - b;
             tones[i] = std::min(tones[i] * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
         }
-    if (dimming != 0)
+    if (dimming != 0) {
+        float* gammas = tones + count;
         for (int i = 0; i < count; ++i) {
             const float b = std::clamp(around[i], 0.0f, 1.0f);
-            tones[i] = std::pow(tones[i], std::exp2(dimming * kHighlightStrength * b * b * b));
+            gammas[i] = std::exp2(dimming * kHighlightStrength * b * b * b);
         }
+        static const PowerForm form = powerForm();
+        powers(form, tones, gammas, tones, count);
+    }
     for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
 }
 

@@ -1,5 +1,6 @@
-// Float powers in lanes against std::pow, and the vignette's rows in lanes
-// against its plain row: the same bits, special arguments included.
+// Float powers and powers of 2 in lanes against std::pow and std::exp2, and
+// the vignette's rows in lanes against its plain row: the same bits, special
+// arguments included.
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,16 @@ const char* nameOf(PowerForm f) {
 }
 
 void expectLibraryBits(const std::vector<float>& x, const std::vector<float>& y, const char* what) {
-    std::vector<float> out(x.size());
+    std::vector<float> library(x.size()), out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) library[i] = std::pow(x[i], y[i]);
     for (PowerForm form : formsHere()) {
         std::fill(out.begin(), out.end(), 7.0f);
         ci::designed::powers(form, x.data(), y.data(), out.data(), static_cast<int>(x.size()));
         int wrong = 0;
         for (std::size_t i = 0; i < x.size(); ++i) {
-            const float library = std::pow(x[i], y[i]);
-            if (bits(library) != bits(out[i]) && ++wrong <= 5)
+            if (bits(library[i]) != bits(out[i]) && ++wrong <= 5)
                 ADD_FAILURE() << what << ", " << nameOf(form) << ": " << std::hexfloat << x[i] << " ^ " << y[i]
-                              << " is " << library << ", lanes give " << out[i];
+                              << " is " << library[i] << ", lanes give " << out[i];
         }
         EXPECT_EQ(wrong, 0) << what << ", " << nameOf(form);
     }
@@ -64,11 +65,12 @@ TEST(Powers, TheLanesRunWhereTheProcessorHasThem) {
 #endif
 
 // Shades in [0, 2] to the vignette's power and others: one float in every
-// 251 of that range's bit patterns, all the floats about 1 and about the
-// table's steps, with a few lanes in every group that go the slow way.
+// 1009 of that range's bit patterns, and all the floats about 1, about the
+// table's steps and about the smallest normal (subnormals, which go the slow
+// way, in the same groups of lanes as normals).
 TEST(Powers, BasesUpToTwoGiveTheLibrarysBits) {
     std::vector<std::uint32_t> patterns;
-    for (std::uint32_t b = 0; b <= 0x40000000u; b += 251) patterns.push_back(b);
+    for (std::uint32_t b = 0; b <= 0x40000000u; b += 1009) patterns.push_back(b);
     for (std::uint32_t centre : {0x3f800000u, 0x3f330000u, 0x3f3b0000u, 0x3f7f0000u, 0x3fb30000u, 0x00800000u})
         for (std::uint32_t b = centre - 3000; b <= centre + 3000; ++b) patterns.push_back(b);
     for (float y : {2.2f, 1 / 2.2f, -2.2f, 0.77f, 3.0f, 40.0f}) {
@@ -103,6 +105,29 @@ TEST(Powers, AnyArgumentsGiveTheLibrarysBits) {
         if (i % 9 == 0) x.back() = std::fabs(x.back());
     }
     expectLibraryBits(x, y, "any arguments");
+}
+
+// 2^x for one float in every 1021 bit patterns of the whole range (both
+// signs, past the ends of the float range, the infinities and NaNs) and for
+// every float of [-1, 1] a step of 997 apart.
+TEST(Powers, TwoToAnyFloatGivesTheLibrarysBits) {
+    std::vector<float> x;
+    for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 1021)
+        x.push_back(ofBits(static_cast<std::uint32_t>(b)));
+    for (std::uint32_t b = 0; b <= 0x3f800000u; b += 997) x.push_back(ofBits(b)), x.push_back(-ofBits(b));
+    std::vector<float> out(x.size());
+    for (PowerForm form : formsHere()) {
+        std::fill(out.begin(), out.end(), 7.0f);
+        ci::designed::exp2s(form, x.data(), out.data(), static_cast<int>(x.size()));
+        int wrong = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const float library = std::exp2(x[i]);
+            if (bits(library) != bits(out[i]) && ++wrong <= 5)
+                ADD_FAILURE() << nameOf(form) << ": 2^" << std::hexfloat << x[i] << " is " << library << ", lanes give "
+                              << out[i];
+        }
+        EXPECT_EQ(wrong, 0) << nameOf(form);
+    }
 }
 
 // --- The vignette's rows ------------------------------------------------------

@@ -4,6 +4,7 @@
 // log2 x from a table of 16 pairs (1/c, log2 c) and a polynomial in
 // r = x/c - 1, times y, then 2^ from a table of 32 and a polynomial, all in
 // double, each fused multiply-add where the library has one and no other.
+// 2^x likewise, the library's exp2f being the second half of its powf.
 // Lanes the fast path does not cover (x zero, subnormal, negative, infinite
 // or NaN; y zero, infinite or NaN; results near the float range's ends) are
 // handed to std::pow one by one, and +0 to a positive power is worked out.
@@ -58,6 +59,10 @@ inline constexpr std::int32_t kLogOffset = 0x3f330000;
 // the top bits of the double, its sign left out.
 inline constexpr std::uint64_t kLargeTop = 0x80bf;
 
+// 2^x itself is worked the same way for |x| below 128 (the top bits of the
+// float's exponent at most this); the rest goes to std::exp2.
+inline constexpr std::int32_t kExp2Top = 0x42f;
+
 // The lanes that go to std::pow: in `lanes` (bit i for lane i) x[i]^y[i] replaces out[i].
 // A product left rounded on its own: GCC fuses a product and a sum it feeds
 // into one multiply-add wherever FMA is on (the lanes' functions are built
@@ -103,7 +108,7 @@ inline __m256d logFour(__m128i ix) {
     return _mm256_fmadd_pd(y, r4, q);
 }
 
-// 2^v for four doubles in (-126, 126), rounded to float as the library does.
+// 2^v for four doubles of magnitude below 128, rounded to float as the library does.
 inline __m128 exp2Four(__m256d v) {
     const __m256d shift = _mm256_set1_pd(kExp2Shift);
     const __m256d kd = _mm256_add_pd(v, shift);
@@ -157,6 +162,21 @@ inline __m256 powEight(__m256 x, __m256 y) {
     alignas(32) float xs[8], ys[8], outs[8];
     _mm256_store_ps(xs, x), _mm256_store_ps(ys, y), _mm256_store_ps(outs, out);
     powSlowLanes(rest, xs, ys, outs);
+    return _mm256_load_ps(outs);
+}
+
+// 2^x for eight lanes.
+inline __m256 exp2Eight(__m256 x) {
+    const __m256i top = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
+    const unsigned slow = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(kExp2Top)))));
+    const __m256 out = _mm256_set_m128(exp2Four(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1))),
+                                       exp2Four(_mm256_cvtps_pd(_mm256_castps256_ps128(x))));
+    if (slow == 0) return out;
+    alignas(32) float xs[8], outs[8];
+    _mm256_store_ps(xs, x), _mm256_store_ps(outs, out);
+    for (unsigned lanes = slow; lanes != 0; lanes &= lanes - 1)
+        outs[__builtin_ctz(lanes)] = std::exp2(xs[__builtin_ctz(lanes)]);
     return _mm256_load_ps(outs);
 }
 
@@ -244,6 +264,22 @@ inline __m512 powSixteen(__m512 x, __m512 y) {
     alignas(64) float xs[16], ys[16], outs[16];
     _mm512_store_ps(xs, x), _mm512_store_ps(ys, y), _mm512_store_ps(outs, out);
     powSlowLanes(rest, xs, ys, outs);
+    return _mm512_load_ps(outs);
+}
+
+// 2^x for sixteen lanes.
+inline __m512 exp2Sixteen(__m512 x) {
+    const __m512i top = _mm512_and_si512(_mm512_srli_epi32(_mm512_castps_si512(x), 20), _mm512_set1_epi32(0x7ff));
+    const unsigned slow = _mm512_cmpgt_epi32_mask(top, _mm512_set1_epi32(kExp2Top));
+    const __m256 lo = exp2EightWide(_mm512_cvtps_pd(_mm512_castps512_ps256(x)));
+    const __m256 hi = exp2EightWide(_mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1))));
+    const __m512 out =
+        _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo)), _mm256_castps_pd(hi), 1));
+    if (slow == 0) return out;
+    alignas(64) float xs[16], outs[16];
+    _mm512_store_ps(xs, x), _mm512_store_ps(outs, out);
+    for (unsigned lanes = slow; lanes != 0; lanes &= lanes - 1)
+        outs[__builtin_ctz(lanes)] = std::exp2(xs[__builtin_ctz(lanes)]);
     return _mm512_load_ps(outs);
 }
 

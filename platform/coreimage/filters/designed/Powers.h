@@ -1,7 +1,8 @@
 #pragma once
-// x^y over arrays of floats with std::pow's bits, eight or sixteen lanes at
-// once where the processor has them and the C library's powf is the one the
-// lanes follow (PowerLanes.h); std::pow itself elsewhere.
+// x^y and 2^x over arrays of floats with std::pow's and std::exp2's bits,
+// eight or sixteen lanes at once where the processor has them and the C
+// library's functions are the ones the lanes follow (PowerLanes.h); the
+// library itself elsewhere.
 
 namespace ci::designed {
 
@@ -14,7 +15,10 @@ bool powerFormRuns(PowerForm form);
 // The widest form that runs here.
 PowerForm powerForm();
 
-// out[i] = std::pow(x[i], y[i]) for i < count, worked in `form` (one that runs here).
+// out[i] = std::pow(x[i], y[i]) for i < count, worked in `form` (one that
+// runs here); out may be x or y.
 void powers(PowerForm form, const float* x, const float* y, float* out, int count);
+// out[i] = std::exp2(x[i]) for i < count, likewise (out may be x).
+void exp2s(PowerForm form, const float* x, float* out, int count);
 
 }  // namespace ci::designed

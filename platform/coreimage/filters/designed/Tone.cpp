@@ -305,9 +305,10 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
         float* gammas = tones + count;
         for (int i = 0; i < count; ++i) {
             const float b = std::clamp(around[i], 0.0f, 1.0f);
-            gammas[i] = std::exp2(dimming * kHighlightStrength * b * b * b);
+            gammas[i] = dimming * kHighlightStrength * b * b * b;
         }
         static const PowerForm form = powerForm();
+        exp2s(form, gammas, gammas, count);
         powers(form, tones, gammas, tones, count);
     }
     for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);

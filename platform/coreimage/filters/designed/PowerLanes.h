@@ -19,8 +19,8 @@
 
 namespace ci::power {
 
-// log2 about 16 centres c spread over [0x1.66p-1, 0x1.66p0): 1/c rounded
-// (c itself is taken as its exact inverse) and log2 c for that rounding.
+// log2 about 16 centres c spread over [0x1.66p-1, 0x1.66p0): 1/c for each
+// (c being that double's exact inverse) and log2 c.
 alignas(64) inline constexpr double kInverseCentre[16] = {
     0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0, 0x1.30d190c8864a5p+0,
     0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0, 0x1.0953f419900a7p+0, 0x1p+0,
@@ -63,13 +63,13 @@ inline constexpr std::uint64_t kLargeTop = 0x80bf;
 // float's exponent at most this); the rest goes to std::exp2.
 inline constexpr std::int32_t kExp2Top = 0x42f;
 
-// The lanes that go to std::pow: in `lanes` (bit i for lane i) x[i]^y[i] replaces out[i].
 // A product left rounded on its own: GCC fuses a product and a sum it feeds
 // into one multiply-add wherever FMA is on (the lanes' functions are built
 // for it), which would round once where the library and the plain rows round
 // twice.
 #define CI_POWER_ROUNDED(v) asm("" : "+v"(v))
 
+// The lanes that go to std::pow: in `lanes` (bit i for lane i) x[i]^y[i] replaces out[i].
 inline void powSlowLanes(unsigned lanes, const float* x, const float* y, float* out) {
     for (; lanes != 0; lanes &= lanes - 1) {
         const int i = __builtin_ctz(lanes);

@@ -9,8 +9,8 @@ namespace ci::designed {
 enum class PowerForm { Plain, Eight, Sixteen };
 
 // Whether `form` may run here: its instructions, and its bits equal to
-// std::pow's on a spread of arguments (a C library of another make would
-// round some powers its own way).
+// std::pow's and std::exp2's on a spread of arguments (a C library of
+// another make would round some powers its own way).
 bool powerFormRuns(PowerForm form);
 // The widest form that runs here.
 PowerForm powerForm();

@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/Powers.h"
 #include "platform/coreimage/filters/designed/ToneLanes.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
 
@@ -287,24 +288,33 @@ void highlightShadowRowPlain(const HighlightShadow& amounts, const float* around
 void highlightShadowRow(const HighlightShadow& amounts, const float* around, const PixelRow& row) {
     const float shadows = amounts.shadows, dimming = amounts.dimming;
     const int count = row.count;
-    std::vector<float> scratch(2 * static_cast<std::size_t>(count));
+    std::vector<float> scratch((shadows != 0 || dimming != 0 ? 3 : 2) * static_cast<std::size_t>(count));
     float* lumas = scratch.data();
     float* tones = lumas + count;
+    float* gains = tones + count;  // then the gammas
     const float* in = row.inputs[0];
+    static const PowerForm form = powerForm();
     for (int i = 0; i < count; ++i) {
         lumas[i] = straightLuma(in + 4 * i);
         tones[i] = fastLinearToSRGB(lumas[i]);
     }
-    if (shadows != 0)
+    if (shadows != 0) {
         for (int i = 0; i < count; ++i) {
             const float b = std::clamp(around[i], 0.0f, 1.0f), d = 1 - b;
-            tones[i] = std::min(tones[i] * std::exp2(shadows * kShadowStrength * d * d * d), 1.0f);
+            gains[i] = shadows * kShadowStrength * d * d * d;
         }
-    if (dimming != 0)
+        exp2s(form, gains, gains, count);
+        for (int i = 0; i < count; ++i) tones[i] = std::min(tones[i] * gains[i], 1.0f);
+    }
+    if (dimming != 0) {
+        float* gammas = gains;
         for (int i = 0; i < count; ++i) {
             const float b = std::clamp(around[i], 0.0f, 1.0f);
-            tones[i] = std::pow(tones[i], std::exp2(dimming * kHighlightStrength * b * b * b));
+            gammas[i] = dimming * kHighlightStrength * b * b * b;
         }
+        exp2s(form, gammas, gammas, count);
+        powers(form, tones, gammas, tones, count);
+    }
     for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
 }
 

@@ -4,8 +4,9 @@
 // lanes for it.
 // The rows of the highlight and shadow adjustment: pixel by pixel, and the
 // same values worked phase by phase over the row (the lumas, then the
-// curves, then the new colours), so that no call of the curves stands
-// between one pixel's divisions and the next.
+// curves, their powers of 2 and powers eight or sixteen at once, then the
+// new colours), so that no call of the curves stands between one pixel's
+// divisions and the next.
 
 #include <array>
 

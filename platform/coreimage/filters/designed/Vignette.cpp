@@ -9,6 +9,9 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
+#include "platform/coreimage/filters/designed/PowerLanes.h"
+#include "platform/coreimage/filters/designed/Powers.h"
+#include "platform/coreimage/filters/designed/Vignette.h"
 #include "platform/foundation/Log.h"
 
 namespace ci {
@@ -70,28 +73,207 @@ std::optional<Image> vignetteEffect(const Filter& f) {
         return in;
     }
     const double radius = f.number("inputRadius"), falloff = f.number("inputFalloff");
-    const float inner = static_cast<float>(radius * (1 - falloff)), outer = static_cast<float>(radius * (1 + falloff));
-    return pointKernel({in}, in.extent(), [=](const PixelRow& row) {
-        const float* p = row.inputs[0];
-        float* o = row.output;
-        const double dy = row.y + 0.5 - centre.y;
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            double dx = row.x + i + 0.5 - centre.x;
-            float w = smoothStep(inner, outer, static_cast<float>(std::sqrt(dx * dx + dy * dy)));
-            float k = 1;
-            if (w > 0) {
-                float shade = std::max(1 - intensity * w, 0.0f);
-                k = std::min(std::pow(shade, 2.2f), 1e12f);
-            }
-            o[0] = p[0] * k;
-            o[1] = p[1] * k;
-            o[2] = p[2] * k;
-            o[3] = p[3];
-        }
+    designed::VignetteCircle circle;
+    circle.cx = centre.x, circle.cy = centre.y;
+    circle.inner = static_cast<float>(radius * (1 - falloff)),
+    circle.outer = static_cast<float>(radius * (1 + falloff));
+    circle.intensity = intensity;
+    return pointKernel({in}, in.extent(), [circle, form = designed::powerForm()](const PixelRow& row) {
+        designed::vignetteEffectRow(circle, row, form);
     });
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The rows below in lanes: the distance in double, the ramp, the shade, the
+// power and the product as the plain row works each pixel, the same
+// operations in the same order, no fused ones (each product feeding a sum
+// rounded on its own). Groups all nearer than the ramp's start (d^2 <= inner^2
+// gives a rounded distance of at most inner) skip the distance; pixels past
+// the ramp's end (w = 1) share one factor; the power only where a pixel of
+// the group is on the ramp.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+// GCC warns of the undefined upper halves its own intrinsics start from.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+int vignetteEffectEight(const designed::VignetteCircle& c, float full, const PixelRow& row) {
+    const double dy = row.y + 0.5 - c.cy;
+    const __m256d dy2 = _mm256_set1_pd(dy * dy), half = _mm256_set1_pd(0.5), cx = _mm256_set1_pd(c.cx);
+    const __m256d offsetsLo = _mm256_setr_pd(0, 1, 2, 3), offsetsHi = _mm256_setr_pd(4, 5, 6, 7);
+    const bool ramp = c.outer > c.inner, clearable = ramp && c.inner > 0;
+    const __m256d clear = _mm256_set1_pd(static_cast<double>(c.inner) * c.inner);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), inner = _mm256_set1_ps(c.inner);
+    const __m256 width = _mm256_set1_ps(c.outer - c.inner), three = _mm256_set1_ps(3), two = _mm256_set1_ps(2);
+    const __m256 intensity = _mm256_set1_ps(c.intensity), exponent = _mm256_set1_ps(c.exponent);
+    const __m256 largest = _mm256_set1_ps(1e12f), fully = _mm256_set1_ps(full);
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, p += 32, o += 32) {
+        const __m256d x = _mm256_set1_pd(static_cast<double>(row.x + i));
+        const __m256d dxLo = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(x, offsetsLo), half), cx);
+        const __m256d dxHi = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(x, offsetsHi), half), cx);
+        __m256d dx2Lo = _mm256_mul_pd(dxLo, dxLo), dx2Hi = _mm256_mul_pd(dxHi, dxHi);
+        CI_POWER_ROUNDED(dx2Lo);
+        CI_POWER_ROUNDED(dx2Hi);
+        const __m256d d2Lo = _mm256_add_pd(dx2Lo, dy2), d2Hi = _mm256_add_pd(dx2Hi, dy2);
+        __m256 k = one;
+        const int inside = _mm256_movemask_pd(_mm256_cmp_pd(d2Lo, clear, _CMP_LE_OQ)) &
+                           _mm256_movemask_pd(_mm256_cmp_pd(d2Hi, clear, _CMP_LE_OQ));
+        if (!clearable || inside != 0xf) {
+            const __m256 v =
+                _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sqrt_pd(d2Hi)), _mm256_cvtpd_ps(_mm256_sqrt_pd(d2Lo)));
+            __m256 w;
+            if (ramp) {
+                __m256 t = _mm256_div_ps(_mm256_sub_ps(v, inner), width);
+                t = _mm256_min_ps(one, _mm256_max_ps(zero, t));
+                __m256 twice = _mm256_mul_ps(two, t);
+                CI_POWER_ROUNDED(twice);
+                w = _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(three, twice));
+            } else {
+                w = _mm256_blendv_ps(one, zero, _mm256_cmp_ps(v, inner, _CMP_LT_OQ));
+            }
+            const __m256 shaded = _mm256_cmp_ps(w, zero, _CMP_GT_OQ), done = _mm256_cmp_ps(w, one, _CMP_EQ_OQ);
+            const __m256 ramped = _mm256_andnot_ps(done, shaded);
+            k = _mm256_blendv_ps(one, fully, done);
+            if (_mm256_movemask_ps(ramped) != 0) {
+                __m256 darkening = _mm256_mul_ps(intensity, w);
+                CI_POWER_ROUNDED(darkening);
+                const __m256 shade = _mm256_max_ps(zero, _mm256_sub_ps(one, darkening));
+                const __m256 power = power::powEight(_mm256_blendv_ps(one, shade, ramped), exponent);
+                k = _mm256_blendv_ps(k, _mm256_min_ps(largest, power), ramped);
+            }
+        }
+        for (int g = 0; g < 4; ++g) {
+            const __m256i pair =
+                _mm256_setr_epi32(2 * g, 2 * g, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1);
+            const __m256 in = _mm256_loadu_ps(p + 8 * g);
+            const __m256 out = _mm256_mul_ps(in, _mm256_permutevar8x32_ps(k, pair));
+            _mm256_storeu_ps(o + 8 * g, _mm256_blend_ps(out, in, 0x88));
+        }
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+int vignetteEffectSixteen(const designed::VignetteCircle& c, float full, const PixelRow& row) {
+    const double dy = row.y + 0.5 - c.cy;
+    const __m512d dy2 = _mm512_set1_pd(dy * dy), half = _mm512_set1_pd(0.5), cx = _mm512_set1_pd(c.cx);
+    const __m512d offsetsLo = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d offsetsHi = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+    const bool ramp = c.outer > c.inner, clearable = ramp && c.inner > 0;
+    const __m512d clear = _mm512_set1_pd(static_cast<double>(c.inner) * c.inner);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), inner = _mm512_set1_ps(c.inner);
+    const __m512 width = _mm512_set1_ps(c.outer - c.inner), three = _mm512_set1_ps(3), two = _mm512_set1_ps(2);
+    const __m512 intensity = _mm512_set1_ps(c.intensity), exponent = _mm512_set1_ps(c.exponent);
+    const __m512 largest = _mm512_set1_ps(1e12f), fully = _mm512_set1_ps(full);
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    int i = 0;
+    for (; i + 16 <= row.count; i += 16, p += 64, o += 64) {
+        const __m512d x = _mm512_set1_pd(static_cast<double>(row.x + i));
+        const __m512d dxLo = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(x, offsetsLo), half), cx);
+        const __m512d dxHi = _mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(x, offsetsHi), half), cx);
+        __m512d dx2Lo = _mm512_mul_pd(dxLo, dxLo), dx2Hi = _mm512_mul_pd(dxHi, dxHi);
+        CI_POWER_ROUNDED(dx2Lo);
+        CI_POWER_ROUNDED(dx2Hi);
+        const __m512d d2Lo = _mm512_add_pd(dx2Lo, dy2), d2Hi = _mm512_add_pd(dx2Hi, dy2);
+        __m512 k = one;
+        const __mmask8 inside = _mm512_cmp_pd_mask(d2Lo, clear, _CMP_LE_OQ) &
+                                _mm512_cmp_pd_mask(d2Hi, clear, _CMP_LE_OQ);
+        if (!clearable || inside != 0xff) {
+            const __m256 vLo = _mm512_cvtpd_ps(_mm512_sqrt_pd(d2Lo)), vHi = _mm512_cvtpd_ps(_mm512_sqrt_pd(d2Hi));
+            const __m512 v = _mm512_castpd_ps(
+                _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(vLo)), _mm256_castps_pd(vHi), 1));
+            __m512 w;
+            if (ramp) {
+                __m512 t = _mm512_div_ps(_mm512_sub_ps(v, inner), width);
+                t = _mm512_min_ps(one, _mm512_max_ps(zero, t));
+                __m512 twice = _mm512_mul_ps(two, t);
+                CI_POWER_ROUNDED(twice);
+                w = _mm512_mul_ps(_mm512_mul_ps(t, t), _mm512_sub_ps(three, twice));
+            } else {
+                w = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(v, inner, _CMP_LT_OQ), one, zero);
+            }
+            const __mmask16 done = _mm512_cmp_ps_mask(w, one, _CMP_EQ_OQ);
+            const __mmask16 ramped = static_cast<__mmask16>(_mm512_cmp_ps_mask(w, zero, _CMP_GT_OQ) & ~done);
+            k = _mm512_mask_blend_ps(done, one, fully);
+            if (ramped != 0) {
+                __m512 darkening = _mm512_mul_ps(intensity, w);
+                CI_POWER_ROUNDED(darkening);
+                const __m512 shade = _mm512_max_ps(zero, _mm512_sub_ps(one, darkening));
+                const __m512 power = power::powSixteen(_mm512_mask_blend_ps(ramped, one, shade), exponent);
+                k = _mm512_mask_blend_ps(ramped, k, _mm512_min_ps(largest, power));
+            }
+        }
+        for (int g = 0; g < 4; ++g) {
+            const __m512i four = _mm512_add_epi32(_mm512_set1_epi32(4 * g),
+                                                  _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+            const __m512 in = _mm512_loadu_ps(p + 16 * g);
+            // Red, green and blue by their pixel's k; alpha as it came.
+            _mm512_storeu_ps(o + 16 * g, _mm512_mask_mul_ps(in, 0x7777, in, _mm512_permutexvar_ps(four, k)));
+        }
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
 }  // namespace
+
+namespace designed {
+
+namespace {
+
+// The factor of a pixel shaded by w > 0.
+float shadedBy(const VignetteCircle& c, float w) {
+    float shade = std::max(1 - c.intensity * w, 0.0f);
+    return std::min(std::pow(shade, c.exponent), 1e12f);
+}
+
+}  // namespace
+
+void vignetteEffectRowPlain(const VignetteCircle& c, const PixelRow& row) {
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    const double dy = row.y + 0.5 - c.cy;
+    for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        double dx = row.x + i + 0.5 - c.cx;
+        float w = smoothStep(c.inner, c.outer, static_cast<float>(std::sqrt(dx * dx + dy * dy)));
+        float k = 1;
+        if (w > 0) k = shadedBy(c, w);
+        o[0] = p[0] * k;
+        o[1] = p[1] * k;
+        o[2] = p[2] * k;
+        o[3] = p[3];
+    }
+}
+
+void vignetteEffectRow(const VignetteCircle& circle, const PixelRow& row, PowerForm form) {
+#if defined(__x86_64__) || defined(__i386__)
+    // Past the ramp every pixel has the same factor; worked here in plain code.
+    const float full = shadedBy(circle, 1);
+    if (form == PowerForm::Sixteen)
+        return vignetteEffectRowPlain(circle, RowAfter(row, vignetteEffectSixteen(circle, full, row)).row());
+    if (form == PowerForm::Eight)
+        return vignetteEffectRowPlain(circle, RowAfter(row, vignetteEffectEight(circle, full, row)).row());
+#endif
+    vignetteEffectRowPlain(circle, row);
+}
+
+}  // namespace designed
 
 void declareVignetteFilters(FilterList& list) {
     list.push_back({"CIVignette",

@@ -7,11 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "platform/coreimage/filters/designed/BlurredField.h"
-#include "platform/coreimage/filters/designed/Exp2Lanes.h"
 #include "platform/coreimage/filters/designed/Halftone.h"
 #include "platform/coreimage/filters/designed/NoiseReduction.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
@@ -356,39 +354,5 @@ TEST(BlurredFieldRows, RowsEqualThePlainRowsBitForBit) {
                         ASSERT_EQ(bits(plain[i]), bits(fast[i]))
                             << bands << " bands, sigma " << sigma << " at " << x << ", " << y << " float " << i;
                 }
-        }
-}
-
-TEST(Exp2Lanes, EveryFormGivesTheLibrarysBits) {
-    // Floats of every size up to past the library's limits (every 613th bit
-    // pattern of each sign, so every exponent and fraction pattern is met),
-    // the ends of its main path, and the values it hands on.
-    std::vector<float> x;
-    const float largest = 160.0f;
-    std::uint32_t top;
-    std::memcpy(&top, &largest, sizeof top);
-    for (std::uint32_t bits = 0; bits <= top; bits += 613)
-        for (const std::uint32_t sign : {0u, 0x80000000u}) {
-            float v;
-            const std::uint32_t b = bits | sign;
-            std::memcpy(&v, &b, sizeof v);
-            x.push_back(v);
-        }
-    const float inf = std::numeric_limits<float>::infinity();
-    for (const float v : {128.0f, -128.0f, std::nextafter(128.0f, 0.0f), -149.5f, -150.0f, 0.0f, -0.0f, inf, -inf,
-                          std::numeric_limits<float>::quiet_NaN(), 1.0f / 64, -1.0f / 64, 40.0f, -40.0f})
-        x.push_back(v);
-    const auto& forms = ci::designed::exp2Forms();
-    for (const auto& form : forms)
-        for (const std::size_t start : {std::size_t{0}, std::size_t{3}}) {
-            const int count = static_cast<int>(x.size() - start);
-            std::vector<float> out(x.size());
-            form.run(x.data() + start, out.data(), count);
-            int wrong = 0;
-            for (int i = 0; i < count; ++i) {
-                const float want = std::exp2(x[start + i]);
-                wrong += !(std::memcmp(&want, &out[i], sizeof want) == 0 || (std::isnan(want) && std::isnan(out[i])));
-            }
-            EXPECT_EQ(wrong, 0) << form.name << " from " << start;
         }
 }

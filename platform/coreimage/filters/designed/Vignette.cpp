@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/designed/Curves.h"
@@ -40,16 +41,24 @@ std::optional<Image> vignette(const Filter& f) {
     const double cx = in.extent().midX(), cy = in.extent().midY();
     const double halfDiagonal = std::hypot(in.extent().width(), in.extent().height()) / 2;
     const double scale = 1 / (halfDiagonal * radius);
+    const designed::PowerForm form = designed::powerForm();
     return pointKernel({in}, in.extent(), [=](const PixelRow& row) {
         const float* p = row.inputs[0];
         float* o = row.output;
         const double dy = (row.y + 0.5 - cy) * scale;
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        // The row's gains: each pixel's stops, then their powers of two all at once.
+        thread_local std::vector<float> gains;
+        gains.resize(static_cast<std::size_t>(row.count));
+        for (int i = 0; i < row.count; ++i) {
             double dx = (row.x + i + 0.5 - cx) * scale;
             double q = dx * dx + dy * dy;  // (distance / radius)^2
-            float stops = std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))),
-                                     -kLargestStops, kLargestStops);
-            float k = std::exp2(stops);
+            gains[static_cast<std::size_t>(i)] =
+                std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))), -kLargestStops,
+                           kLargestStops);
+        }
+        designed::exp2s(form, gains.data(), gains.data(), row.count);
+        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+            const float k = gains[static_cast<std::size_t>(i)];
             o[0] = p[0] * k;
             o[1] = p[1] * k;
             o[2] = p[2] * k;

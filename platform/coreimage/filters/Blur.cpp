@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/coreimage/filters/Families.h"
@@ -380,6 +381,32 @@ std::optional<Image> gaussianBlur(const Filter& f) {
 
 // --- CIDiscBlur --------------------------------------------------------------
 
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The disc's sums of output row y two pixels at a time (a pixel a half of
+// the register), each lane's sums as the four-band form makes them: the
+// whole pairs of the row, how many pixels they took.
+int discSumsInTwos(const float* prefix, std::ptrdiff_t prefixRow, const std::vector<std::pair<int, int>>& rows, int y,
+                   int R, int width, float weight, float* out) {
+    const __m256 w = _mm256_set1_ps(weight);
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        __m256 acc = _mm256_setzero_ps();
+        for (const auto& [dy, half] : rows) {
+            const float* p = prefix + (y + R + dy) * prefixRow;
+            acc = _mm256_add_ps(acc, _mm256_sub_ps(_mm256_loadu_ps(p + (x + R + half + 1) * 4),
+                                                   _mm256_loadu_ps(p + (x + R - half) * 4)));
+        }
+        _mm256_storeu_ps(out + x * 4, _mm256_mul_ps(acc, w));
+    }
+    return x;
+}
+
+#pragma GCC pop_options
+#endif
+
 // A disc is a stack of rows: each output pixel sums, for every row dy of the
 // disc, one run of input pixels, read off prefix sums of that input row. So
 // the cost grows with the radius, not its square.
@@ -422,7 +449,11 @@ std::optional<Image> discBlur(const Filter& f) {
         }
         for (int y = 0; y < t.height; ++y) {
             float* out = t.output + y * t.outputStride;
-            for (int x = 0; x < t.width; ++x) {
+            int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (lanes::hasEight()) x = discSumsInTwos(prefix.data(), prefixRow, rows, y, R, t.width, weight, out);
+#endif
+            for (; x < t.width; ++x) {
                 Float4 acc = {0, 0, 0, 0};
                 for (const auto& [dy, half] : rows) {
                     const float* p = &prefix[static_cast<std::size_t>((y + R + dy) * prefixRow)];

@@ -6,6 +6,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include "platform/coreimage/ColorMath.h"
+
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
@@ -59,6 +61,33 @@ int straightEights(const float* in, float* out, int count, const Change& change)
         store(out, p);
     }
     return i;
+}
+
+// A table's values at eight steps and the steps after them: each pair one
+// load of 64 bits (gathers are slower here than loads one by one).
+inline void pairsAt(const float* table, __m256i i, __m256& low, __m256& high) {
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), i);
+    auto two = [table, &at](int a, int b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + at[a])),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + at[b])));
+    };
+    const __m256 first = _mm256_castsi256_ps(_mm256_set_m128i(two(2, 3), two(0, 1)));
+    const __m256 second = _mm256_castsi256_ps(_mm256_set_m128i(two(6, 7), two(4, 5)));
+    // Steps 0 1 4 5 | 2 3 6 7, then in order.
+    low = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0x88)), 0xd8));
+    high = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(first, second, 0xdd)), 0xd8));
+}
+
+// detail::lookUp(): below 0 (and NaN) is 0, above 1 is 1.
+inline __m256 lookUp8(const detail::TransferTable& table, __m256 v) {
+    v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1));
+    const __m256 x = _mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(detail::kTransferSteps)));
+    const __m256i i = _mm256_cvttps_epi32(x);
+    const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
+    __m256 low, high;
+    pairsAt(table.data(), i, low, high);
+    return _mm256_add_ps(low, _mm256_mul_ps(f, _mm256_sub_ps(high, low)));
 }
 
 }  // namespace ci::lanes

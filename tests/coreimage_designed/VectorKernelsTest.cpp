@@ -188,13 +188,18 @@ TEST(NoiseReductionTiles, VectorTilesEqualThePlainTilesBitForBit) {
 
 }  // namespace
 
-// The highlight and shadow rows worked phase by phase give the plain rows'
-// bits, with surroundings from black to white and a little past both ends.
+// The highlight and shadow rows worked phase by phase (in lanes where the
+// processor has them) give the plain rows' bits, with surroundings from black
+// to white and a little past both ends, and NaN and infinite components.
 TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
-    const ci::designed::HighlightShadow amounts[] = {{0.4f, 0.2f}, {1.0f, -0.3f}, {0, 0.5f}, {-0.5f, 0}, {2, 1}};
+    const ci::designed::HighlightShadow amounts[] = {{0.4f, 0.2f}, {1.0f, -0.3f}, {0, 0.5f},
+                                                     {-0.5f, 0},   {2, 1},        {0, 0}};
     constexpr int kCount = 301;
     for (int y = 0; y < 4; ++y) {
-        const std::vector<float> in = fixture(kCount, y), blurred = fixture(kCount, y + 9);
+        std::vector<float> in = fixture(kCount, y);
+        const std::vector<float> blurred = fixture(kCount, y + 9);
+        for (int i = 9; i < kCount; i += 31) in[static_cast<std::size_t>(i) * 4 + i % 3] = std::nanf("");
+        for (int i = 4; i < kCount; i += 37) in[static_cast<std::size_t>(i) * 4 + i % 3] = INFINITY;
         std::vector<float> around(kCount);
         for (int i = 0; i < kCount; ++i)
             around[static_cast<std::size_t>(i)] = blurred[static_cast<std::size_t>(i) * 4 + 1] * 1.1f - 0.05f;

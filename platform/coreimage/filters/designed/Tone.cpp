@@ -243,6 +243,53 @@ int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
     return lanes::straightEights(row.inputs[0], row.output, row.count, TonesInEights{tones.values()});
 }
 
+// Lanes hold pixels 0 2 4 6 | 1 3 5 7 (lanes::transposed); these put eight
+// values a row stores in order into that order and back.
+inline __m256 inLaneOrder(const float* v) {
+    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(v), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+inline void storeInOrder(float* v, __m256 lanes) {
+    _mm256_storeu_ps(v, _mm256_permutevar8x32_ps(lanes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+// The whole eights of highlightShadowRow's first pass: each pixel's straight
+// luma and its encoded tone. How many pixels it took.
+int lumasAndTonesEight(const float* in, float* lumas, float* tones, int count) {
+    const __m256 zero = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= count; i += 8, in += 32) {
+        const lanes::Eight p = lanes::transposed(in);
+        const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red),
+                                                     _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
+                                       _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
+        const __m256 straight =
+            _mm256_blendv_ps(zero, _mm256_div_ps(y, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+        storeInOrder(lumas + i, straight);
+        storeInOrder(tones + i, lanes::lookUp8(detail::transferTables.toSRGB, straight));
+    }
+    return i;
+}
+
+// The whole eights of its last pass: withLuma of each pixel, its luma and
+// its tone taken back to linear light.
+int withTonesEight(const float* in, const float* lumas, const float* tones, float* out, int count) {
+    const __m256 zero = _mm256_setzero_ps(), most = _mm256_set1_ps(4);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, in += 32, out += 32) {
+        lanes::Eight p = lanes::transposed(in);
+        const __m256 y = inLaneOrder(lumas + i);
+        const __m256 target = lanes::lookUp8(detail::transferTables.toLinear, inLaneOrder(tones + i));
+        const __m256 ratio = _mm256_div_ps(target, y);
+        const __m256 k = _mm256_blendv_ps(zero, smallerOf(ratio, most), _mm256_cmp_ps(y, zero, _CMP_GT_OQ));
+        const __m256 grey = _mm256_mul_ps(_mm256_sub_ps(target, _mm256_mul_ps(k, y)), p.alpha);
+        p.red = _mm256_add_ps(_mm256_mul_ps(p.red, k), grey);
+        p.green = _mm256_add_ps(_mm256_mul_ps(p.green, k), grey);
+        p.blue = _mm256_add_ps(_mm256_mul_ps(p.blue, k), grey);
+        lanes::store(out, p);
+    }
+    return i;
+}
+
 #pragma GCC pop_options
 #endif
 
@@ -294,7 +341,11 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
     float* gains = tones + count;  // then the gammas
     const float* in = row.inputs[0];
     static const PowerForm form = powerForm();
-    for (int i = 0; i < count; ++i) {
+    int first = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (lanes::hasEight()) first = lumasAndTonesEight(in, lumas, tones, count);
+#endif
+    for (int i = first; i < count; ++i) {
         lumas[i] = straightLuma(in + 4 * i);
         tones[i] = fastLinearToSRGB(lumas[i]);
     }
@@ -315,7 +366,11 @@ void highlightShadowRow(const HighlightShadow& amounts, const float* around, con
         exp2s(form, gammas, gammas, count);
         powers(form, tones, gammas, tones, count);
     }
-    for (int i = 0; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
+    int last = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (lanes::hasEight()) last = withTonesEight(in, lumas, tones, row.output, count);
+#endif
+    for (int i = last; i < count; ++i) withLuma(in + 4 * i, lumas[i], fastSRGBToLinear(tones[i]), row.output + 4 * i);
 }
 
 }  // namespace designed

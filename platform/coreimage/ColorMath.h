@@ -68,6 +68,14 @@ inline int decodedByte(float v) {
     return detail::transferTables.byteToLinear[static_cast<std::size_t>(b)] == v ? b : -1;
 }
 
+namespace detail {
+// The whole eights of `count` pixels from the first on, while each is opaque
+// and its components decoded bytes (decodedByte): each component becomes
+// table[its byte], the alpha stays. How many pixels it took: it stops at the
+// first eight that is not so, and takes none where the processor lacks AVX2.
+int tabledByteEights(const std::array<float, 256>& table, const float* in, float* out, int count);
+}  // namespace detail
+
 // Rec. 709 luma weights.
 inline float luma709(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
 

@@ -11,6 +11,7 @@
 //   Anything else:         kernelImage(extent, {{input, regionOfInterest}},
 //                                      [](std::span<const vips::VImage> in, const PixelRect& r) { ... });
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -110,12 +111,10 @@ vips::VImage mapRows(std::span<const vips::VImage> inputs, const PixelRect& regi
 // An image of `extent` whose pixels are `function` of the inputs' pixels at the same place.
 Image pointKernel(std::vector<Image> inputs, const cg::Rect& extent, RowFunction function);
 
-// One row of a colour kernel: `change(float* rgba)` on each pixel's straight colour.
+// `change(float* rgba)` on the straight colour of each of `count` pixels.
 template <class Change>
-void colorRow(const PixelRow& row, const Change& change) {
-    const float* in = row.inputs[0];
-    float* out = row.output;
-    for (int i = 0; i < row.count; ++i, in += 4, out += 4) {
+void colorPixels(const float* in, float* out, int count, const Change& change) {
+    for (int i = 0; i < count; ++i, in += 4, out += 4) {
         float c[4] = {in[0], in[1], in[2], in[3]};
         if (c[3] == 1) {  // opaque, as photographs are: premultiplied is straight
             change(c);
@@ -126,6 +125,12 @@ void colorRow(const PixelRow& row, const Change& change) {
         change(c);
         premultiply(c, out);
     }
+}
+
+// One row of a colour kernel: `change(float* rgba)` on each pixel's straight colour.
+template <class Change>
+void colorRow(const PixelRow& row, const Change& change) {
+    colorPixels(row.inputs[0], row.output, row.count, change);
 }
 
 // A point kernel of one image on straight (unpremultiplied) linear colour:
@@ -144,10 +149,21 @@ Image curveKernel(const Image& input, Curve curve) {
     auto table = std::make_shared<std::array<float, 256>>();
     for (int b = 0; b < 256; ++b)
         (*table)[static_cast<std::size_t>(b)] = curve(byteToLinear(static_cast<std::uint8_t>(b)));
-    return colorKernel(input, [curve, table](float* c) {
+    auto change = [curve, table](float* c) {
         for (int i = 0; i < 3; ++i) {
             const int b = c[3] == 1 ? decodedByte(c[i]) : -1;
             c[i] = b >= 0 ? (*table)[static_cast<std::size_t>(b)] : curve(c[i]);
+        }
+    };
+    // Runs of such pixels go eight at a time; the next eight, which is not
+    // one, pixel by pixel.
+    return pointKernel({input}, input.extent(), [change, table](const PixelRow& row) {
+        const float* in = row.inputs[0];
+        for (int done = 0; done < row.count;) {
+            done += detail::tabledByteEights(*table, in + 4 * done, row.output + 4 * done, row.count - done);
+            const int next = std::min(row.count - done, 8);
+            colorPixels(in + 4 * done, row.output + 4 * done, next, change);
+            done += next;
         }
     });
 }

@@ -2,8 +2,12 @@
 // white point, component extremes; all on linear light.
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/coreimage/ColorMath.h"
+#include "platform/coreimage/Kernel.h"
 #include "tests/coreimage/Fixtures.h"
 
 using namespace citest;
@@ -170,6 +174,61 @@ TEST(ColorMath, DecodedBytesAreFoundAgainAndNothingElse) {
         }
     }
     for (float v : {-0.0001f, 1.0001f, std::nanf(""), 0.5f}) EXPECT_EQ(ci::decodedByte(v), -1) << v;
+}
+
+// The curve kernels' run of opaque decoded pixels, eight at a time, gives
+// what each pixel gives through the curve on its own: runs broken by a
+// translucent pixel, a value between bytes, one out of range or NaN, and a
+// row that ends inside an eight.
+TEST(ColorMath, TabledByteEightsTakeOnlyOpaqueDecodedRuns) {
+    std::array<float, 256> table;
+    auto curve = [](float v) { return std::copysign(std::pow(std::fabs(v), 0.6f), v); };
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = curve(ci::byteToLinear(static_cast<std::uint8_t>(b)));
+    auto change = [&](float* c) {
+        for (int i = 0; i < 3; ++i) {
+            const int b = c[3] == 1 ? ci::decodedByte(c[i]) : -1;
+            c[i] = b >= 0 ? table[static_cast<std::size_t>(b)] : curve(c[i]);
+        }
+    };
+    constexpr int kCount = 203;
+    std::vector<float> in(kCount * 4);
+    std::uint32_t h = 12345;
+    for (int i = 0; i < kCount; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            h = h * 1664525u + 1013904223u;
+            in[static_cast<std::size_t>(i * 4 + c)] = ci::byteToLinear(static_cast<std::uint8_t>(h >> 24));
+        }
+        in[static_cast<std::size_t>(i * 4 + 3)] = 1;
+    }
+    const std::pair<int, float> breaks[] = {{37, 0.5f}, {61, -0.0001f}, {90, 1.0001f}, {120, std::nanf("")}};
+    for (const auto& [at, v] : breaks) in[static_cast<std::size_t>(at * 4 + at % 3)] = v;
+    // Translucent, clear, and translucent with an alpha that is a decoded byte, each in an eight of its own.
+    in[150 * 4 + 3] = 0.5f;
+    in[170 * 4 + 3] = 0;
+    in[185 * 4 + 3] = ci::byteToLinear(200);
+    in[192 * 4] = -0.0f;
+    std::vector<float> expected(in.size()), tabled(in.size(), 7);
+    ci::colorPixels(in.data(), expected.data(), kCount, change);
+    int taken = 0;
+    for (int done = 0; done < kCount;) {
+        const int run =
+            ci::detail::tabledByteEights(table, in.data() + 4 * done, tabled.data() + 4 * done, kCount - done);
+        taken += run;
+        done += run;
+        const int next = std::min(kCount - done, 8);
+        ci::colorPixels(in.data() + 4 * done, tabled.data() + 4 * done, next, change);
+        done += next;
+    }
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        std::uint32_t a, b;
+        std::memcpy(&a, &expected[i], 4);
+        std::memcpy(&b, &tabled[i], 4);
+        ASSERT_EQ(a, b) << "float " << i;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_GT(taken, kCount / 2);
+    }
 }
 
 TEST(ColorFilters, ColorCubeLooksUpEncodedColoursTrilinearly) {

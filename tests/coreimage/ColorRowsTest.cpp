@@ -2,6 +2,7 @@
 // the same bits on grain, thin lines, clear and translucent pixels and
 // colours past 0 and 1.
 
+#include <cmath>
 #include <vector>
 
 #include "platform/coreimage/filters/ColorRows.h"
@@ -53,3 +54,34 @@ TEST(ColorRows, TheMatrixInVectorLanesEqualsThePlainRowBitForBit) {
 }
 
 }  // namespace
+
+// Powers below, at and above 1 (and the picture's NaN and infinite components
+// past the fixture's), as a run of opaque decoded pixels and as single ones.
+TEST(ColorRows, GammaRowsRaisedTogetherEqualThePlainRowBitForBit) {
+    // Opaque decoded pixels, then the rest of the row broken up.
+    constexpr int kCount = 97;
+    std::vector<float> opaque(kCount * 4);
+    for (int i = 0; i < kCount; ++i) {
+        for (int c = 0; c < 3; ++c)
+            opaque[static_cast<std::size_t>(i * 4 + c)] =
+                ci::byteToLinear(static_cast<std::uint8_t>((i * 37 + c * 91) % 256));
+        opaque[static_cast<std::size_t>(i * 4 + 3)] = 1;
+    }
+    opaque[50 * 4] = 0.3f;
+    opaque[60 * 4 + 1] = std::nanf("");
+    opaque[70 * 4 + 2] = -INFINITY;
+    opaque[80 * 4 + 3] = 0.5f;
+    for (float power : {0.6f, 1.0f, 1.5f, 2.2f, 0.25f}) {
+        const ci::colorrows::Gamma gamma(power);
+        expectSameRows(
+            "gamma", [&](const ci::PixelRow& row) { ci::colorrows::gammaRowPlain(gamma, row); },
+            [&](const ci::PixelRow& row) { ci::colorrows::gammaRow(gamma, row); });
+        const float* inputs[] = {opaque.data()};
+        std::vector<float> a(opaque.size(), 7), b(opaque.size(), 7);
+        ci::colorrows::gammaRowPlain(gamma, {inputs, a.data(), kCount, 0, 0});
+        ci::colorrows::gammaRow(gamma, {inputs, b.data(), kCount, 0, 0});
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(bits(a[i]), bits(b[i]))
+                << "power " << power << " float " << i << ": " << a[i] << " against " << b[i];
+    }
+}

@@ -1,13 +1,17 @@
 // Colour adjustments: colour controls, exposure, gamma, the sRGB tone curves,
 // the colour matrix and white-point adaptation. All work on linear light.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/filters/ColorRows.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/coreimage/filters/designed/Powers.h"
 
 namespace ci {
 
@@ -51,8 +55,9 @@ std::optional<Image> exposureAdjust(const Filter& f) {
 }
 
 std::optional<Image> gammaAdjust(const Filter& f) {
-    const float power = static_cast<float>(f.number("inputPower"));
-    return curveKernel(input(f), [power](float v) { return signedPow(v, power); });
+    auto gamma = std::make_shared<const colorrows::Gamma>(static_cast<float>(f.number("inputPower")));
+    Image in = input(f);
+    return pointKernel({in}, in.extent(), [gamma](const PixelRow& row) { colorrows::gammaRow(*gamma, row); });
 }
 
 std::optional<Image> linearToSRGBToneCurve(const Filter& f) {
@@ -234,6 +239,65 @@ namespace colorrows {
 
 // The matrix by columns: the four results at once, each summed in the same
 // order as row by row (the same values).
+Gamma::Gamma(float p) : power(p) {
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = signedPow(byteToLinear(static_cast<std::uint8_t>(b)), power);
+}
+
+void gammaRowPlain(const Gamma& gamma, const PixelRow& row) {
+    colorRow(row, [&gamma](float* c) {
+        for (int i = 0; i < 3; ++i) {
+            const int b = c[3] == 1 ? decodedByte(c[i]) : -1;
+            c[i] = b >= 0 ? gamma.table[static_cast<std::size_t>(b)] : signedPow(c[i], gamma.power);
+        }
+    });
+}
+
+// As the plain row, but with the powers taken a row at a time by the power
+// lanes (std::pow's bits): opaque runs of decoded bytes first, then each
+// other pixel's straight colour, all its components that are no decoded
+// byte of an opaque pixel raised at once, and each pixel premultiplied again.
+void gammaRow(const Gamma& gamma, const PixelRow& row) {
+    const float* in = row.inputs[0];
+    const int done = detail::tabledByteEights(gamma.table, in, row.output, row.count);
+    in += 4 * done;
+    float* out = row.output + 4 * done;
+    const int count = row.count - done;
+    std::vector<float> scratch(static_cast<std::size_t>(count) * 10);
+    float* straight = scratch.data();
+    float* bases = straight + 4 * count;
+    float* powers = bases + 3 * count;
+    std::vector<int> at(static_cast<std::size_t>(count) * 3);
+    int raised = 0;
+    for (int i = 0; i < count; ++i) {
+        float* c = straight + 4 * i;
+        const float* p = in + 4 * i;
+        if (p[3] == 1) std::copy(p, p + 4, c);
+        else unpremultiply(p, c);
+        for (int k = 0; k < 3; ++k) {
+            const int b = c[3] == 1 ? decodedByte(c[k]) : -1;
+            if (b >= 0) {
+                c[k] = gamma.table[static_cast<std::size_t>(b)];
+            } else {
+                bases[raised] = std::fabs(c[k]);
+                at[static_cast<std::size_t>(raised++)] = 4 * i + k;
+            }
+        }
+    }
+    static const designed::PowerForm form = designed::powerForm();
+    std::fill(powers, powers + raised, gamma.power);
+    designed::powers(form, bases, powers, bases, raised);
+    for (int j = 0; j < raised; ++j) {
+        float& c = straight[at[static_cast<std::size_t>(j)]];
+        c = std::copysign(bases[j], c);
+    }
+    for (int i = 0; i < count; ++i) {
+        const float* c = straight + 4 * i;
+        if (c[3] == 1) std::copy(c, c + 4, out + 4 * i);
+        else premultiply(c, out + 4 * i);
+    }
+}
+
 void matrixRowPlain(const Matrix& matrix, const PixelRow& row) {
     Float4 column[4];
     for (int col = 0; col < 4; ++col)

@@ -3,6 +3,7 @@
 // same values with a pixel's components in vector lanes. The kernels with
 // both forms are declared here so that the two can be held to each other.
 
+#include <array>
 #include <cstring>
 
 #include "platform/coreimage/Kernel.h"
@@ -53,5 +54,15 @@ struct ColorControls {
 };
 void colorControlsPlain(const ColorControls& controls, const PixelRow& row);
 void colorControls(const ColorControls& controls, const PixelRow& row);
+
+// Each component of the straight colour raised to `power`, its sign kept;
+// the decoded bytes of opaque pixels read from `table`, their powers made once.
+struct Gamma {
+    explicit Gamma(float power);
+    float power;
+    std::array<float, 256> table;
+};
+void gammaRowPlain(const Gamma& gamma, const PixelRow& row);
+void gammaRow(const Gamma& gamma, const PixelRow& row);
 
 }  // namespace ci::colorrows

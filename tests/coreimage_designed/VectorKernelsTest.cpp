@@ -167,7 +167,11 @@ TEST(NoiseReductionTiles, VectorTilesEqualThePlainTilesBitForBit) {
         const std::ptrdiff_t inStride = inWidth * 4 + 8, outStride = width * 4 + 4;
         std::vector<float> in(static_cast<std::size_t>(inStride) * inHeight, 0);
         for (int y = 0; y < inHeight; ++y) {
-            const std::vector<float> row = fixture(inWidth, y);
+            std::vector<float> row = fixture(inWidth, y);
+            // An alpha past 1 and a NaN component, as earlier filters may leave them.
+            for (int x = (y * 5) % 13; x < inWidth; x += 13) row[static_cast<std::size_t>(x) * 4 + 3] = 1.25f;
+            for (int x = (y * 3) % 17; x < inWidth; x += 17)
+                row[static_cast<std::size_t>(x) * 4 + x % 3] = std::nanf("");
             std::copy(row.begin(), row.end(), in.begin() + y * inStride);
         }
         struct Setting {

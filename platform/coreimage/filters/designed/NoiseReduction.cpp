@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 
 namespace ci::designed {
@@ -29,20 +30,32 @@ const std::array<float, Bilateral::kRangeSteps + 2>& rangeTable() {
     return table;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+int lumaRowEight(const float* p, int count, float* luma, float* alpha);
+#endif
+
 // Encoded luma and alpha of the tile and its reach, row by row.
 struct LumaPlanes {
     int width;
     std::vector<float> luma, alpha;
-    explicit LumaPlanes(const PixelTile& t) : width(t.width + 2 * Bilateral::kReach) {
+    LumaPlanes(const PixelTile& t, bool inLanes) : width(t.width + 2 * Bilateral::kReach) {
         const int h = t.height + 2 * Bilateral::kReach;
         luma.resize(static_cast<std::size_t>(width) * h);
         alpha.resize(luma.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < width; ++x) {
-                const float* p = t.input + y * t.inputStride + x * 4;
-                luma[static_cast<std::size_t>(y * width + x)] = fastLinearToSRGB(straightLuma(p));
-                alpha[static_cast<std::size_t>(y * width + x)] = std::clamp(p[3], 0.0f, 1.0f);
+        for (int y = 0; y < h; ++y) {
+            const float* row = t.input + y * t.inputStride;
+            float* l = luma.data() + static_cast<std::size_t>(y) * width;
+            float* a = alpha.data() + static_cast<std::size_t>(y) * width;
+            int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (inLanes) x = lumaRowEight(row, width, l, a);
+#endif
+            for (; x < width; ++x) {
+                const float* p = row + x * 4;
+                l[x] = fastLinearToSRGB(straightLuma(p));
+                a[x] = std::clamp(p[3], 0.0f, 1.0f);
             }
+        }
     }
 };
 
@@ -83,6 +96,99 @@ inline Float4 load(const float* p) {
     return v;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight values a row stores in order into the order of lanes::transposed
+// (pixels 0 2 4 6 | 1 3 5 7) and back.
+inline __m256 inLaneOrder(__m256 v) { return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)); }
+inline __m256 inRowOrder(__m256 v) { return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
+
+// The straight luma of eight pixels (0 where not shown), in their lanes.
+inline __m256 straightLumas(const lanes::Eight& p) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 y = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
+        _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
+    return _mm256_blendv_ps(zero, _mm256_div_ps(y, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
+}
+
+int lumaRowEight(const float* p, int count, float* luma, float* alpha) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
+    int x = 0;
+    for (; x + 8 <= count; x += 8, p += 32) {
+        const lanes::Eight e = lanes::transposed(p);
+        _mm256_storeu_ps(luma + x, inRowOrder(lanes::lookUp8(detail::transferTables.toSRGB, straightLumas(e))));
+        // std::clamp: below 0 is 0, above 1 is 1, NaN stays.
+        const __m256 a = _mm256_blendv_ps(e.alpha, one, _mm256_cmp_ps(one, e.alpha, _CMP_LT_OQ));
+        _mm256_storeu_ps(alpha + x, inRowOrder(_mm256_blendv_ps(a, zero, _mm256_cmp_ps(e.alpha, zero, _CMP_LT_OQ))));
+    }
+    return x;
+}
+
+// Eight pixels of a row of the tile at once, from x on, as the plain pixel
+// sums them and finish() ends them; how far it got.
+int bilateralEights(const Bilateral& b, const PixelTile& t, const LumaPlanes& planes, int y) {
+    constexpr int R = Bilateral::kReach;
+    const int w = planes.width;
+    const float* luma = planes.luma.data();
+    const float* alpha = planes.alpha.data();
+    const float* range = b.range->data();
+    constexpr float perStep = Bilateral::kRangeSteps / Bilateral::kRangeLimit;
+    const __m256 scale = _mm256_set1_ps(b.rangeScale), limit = _mm256_set1_ps(Bilateral::kRangeLimit);
+    const __m256 steps = _mm256_set1_ps(perStep), zero = _mm256_setzero_ps(), most = _mm256_set1_ps(4);
+    const __m256i past = _mm256_set1_epi32(Bilateral::kRangeSteps + 1);
+    int x = 0;
+    for (; x + 8 <= t.width; x += 8) {
+        const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y + R) * w + x + R;
+        const __m256 l = _mm256_loadu_ps(luma + centre);
+        __m256 sum = zero, weight = zero, plainSum = zero, plainWeight = zero;
+        std::size_t k = 0;
+        for (int dy = -R; dy <= R; ++dy) {
+            for (int dx = -R; dx <= R; ++dx, ++k) {
+                const std::ptrdiff_t n = centre + dy * w + dx;
+                const __m256 ln = _mm256_loadu_ps(luma + n);
+                const __m256 ws = _mm256_mul_ps(_mm256_set1_ps(b.spatial[k]), _mm256_loadu_ps(alpha + n));
+                const __m256 d = _mm256_sub_ps(ln, l);
+                const __m256 arg = _mm256_mul_ps(_mm256_mul_ps(d, d), scale);
+                // Past the limit (or NaN), the table's closing 0.
+                const __m256 within = _mm256_cmp_ps(arg, limit, _CMP_LT_OQ);
+                const __m256i step =
+                    _mm256_blendv_epi8(past, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_and_ps(arg, within), steps)),
+                                       _mm256_castps_si256(within));
+                const __m256 wr = _mm256_mul_ps(ws, _mm256_i32gather_ps(range, step, 4));
+                sum = _mm256_add_ps(sum, _mm256_mul_ps(wr, ln));
+                weight = _mm256_add_ps(weight, wr);
+                plainSum = _mm256_add_ps(plainSum, _mm256_mul_ps(ws, ln));
+                plainWeight = _mm256_add_ps(plainWeight, ws);
+            }
+        }
+        // finish(), in the lanes of the pixels' own colours.
+        const __m256 smooth = _mm256_blendv_ps(l, _mm256_div_ps(sum, weight), _mm256_cmp_ps(weight, zero, _CMP_GT_OQ));
+        const __m256 plain =
+            _mm256_blendv_ps(l, _mm256_div_ps(plainSum, plainWeight), _mm256_cmp_ps(plainWeight, zero, _CMP_GT_OQ));
+        const __m256 result =
+            _mm256_add_ps(smooth, _mm256_mul_ps(_mm256_set1_ps(b.sharpness), _mm256_sub_ps(smooth, plain)));
+        const __m256 target = inLaneOrder(lanes::lookUp8(detail::transferTables.toLinear, result));
+        lanes::Eight p = lanes::transposed(t.input + (y + R) * t.inputStride + (x + R) * 4);
+        const __m256 own = straightLumas(p);
+        const __m256 ratio = _mm256_div_ps(target, own);
+        // std::min(ratio, 4): NaN stays.
+        const __m256 capped = _mm256_blendv_ps(ratio, most, _mm256_cmp_ps(most, ratio, _CMP_LT_OQ));
+        const __m256 gain = _mm256_blendv_ps(zero, capped, _mm256_cmp_ps(own, zero, _CMP_GT_OQ));
+        const __m256 grey = _mm256_mul_ps(_mm256_sub_ps(target, _mm256_mul_ps(gain, own)), p.alpha);
+        p.red = _mm256_add_ps(_mm256_mul_ps(p.red, gain), grey);
+        p.green = _mm256_add_ps(_mm256_mul_ps(p.green, gain), grey);
+        p.blue = _mm256_add_ps(_mm256_mul_ps(p.blue, gain), grey);
+        lanes::store(t.output + y * t.outputStride + x * 4, p);
+    }
+    return x;
+}
+
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 Bilateral::Bilateral(float noiseLevel, float sharp) : sharpness(sharp), range(&rangeTable()) {
@@ -94,7 +200,7 @@ Bilateral::Bilateral(float noiseLevel, float sharp) : sharpness(sharp), range(&r
 }
 
 void bilateralTilePlain(const Bilateral& b, const PixelTile& t) {
-    const LumaPlanes planes(t);
+    const LumaPlanes planes(t, false);
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x) plainPixel(b, t, planes, x, y);
 }
@@ -103,7 +209,12 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
     // Range arguments are squares times a positive scale: below the limit
     // their table index is the lanes' truncation.
     constexpr int R = Bilateral::kReach;
-    const LumaPlanes planes(t);
+#if defined(__x86_64__) || defined(__i386__)
+    const bool eights = lanes::hasEight();
+#else
+    const bool eights = false;
+#endif
+    const LumaPlanes planes(t, eights);
     const int w = planes.width;
     const float* luma = planes.luma.data();
     const float* alpha = planes.alpha.data();
@@ -117,6 +228,9 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
                        Bilateral::kRangeSteps + 1};
     for (int y = 0; y < t.height; ++y) {
         int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (eights) x = bilateralEights(b, t, planes, y);
+#endif
         for (; x + 4 <= t.width; x += 4) {
             const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(y + R) * w + x + R;
             const Float4 l = load(luma + centre);

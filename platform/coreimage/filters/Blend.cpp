@@ -287,20 +287,42 @@ struct Luminosity {
     static Rgb blend(const Rgb& cb, const Rgb& cs) { return setLum(cb, lum(cs)); }
 };
 
-// The whole eights of opaque pixels on opaque ones from the start: how many
-// pixels it took.
+// The whole eights of `count` pixels, as blendPixel: an opaque pixel on an
+// opaque one takes the mode's colour, any other the mode on the straight
+// colours mixed in by the alphas. How many pixels it took.
 template <class Mode>
-int opaqueEights(const float* s, const float* b, float* o, int count) {
+int pixelEights(const float* s, const float* b, float* o, int count) {
     const __m256 one = _mm256_set1_ps(1);
     int i = 0;
     for (; i + 8 <= count; i += 8, s += 32, b += 32, o += 32) {
         const lanes::Eight source = lanes::transposed(s), backdrop = lanes::transposed(b);
         const __m256 opaque =
             _mm256_and_ps(_mm256_cmp_ps(source.alpha, one, _CMP_EQ_OQ), _mm256_cmp_ps(backdrop.alpha, one, _CMP_EQ_OQ));
-        if (_mm256_movemask_ps(opaque) != 0xff) break;
-        const Rgb mixed =
-            Mode::blend({{backdrop.red, backdrop.green, backdrop.blue}}, {{source.red, source.green, source.blue}});
-        lanes::store(o, {mixed.c[0], mixed.c[1], mixed.c[2], one});
+        if (_mm256_movemask_ps(opaque) == 0xff) {
+            const Rgb mixed =
+                Mode::blend({{backdrop.red, backdrop.green, backdrop.blue}}, {{source.red, source.green, source.blue}});
+            lanes::store(o, {mixed.c[0], mixed.c[1], mixed.c[2], one});
+            continue;
+        }
+        // Out of an alpha of 1 a colour keeps its bits: the opaque pixels'
+        // straight colours are their own.
+        const __m256 ks = lanes::unpremultiplier(source.alpha), kb = lanes::unpremultiplier(backdrop.alpha);
+        const Rgb mixed = Mode::blend(
+            {{_mm256_mul_ps(backdrop.red, kb), _mm256_mul_ps(backdrop.green, kb), _mm256_mul_ps(backdrop.blue, kb)}},
+            {{_mm256_mul_ps(source.red, ks), _mm256_mul_ps(source.green, ks), _mm256_mul_ps(source.blue, ks)}});
+        const __m256 both = _mm256_mul_ps(source.alpha, backdrop.alpha);
+        const __m256 notBackdrop = _mm256_sub_ps(one, backdrop.alpha), notSource = _mm256_sub_ps(one, source.alpha);
+        const __m256 sc[3] = {source.red, source.green, source.blue},
+                     bc[3] = {backdrop.red, backdrop.green, backdrop.blue};
+        __m256 out[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 laid =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sc[c], notBackdrop), _mm256_mul_ps(bc[c], notSource)),
+                              _mm256_mul_ps(both, mixed.c[c]));
+            out[c] = pick(opaque, mixed.c[c], laid);
+        }
+        const __m256 alpha = pick(opaque, one, _mm256_sub_ps(_mm256_add_ps(source.alpha, backdrop.alpha), both));
+        lanes::store(o, {out[0], out[1], out[2], alpha});
     }
     return i;
 }
@@ -358,21 +380,15 @@ void blendRow(const PixelRow& row) {
     const float* s = row.inputs[0];
     const float* b = row.inputs[1];
     float* o = row.output;
-    for (int i = 0; i < row.count;) {
+    int i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-        // Opaque eights in lanes where the mode has them; an eight that is
-        // not, pixel by pixel.
-        using Eight = typename EightOf<Mode>::type;
-        if constexpr (!std::is_void_v<Eight>) {
-            if (lanes::hasEight()) {
-                const int done = eight::opaqueEights<Eight>(s + 4 * i, b + 4 * i, o + 4 * i, row.count - i);
-                i += done;
-            }
-        }
-#endif
-        for (const int end = std::min(row.count, i + 8); i < end; ++i)
-            blendPixel<Mode>(s + 4 * i, b + 4 * i, o + 4 * i);
+    // Eights in lanes where the mode has them; the rest pixel by pixel.
+    using Eight = typename EightOf<Mode>::type;
+    if constexpr (!std::is_void_v<Eight>) {
+        if (lanes::hasEight()) i = eight::pixelEights<Eight>(s, b, o, row.count);
     }
+#endif
+    for (; i < row.count; ++i) blendPixel<Mode>(s + 4 * i, b + 4 * i, o + 4 * i);
 }
 
 // blendRow<Separable<F>> with each pixel's components in vector lanes.

@@ -219,6 +219,31 @@ TEST(HighlightShadowRows, PhasedRowsEqualThePlainRowsBitForBit) {
     }
 }
 
+// The luma sharpening in lanes gives the plain row's bits, for blurs below,
+// at and above each pixel's luma, with NaN and infinite components, at
+// sharpnesses from none to far past the slider.
+TEST(SharpenRows, VectorRowsEqualThePlainRowsBitForBit) {
+    constexpr int kCount = 203;
+    for (int y = 0; y < 4; ++y) {
+        std::vector<float> in = fixture(kCount, y);
+        for (int i = 9; i < kCount; i += 31) in[static_cast<std::size_t>(i) * 4 + i % 3] = std::nanf("");
+        for (int i = 4; i < kCount; i += 37) in[static_cast<std::size_t>(i) * 4 + i % 3] = INFINITY;
+        const std::vector<float> blurred = fixture(kCount, y + 5);
+        std::vector<float> around(kCount);
+        for (int i = 0; i < kCount; ++i)
+            around[static_cast<std::size_t>(i)] = blurred[static_cast<std::size_t>(i) * 4 + 2] * 1.2f - 0.1f;
+        const float* inputs[] = {in.data()};
+        for (float sharpness : {0.0f, 0.4f, 1.5f, 11.0f}) {
+            std::vector<float> plain(in.size(), 7), lanes(in.size(), 7);
+            ci::designed::sharpenRowPlain(sharpness, around.data(), {inputs, plain.data(), kCount, 0, y});
+            ci::designed::sharpenRow(sharpness, around.data(), {inputs, lanes.data(), kCount, 0, y});
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(bits(plain[i]), bits(lanes[i]))
+                    << "sharpness " << sharpness << " float " << i << ": " << plain[i] << " against " << lanes[i];
+        }
+    }
+}
+
 // The tone curve in lanes gives the plain row's bits, for a lifting, a
 // crushing and an S curve, on the fixture with NaN and infinite components
 // put in (below 0, NaN and at 1 or past it take the table's ends).

@@ -38,13 +38,7 @@ std::optional<Image> sharpenLuminance(const Filter& f) {
                            return mapRows(here, region, [blur, sharpness](const PixelRow& row) {
                                std::vector<float> around(static_cast<std::size_t>(row.count));
                                blur->sampleRow(row.x, row.y, row.count, around.data());
-                               const float* p = row.inputs[0];
-                               float* o = row.output;
-                               for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-                                   float l = fastLinearToSRGB(designed::straightLuma(p));
-                                   float sharp = l + sharpness * (l - around[static_cast<std::size_t>(i)]);
-                                   designed::withLuma(p, fastSRGBToLinear(sharp), o);
-                               }
+                               designed::sharpenRow(sharpness, around.data(), row);
                            });
                        });
 }

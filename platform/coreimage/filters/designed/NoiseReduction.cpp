@@ -11,6 +11,7 @@
 
 #include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/LumaLanes.h"
 
 namespace ci::designed {
 
@@ -100,29 +101,17 @@ inline Float4 load(const float* p) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// Eight values a row stores in order into the order of lanes::transposed
-// (pixels 0 2 4 6 | 1 3 5 7) and back.
-inline __m256 inLaneOrder(__m256 v) { return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)); }
-inline __m256 inRowOrder(__m256 v) { return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
-
-// The straight luma of eight pixels (0 where not shown), in their lanes.
-inline __m256 straightLumas(const lanes::Eight& p) {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 y = _mm256_add_ps(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red), _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
-        _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
-    return _mm256_blendv_ps(zero, _mm256_div_ps(y, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
-}
-
 int lumaRowEight(const float* p, int count, float* luma, float* alpha) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1);
     int x = 0;
     for (; x + 8 <= count; x += 8, p += 32) {
         const lanes::Eight e = lanes::transposed(p);
-        _mm256_storeu_ps(luma + x, inRowOrder(lanes::lookUp8(detail::transferTables.toSRGB, straightLumas(e))));
+        _mm256_storeu_ps(luma + x, lumalanes::inRowOrder(
+                                       lanes::lookUp8(detail::transferTables.toSRGB, lumalanes::straightLumas(e))));
         // std::clamp: below 0 is 0, above 1 is 1, NaN stays.
         const __m256 a = _mm256_blendv_ps(e.alpha, one, _mm256_cmp_ps(one, e.alpha, _CMP_LT_OQ));
-        _mm256_storeu_ps(alpha + x, inRowOrder(_mm256_blendv_ps(a, zero, _mm256_cmp_ps(e.alpha, zero, _CMP_LT_OQ))));
+        _mm256_storeu_ps(alpha + x,
+                         lumalanes::inRowOrder(_mm256_blendv_ps(a, zero, _mm256_cmp_ps(e.alpha, zero, _CMP_LT_OQ))));
     }
     return x;
 }
@@ -137,7 +126,7 @@ int bilateralEights(const Bilateral& b, const PixelTile& t, const LumaPlanes& pl
     const float* range = b.range->data();
     constexpr float perStep = Bilateral::kRangeSteps / Bilateral::kRangeLimit;
     const __m256 scale = _mm256_set1_ps(b.rangeScale), limit = _mm256_set1_ps(Bilateral::kRangeLimit);
-    const __m256 steps = _mm256_set1_ps(perStep), zero = _mm256_setzero_ps(), most = _mm256_set1_ps(4);
+    const __m256 steps = _mm256_set1_ps(perStep), zero = _mm256_setzero_ps();
     const __m256i past = _mm256_set1_epi32(Bilateral::kRangeSteps + 1);
     int x = 0;
     for (; x + 8 <= t.width; x += 8) {
@@ -170,20 +159,27 @@ int bilateralEights(const Bilateral& b, const PixelTile& t, const LumaPlanes& pl
             _mm256_blendv_ps(l, _mm256_div_ps(plainSum, plainWeight), _mm256_cmp_ps(plainWeight, zero, _CMP_GT_OQ));
         const __m256 result =
             _mm256_add_ps(smooth, _mm256_mul_ps(_mm256_set1_ps(b.sharpness), _mm256_sub_ps(smooth, plain)));
-        const __m256 target = inLaneOrder(lanes::lookUp8(detail::transferTables.toLinear, result));
+        const __m256 target = lumalanes::inLaneOrder(lanes::lookUp8(detail::transferTables.toLinear, result));
         lanes::Eight p = lanes::transposed(t.input + (y + R) * t.inputStride + (x + R) * 4);
-        const __m256 own = straightLumas(p);
-        const __m256 ratio = _mm256_div_ps(target, own);
-        // std::min(ratio, 4): NaN stays.
-        const __m256 capped = _mm256_blendv_ps(ratio, most, _mm256_cmp_ps(most, ratio, _CMP_LT_OQ));
-        const __m256 gain = _mm256_blendv_ps(zero, capped, _mm256_cmp_ps(own, zero, _CMP_GT_OQ));
-        const __m256 grey = _mm256_mul_ps(_mm256_sub_ps(target, _mm256_mul_ps(gain, own)), p.alpha);
-        p.red = _mm256_add_ps(_mm256_mul_ps(p.red, gain), grey);
-        p.green = _mm256_add_ps(_mm256_mul_ps(p.green, gain), grey);
-        p.blue = _mm256_add_ps(_mm256_mul_ps(p.blue, gain), grey);
+        lumalanes::withLumas(p, lumalanes::straightLumas(p), target);
         lanes::store(t.output + y * t.outputStride + x * 4, p);
     }
     return x;
+}
+
+int sharpenEights(float sharpness, const float* around, const PixelRow& row) {
+    const float* in = row.inputs[0];
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8) {
+        lanes::Eight p = lanes::transposed(in + 4 * i);
+        const __m256 own = lumalanes::straightLumas(p);
+        const __m256 l = lanes::lookUp8(detail::transferTables.toSRGB, own);
+        const __m256 blurred = lumalanes::inLaneOrder(_mm256_loadu_ps(around + i));
+        const __m256 sharp = _mm256_add_ps(l, _mm256_mul_ps(_mm256_set1_ps(sharpness), _mm256_sub_ps(l, blurred)));
+        lumalanes::withLumas(p, own, lanes::lookUp8(detail::transferTables.toLinear, sharp));
+        lanes::store(row.output + 4 * i, p);
+    }
+    return i;
 }
 
 #pragma GCC pop_options
@@ -258,6 +254,24 @@ void bilateralTile(const Bilateral& b, const PixelTile& t) {
         }
         for (; x < t.width; ++x) plainPixel(b, t, planes, x, y);
     }
+}
+
+void sharpenRowPlain(float sharpness, const float* around, const PixelRow& row) {
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        const float l = fastLinearToSRGB(straightLuma(p));
+        const float sharp = l + sharpness * (l - around[i]);
+        withLuma(p, fastSRGBToLinear(sharp), o);
+    }
+}
+
+void sharpenRow(float sharpness, const float* around, const PixelRow& row) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (lanes::hasEight()) done = sharpenEights(sharpness, around, row);
+#endif
+    sharpenRowPlain(sharpness, around + done, RowAfter(row, done).row());
 }
 
 }  // namespace ci::designed

@@ -1,5 +1,6 @@
 #pragma once
-// The noise reduction's tiles: a 5 x 5 bilateral filter on encoded luma.
+// The detail filters' pixels: the noise reduction's tiles (a 5 x 5
+// bilateral filter on encoded luma) and the luma sharpening's rows.
 
 #include <array>
 
@@ -28,7 +29,13 @@ struct Bilateral {
 
 // One tile, pixel by pixel.
 void bilateralTilePlain(const Bilateral& b, const PixelTile& t);
-// The same values, four neighbouring pixels in vector lanes.
+// The same values, eight or four neighbouring pixels in vector lanes.
 void bilateralTile(const Bilateral& b, const PixelTile& t);
+
+// An unsharp mask's row: each pixel's encoded luma moved away from
+// around[i] (its blur) by sharpness times the difference.
+void sharpenRowPlain(float sharpness, const float* around, const PixelRow& row);
+// The same values, eight pixels in vector lanes where the processor has them.
+void sharpenRow(float sharpness, const float* around, const PixelRow& row);
 
 }  // namespace ci::designed

@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/designed/Curves.h"
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
+#include "platform/coreimage/filters/designed/LumaLanes.h"
 #include "platform/coreimage/filters/designed/Powers.h"
 #include "platform/coreimage/filters/designed/ToneLanes.h"
 #include "platform/coreimage/filters/designed/ToneRows.h"
@@ -243,29 +244,14 @@ int toneCurveEight(const ToneTable& tones, const PixelRow& row) {
     return lanes::straightEights(row.inputs[0], row.output, row.count, TonesInEights{tones.values()});
 }
 
-// Lanes hold pixels 0 2 4 6 | 1 3 5 7 (lanes::transposed); these put eight
-// values a row stores in order into that order and back.
-inline __m256 inLaneOrder(const float* v) {
-    return _mm256_permutevar8x32_ps(_mm256_loadu_ps(v), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-}
-inline void storeInOrder(float* v, __m256 lanes) {
-    _mm256_storeu_ps(v, _mm256_permutevar8x32_ps(lanes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
-}
-
 // The whole eights of highlightShadowRow's first pass: each pixel's straight
 // luma and its encoded tone. How many pixels it took.
 int lumasAndTonesEight(const float* in, float* lumas, float* tones, int count) {
-    const __m256 zero = _mm256_setzero_ps();
     int i = 0;
     for (; i + 8 <= count; i += 8, in += 32) {
-        const lanes::Eight p = lanes::transposed(in);
-        const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), p.red),
-                                                     _mm256_mul_ps(_mm256_set1_ps(0.7152f), p.green)),
-                                       _mm256_mul_ps(_mm256_set1_ps(0.0722f), p.blue));
-        const __m256 straight =
-            _mm256_blendv_ps(zero, _mm256_div_ps(y, p.alpha), _mm256_cmp_ps(p.alpha, zero, _CMP_GT_OQ));
-        storeInOrder(lumas + i, straight);
-        storeInOrder(tones + i, lanes::lookUp8(detail::transferTables.toSRGB, straight));
+        const __m256 straight = lumalanes::straightLumas(lanes::transposed(in));
+        _mm256_storeu_ps(lumas + i, lumalanes::inRowOrder(straight));
+        _mm256_storeu_ps(tones + i, lumalanes::inRowOrder(lanes::lookUp8(detail::transferTables.toSRGB, straight)));
     }
     return i;
 }
@@ -273,18 +259,12 @@ int lumasAndTonesEight(const float* in, float* lumas, float* tones, int count) {
 // The whole eights of its last pass: withLuma of each pixel, its luma and
 // its tone taken back to linear light.
 int withTonesEight(const float* in, const float* lumas, const float* tones, float* out, int count) {
-    const __m256 zero = _mm256_setzero_ps(), most = _mm256_set1_ps(4);
     int i = 0;
     for (; i + 8 <= count; i += 8, in += 32, out += 32) {
         lanes::Eight p = lanes::transposed(in);
-        const __m256 y = inLaneOrder(lumas + i);
-        const __m256 target = lanes::lookUp8(detail::transferTables.toLinear, inLaneOrder(tones + i));
-        const __m256 ratio = _mm256_div_ps(target, y);
-        const __m256 k = _mm256_blendv_ps(zero, smallerOf(ratio, most), _mm256_cmp_ps(y, zero, _CMP_GT_OQ));
-        const __m256 grey = _mm256_mul_ps(_mm256_sub_ps(target, _mm256_mul_ps(k, y)), p.alpha);
-        p.red = _mm256_add_ps(_mm256_mul_ps(p.red, k), grey);
-        p.green = _mm256_add_ps(_mm256_mul_ps(p.green, k), grey);
-        p.blue = _mm256_add_ps(_mm256_mul_ps(p.blue, k), grey);
+        const __m256 target =
+            lanes::lookUp8(detail::transferTables.toLinear, lumalanes::inLaneOrder(_mm256_loadu_ps(tones + i)));
+        lumalanes::withLumas(p, lumalanes::inLaneOrder(_mm256_loadu_ps(lumas + i)), target);
         lanes::store(out, p);
     }
     return i;

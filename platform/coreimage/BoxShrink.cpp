@@ -23,7 +23,8 @@ struct ShrinkJob {
 // Output rows [first, first + count) of the region from the input block that
 // holds them. Each sum is made in the same order whatever the lanes, so the
 // wider forms the processor may run change no value.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void averageRows(const ShrinkJob& job, VipsRegion* in, VipsRegion* out, int first, int count) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void averageRows(const ShrinkJob& job, VipsRegion* in,
+                                                                              VipsRegion* out, int first, int count) {
     const VipsRect& r = out->valid;
     const std::size_t values = static_cast<std::size_t>(r.width) * job.bands;
     std::vector<double> sums(values);

@@ -5,6 +5,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/filters/designed/Curves.h"
 
 #pragma GCC push_options
@@ -21,7 +22,8 @@ inline __m256 toneOfEight(const float* table, __m256 v) {
     const __m256 x = _mm256_mul_ps(_mm256_and_ps(v, inside), _mm256_set1_ps(float(ToneTable::kSteps)));
     const __m256i step = _mm256_cvttps_epi32(x);
     const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(step));
-    const __m256 lo = _mm256_i32gather_ps(table, step, 4), hi = _mm256_i32gather_ps(table + 1, step, 4);
+    __m256 lo, hi;
+    lanes::pairsAt(table, step, lo, hi);
     const __m256 mixed = _mm256_add_ps(lo, _mm256_mul_ps(f, _mm256_sub_ps(hi, lo)));
     const __m256 ends = _mm256_blendv_ps(_mm256_set1_ps(table[0]), _mm256_set1_ps(table[ToneTable::kSteps]), above);
     return _mm256_blendv_ps(ends, mixed, inside);

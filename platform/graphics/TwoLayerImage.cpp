@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/PixelMath.h"
@@ -18,12 +22,57 @@ bool drawnPixelForPixel(const img::Image& image) {
     return image.hasBitmap() && image.orientation() == img::Orientation::Up && image.scale() == 1.0;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// x * a / 255 rounded, as multiply255, in sixteen 16-bit lanes (products of
+// bytes and their rounding stay below 2^16).
+inline __m256i multiply255Lanes(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// overThroughMask's whole eights: every channel of a pixel in a 16-bit lane,
+// the pack back to bytes saturating as the sums do. How many pixels it took.
+std::size_t overThroughMaskEight(const std::uint32_t* source, std::uint32_t* canvas, std::size_t count,
+                                 std::uint32_t mask) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i byMask = _mm256_set1_epi16(static_cast<short>(mask));
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(canvas + i));
+        __m256i laid[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m256i sw = half ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+            const __m256i dw = half ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+            const __m256i scaled = multiply255Lanes(sw, byMask);
+            // Each pixel's covered alpha (its lane 3) in all four of its lanes.
+            const __m256i alphas = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(scaled, 0xff), 0xff);
+            laid[half] = _mm256_add_epi16(scaled, multiply255Lanes(dw, _mm256_sub_epi16(full, alphas)));
+        }
+        // A clear source pixel leaves the canvas as it was.
+        const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(laid[0], laid[1]), d, _mm256_cmpeq_epi32(s, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(canvas + i), out);
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+#endif
+
 // pixman's OVER of premultiplied `source` through a solid mask of `mask` onto
 // `canvas`: the source scaled by the mask, then added to the canvas scaled by
 // what the source leaves uncovered, saturating.
 void overThroughMask(const std::uint32_t* source, std::uint32_t* canvas, std::size_t count, std::uint32_t mask) {
     using pixel::multiply255;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool eights = __builtin_cpu_supports("avx2");
+    if (eights) i = overThroughMaskEight(source, canvas, count, mask);
+#endif
+    for (; i < count; ++i) {
         const std::uint32_t s = source[i];
         if (s == 0) continue;
         const std::uint32_t sa = multiply255(s >> 24, mask), uncovered = 255 - sa, d = canvas[i];

@@ -200,10 +200,93 @@ void unpremultiplyEight(const std::uint32_t* argb, std::uint8_t* rgba, std::size
 
 #pragma GCC pop_options
 
+// Sixteen pixels at once where the processor has AVX-512 with byte and word
+// lanes: the eights' integers, twice as wide.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+// The intrinsics' headers leave lanes undefined on purpose, which these warn of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+inline __m512i swappedSixteen(__m512i v) {
+    const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    return _mm512_shuffle_epi8(v, order);
+}
+
+inline bool allOpaqueSixteen(__m512i v) {
+    const __m512i top = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, top), top) == 0xffff;
+}
+
+// Eight pixels in 16-bit lanes, as premultipliedWords.
+inline __m512i premultipliedWordsSixteen(__m512i w) {
+    __m512i by = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(w, 0xff), 0xff);
+    by = _mm512_mask_blend_epi16(0x88888888u, by, _mm512_set1_epi16(255));
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(w, by), _mm512_set1_epi16(128));
+    const __m512i m = _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+    return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(m, 0xc6), 0xc6);
+}
+
+std::size_t premultiplySixteen(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
+    // The packs work within each quarter: pixels 0 1 8 9 | 2 3 10 11 | ..., put back in order.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i v = _mm512_loadu_si512(rgba + 4 * i);
+        __m512i out;
+        if (allOpaqueSixteen(v)) {
+            out = swappedSixteen(v);
+        } else {
+            const __m512i low = premultipliedWordsSixteen(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(v)));
+            const __m512i high = premultipliedWordsSixteen(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(v, 1)));
+            out = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(low, high));
+        }
+        _mm512_storeu_si512(argb + i, out);
+    }
+    return i;
+}
+
+std::size_t unpremultiplySixteen(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t count,
+                                 const std::array<std::uint32_t, 256>& inverse) {
+    const __m512i low = _mm512_set1_epi32(0xff), most = _mm512_set1_epi32(255), half = _mm512_set1_epi32(32768);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i w = _mm512_loadu_si512(argb + i);
+        __m512i out;
+        if (allOpaqueSixteen(w)) {
+            out = swappedSixteen(w);
+        } else {
+            const __m512i a = _mm512_srli_epi32(w, 24);
+            const __m512i k = _mm512_i32gather_epi32(a, reinterpret_cast<const int*>(inverse.data()), 4);
+            auto straight = [&](__m512i c) {
+                return _mm512_min_epu32(_mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(c, k), half), 16), most);
+            };
+            const __m512i r = straight(_mm512_and_si512(_mm512_srli_epi32(w, 16), low));
+            const __m512i g = straight(_mm512_and_si512(_mm512_srli_epi32(w, 8), low));
+            const __m512i b = straight(_mm512_and_si512(w, low));
+            out = _mm512_or_si512(_mm512_or_si512(r, _mm512_slli_epi32(g, 8)),
+                                  _mm512_or_si512(_mm512_slli_epi32(b, 16), _mm512_slli_epi32(a, 24)));
+        }
+        _mm512_storeu_si512(rgba + 4 * i, out);
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
 bool hasAVX2() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+bool hasAVX512BW() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
     }();
     return has;
 }
@@ -214,6 +297,10 @@ bool hasAVX2() {
 // Four at a time: opaque pixels, most of a photograph, by a byte swap alone.
 void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t count) {
 #if defined(__x86_64__)
+    if (hasAVX512BW()) {
+        const std::size_t done = premultiplySixteen(rgba, argb, count);
+        return premultiplyEight(rgba + 4 * done, argb + done, count - done);
+    }
     if (hasAVX2()) return premultiplyEight(rgba, argb, count);
 #endif
     std::size_t i = 0;
@@ -226,6 +313,10 @@ void premultiplyRow(const std::uint8_t* rgba, std::uint32_t* argb, std::size_t c
 void unpremultiplyRow(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t count) {
     const auto& inverse = pixel::reciprocals();
 #if defined(__x86_64__)
+    if (hasAVX512BW()) {
+        const std::size_t done = unpremultiplySixteen(argb, rgba, count, inverse);
+        return unpremultiplyEight(argb + done, rgba + 4 * done, count - done, inverse);
+    }
     if (hasAVX2()) return unpremultiplyEight(argb, rgba, count, inverse);
 #endif
     std::size_t i = 0;

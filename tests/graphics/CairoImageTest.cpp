@@ -47,11 +47,12 @@ TEST(CairoImage, StraightAlphaSurvivesPremultiplyingWithinRounding) {
 // and as the double-precision formulas say.
 TEST(CairoImage, RowsConvertEveryPixelAsAlone) {
     std::mt19937 noise(3);
-    for (std::size_t length : {1u, 3u, 4u, 5u, 8u, 17u, 64u, 333u}) {
+    for (std::size_t length : {1u, 3u, 4u, 5u, 8u, 17u, 64u, 333u, 40u}) {
         std::vector<std::uint8_t> rgba(length * 4);
         for (std::size_t i = 0; i < length; ++i) {
             for (int c = 0; c < 3; ++c) rgba[4 * i + c] = std::uint8_t(noise());
-            const unsigned pick = noise() % 8;  // mostly opaque, as photographs are
+            // Mostly opaque, as photographs are; the last row all opaque but for its last pixel.
+            const unsigned pick = length == 40 ? (i == 39 ? 7 : 0) : noise() % 8;
             rgba[4 * i + 3] = pick < 5 ? 255 : pick == 5 ? 0 : std::uint8_t(noise());
         }
         std::vector<std::uint32_t> row(length), alone(length);

@@ -113,7 +113,7 @@ TEST(BlendModes, FollowTheFormulasComponentByComponentOnOpaqueGrain) {
     }
 }
 
-// The separable modes' rows in vector lanes give the plain rows' bits, on
+// The modes' rows in vector lanes give the plain rows' bits, on
 // grain and lines over grain, with clear, translucent and opaque pixels of
 // either image over each other and colours past 0 and 1 (with the backdrop
 // unshifted, runs of opaque pixels lie on opaque ones, as in photographs).
@@ -140,6 +140,7 @@ TEST(BlendModes, VectorRowsEqualThePlainRowsBitForBit) {
             if (i % 28 == 8) flatBackdrop[i + 2] = flatBackdrop[i + 1] = flatBackdrop[i];
             if (i % 36 == 12) flatSource[i] = 1.5f, flatBackdrop[i + 1] = -0.25f;
         }
+        for (ci::blendrows::Separable mode : ci::blendrows::kSeparableModes) same(mode, y, flatSource, flatBackdrop);
         for (ci::blendrows::NonSeparable mode : ci::blendrows::kNonSeparableModes) {
             same(mode, y, source, backdrop);
             same(mode, y, flatSource, flatBackdrop);

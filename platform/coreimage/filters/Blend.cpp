@@ -30,6 +30,29 @@ using Int4 = int __attribute__((vector_size(16)));
 
 inline Float4 splat(float v) { return Float4{v, v, v, v}; }
 
+// v on two pixels' lanes is only called from the AVX2 form, into which it is
+// inlined: the ABI of a 32-byte vector outside AVX, which the compiler notes
+// (the file is built with -Wno-psabi), does not arise.
+
+// The same for lanes of any width: v is written once for a pixel's four
+// components and for two pixels' eight.
+template <class V>
+inline V splatOf(float v) {
+    return V{} + v;
+}
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int __attribute__((vector_size(32)));
+template <class V>
+struct IntOf {
+    using type = Int4;
+};
+template <>
+struct IntOf<Float8> {
+    using type = Int8;
+};
+template <class V>
+using IntLanes = typename IntOf<V>::type;
+
 inline Float4 squareRoot(Float4 v) {
 #if defined(__SSE__)
     return __builtin_ia32_sqrtps(v);
@@ -40,19 +63,31 @@ inline Float4 squareRoot(Float4 v) {
 
 struct Multiply {
     static float f(float cb, float cs) { return cb * cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb * cs; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb * cs;
+    }
 };
 struct Screen {
     static float f(float cb, float cs) { return cb + cs - cb * cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - cb * cs; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb + cs - cb * cs;
+    }
 };
 struct HardLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? cb * 2 * cs : Screen::f(cb, 2 * cs - 1); }
-    static Float4 v(Float4 cb, Float4 cs) { return cs <= splat(0.5f) ? cb * 2 * cs : Screen::v(cb, 2 * cs - 1); }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cs <= splatOf<V>(0.5f) ? cb * 2 * cs : Screen::v(cb, 2 * cs - 1);
+    }
 };
 struct Overlay {
     static float f(float cb, float cs) { return HardLight::f(cs, cb); }
-    static Float4 v(Float4 cb, Float4 cs) { return HardLight::v(cs, cb); }
+    template <class V>
+    static V v(V cb, V cs) {
+        return HardLight::v(cs, cb);
+    }
 };
 struct SoftLight {
     static float f(float cb, float cs) {
@@ -74,9 +109,10 @@ struct ColorDodge {
         if (cs >= 1) return 1;
         return std::min(1.0f, cb / (1 - cs));
     }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 one = splat(1), q = cb / (1 - cs);
-        return cb <= splat(0) ? splat(0) : cs >= one ? one : q < one ? q : one;
+    template <class V>
+    static V v(V cb, V cs) {
+        const V one = splatOf<V>(1), q = cb / (1 - cs);
+        return cb <= splatOf<V>(0) ? splatOf<V>(0) : cs >= one ? one : q < one ? q : one;
     }
 };
 struct ColorBurn {
@@ -85,47 +121,69 @@ struct ColorBurn {
         if (cs <= 0) return 0;
         return 1 - std::min(1.0f, (1 - cb) / cs);
     }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 one = splat(1), q = (1 - cb) / cs;
-        return cb >= one ? one : cs <= splat(0) ? splat(0) : 1 - (q < one ? q : one);
+    template <class V>
+    static V v(V cb, V cs) {
+        const V one = splatOf<V>(1), q = (1 - cb) / cs;
+        return cb >= one ? one : cs <= splatOf<V>(0) ? splatOf<V>(0) : 1 - (q < one ? q : one);
     }
 };
 struct Darken {
     static float f(float cb, float cs) { return std::min(cb, cs); }
-    static Float4 v(Float4 cb, Float4 cs) { return cs < cb ? cs : cb; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cs < cb ? cs : cb;
+    }
 };
 struct Lighten {
     static float f(float cb, float cs) { return std::max(cb, cs); }
-    static Float4 v(Float4 cb, Float4 cs) { return cb < cs ? cs : cb; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb < cs ? cs : cb;
+    }
 };
 struct Difference {
     static float f(float cb, float cs) { return std::fabs(cb - cs); }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Int4 magnitude = Int4{} + 0x7fffffff;
-        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(cb - cs) & magnitude);
+    template <class V>
+    static V v(V cb, V cs) {
+        using I = IntLanes<V>;
+        const I magnitude = I{} + 0x7fffffff;
+        return reinterpret_cast<V>(reinterpret_cast<I>(cb - cs) & magnitude);
     }
 };
 struct Exclusion {
     static float f(float cb, float cs) { return cb + cs - 2 * cb * cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - 2 * cb * cs; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb + cs - 2 * cb * cs;
+    }
 };
 struct LinearBurn {
     static float f(float cb, float cs) { return cb + cs - 1; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb + cs - 1; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb + cs - 1;
+    }
 };
 struct LinearDodge {
     static float f(float cb, float cs) { return cb + cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb + cs; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb + cs;
+    }
 };
 struct Subtract {
     static float f(float cb, float cs) { return cb - cs; }
-    static Float4 v(Float4 cb, Float4 cs) { return cb - cs; }
+    template <class V>
+    static V v(V cb, V cs) {
+        return cb - cs;
+    }
 };
 struct PinLight {
     static float f(float cb, float cs) { return cs <= 0.5f ? std::min(cb, 2 * cs) : std::max(cb, 2 * cs - 1); }
-    static Float4 v(Float4 cb, Float4 cs) {
-        const Float4 low = 2 * cs, high = 2 * cs - 1;
-        return cs <= splat(0.5f) ? (low < cb ? low : cb) : (cb < high ? high : cb);
+    template <class V>
+    static V v(V cb, V cs) {
+        const V low = 2 * cs, high = 2 * cs - 1;
+        return cs <= splatOf<V>(0.5f) ? (low < cb ? low : cb) : (cb < high ? high : cb);
     }
 };
 
@@ -449,15 +507,33 @@ void softLightRowTwoByTwo(const float* s, const float* b, float* o, int count) {
     separablePixels<SoftLight>(s, b, o, count - i);
 }
 
+// The other modes the same way, with their v on two pixels' eight components.
+template <class F>
+void separableRowTwoByTwo(const float* s, const float* b, float* o, int count) {
+    const __m256 one = _mm256_set1_ps(1);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, s += 8, b += 8, o += 8) {
+        const __m256 sv = _mm256_loadu_ps(s), bv = _mm256_loadu_ps(b);
+        const int opaque =
+            _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(sv, one, _CMP_EQ_OQ), _mm256_cmp_ps(bv, one, _CMP_EQ_OQ)));
+        if ((opaque & 0x88) == 0x88)
+            _mm256_storeu_ps(
+                o, _mm256_blend_ps(F::v(reinterpret_cast<Float8>(bv), reinterpret_cast<Float8>(sv)), one, 0x88));
+        else separablePixels<F>(s, b, o, 2);
+    }
+    separablePixels<F>(s, b, o, count - i);
+}
+
 #pragma GCC pop_options
 #endif
 
 template <class F>
 void separableRow(const PixelRow& row) {
 #if defined(__x86_64__) || defined(__i386__)
-    // Soft light, the films' mode, is the one whose work outweighs its reads.
-    if constexpr (std::is_same_v<F, SoftLight>) {
-        if (lanes::hasEight()) return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
+    if (lanes::hasEight()) {
+        if constexpr (std::is_same_v<F, SoftLight>)
+            return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
+        else return separableRowTwoByTwo<F>(row.inputs[0], row.inputs[1], row.output, row.count);
     }
 #endif
     separablePixels<F>(row.inputs[0], row.inputs[1], row.output, row.count);

@@ -1,7 +1,9 @@
 // Stylised pictures: pixellation, edges, edge work strokes and the comic look.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,14 +14,14 @@
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 #include "platform/coreimage/filters/designed/Pattern.h"
-#include "platform/coreimage/filters/designed/PixelBuffer.h"
+#include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci {
 
 namespace {
 
 using designed::BlurredField;
-using designed::PixelBuffer;
 using designed::smoothStep;
 
 Parameter inputImage() { return imageParameter("inputImage", "The image to stylise."); }
@@ -61,6 +63,89 @@ std::vector<int> starts(const std::vector<int>& cells) {
     return s;
 }
 
+// The mean of each cell (4 floats, cells row by row from the top left) of
+// `pixels` (4 float bands, the grid's picture). Each cell is summed in
+// doubles, its rows top to bottom and each row left to right. The picture is
+// computed a group of rows at a time into one buffer, its tiles shared over
+// the workers, and then the cells' sums over those rows are shared out:
+// every cell's sum stays one chain in that order, and no copy of the whole
+// picture is made.
+std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
+    const vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
+    const int width = static_cast<int>(grid.cellOfColumn.size()), height = static_cast<int>(grid.cellOfRow.size());
+    if (source.width() != width || source.height() != height || source.bands() != 4)
+        throw vips::VError("coreimage: pixellated pixels of the wrong shape");
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+    const int tileWidth = std::min(width, img::policy::kWidestTile);
+    const int tileHeight =
+        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int across = (width + tileWidth - 1) / tileWidth;
+    const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()));
+    std::vector<float> rows(rowFloats * static_cast<std::size_t>(groupRows));
+    std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
+    // The buffer as an image, for the tiles to be computed straight into it.
+    VipsImage* buffer =
+        vips_image_new_from_memory(rows.data(), rows.size() * sizeof(float), width, groupRows, 4, VIPS_FORMAT_FLOAT);
+    if (!buffer) throw vips::VError();
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
+    std::vector<VipsRegion*> regions(workers, nullptr), places(workers, nullptr);
+    std::atomic<bool> failed{false};
+    for (int top = 0; top < height && !failed; top += groupRows) {
+        const int bottom = std::min(height, top + groupRows);
+        const int down = (bottom - top + tileHeight - 1) / tileHeight;
+        img::inParallel(across * down, [&](int tile, int worker) {
+            VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+            VipsRegion*& place = places[static_cast<std::size_t>(worker)];
+            if (!region) region = vips_region_new(source.get_image());
+            if (!place) place = vips_region_new(buffer);
+            const int left = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
+            VipsRect rect{left, y0, std::min(tileWidth, width - left), std::min(tileHeight, bottom - y0)};
+            VipsRect there{rect.left, rect.top - top, rect.width, rect.height};
+            if (!region || !place || vips_region_image(place, &there) ||
+                vips_region_prepare_to(region, place, &rect, there.left, there.top))
+                failed = true;
+        });
+        if (failed) break;
+        // The cells these rows cross, each one task.
+        const int firstCellRow = grid.cellOfRow[static_cast<std::size_t>(top)];
+        const int cellRows = grid.cellOfRow[static_cast<std::size_t>(bottom - 1)] - firstCellRow + 1;
+        img::inParallel(cellRows * grid.columns, [&](int task, int) {
+            const int cellRow = firstCellRow + task / grid.columns, cellColumn = task % grid.columns;
+            const int y0 = std::max(top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
+            const int y1 = std::min(bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
+            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
+            const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+            double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+            double s[4] = {sum[0], sum[1], sum[2], sum[3]};
+            for (int y = y0; y < y1; ++y) {
+                const float* p = rows.data() + static_cast<std::size_t>(y - top) * rowFloats +
+                                 static_cast<std::size_t>(x0) * 4;
+                for (int x = x0; x < x1; ++x, p += 4)
+                    for (int c = 0; c < 4; ++c) s[c] += p[c];
+            }
+            for (int c = 0; c < 4; ++c) sum[c] = s[c];
+        });
+    }
+    for (std::size_t w = 0; w < workers; ++w) {
+        if (regions[w]) g_object_unref(regions[w]);
+        if (places[w]) g_object_unref(places[w]);
+    }
+    g_object_unref(buffer);
+    if (failed) throw vips::VError();
+    std::vector<float> means(sums.size());
+    for (int cellRow = 0; cellRow < grid.rows; ++cellRow)
+        for (int cellColumn = 0; cellColumn < grid.columns; ++cellColumn) {
+            const std::size_t at = (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)],
+                      x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+            const int y0 = grid.firstRow[static_cast<std::size_t>(cellRow)],
+                      y1 = grid.firstRow[static_cast<std::size_t>(cellRow) + 1];
+            const double n = double(x1 - x0) * (y1 - y0);
+            for (int c = 0; c < 4; ++c) means[at + c] = static_cast<float>(sums[at + c] / n);
+        }
+    return means;
+}
+
 std::optional<Image> pixellate(const Filter& f) {
     Image in = *f.image("inputImage");
     const double scale = f.number("inputScale");
@@ -78,37 +163,16 @@ std::optional<Image> pixellate(const Filter& f) {
 
     return kernelImage(
         in.extent(), {wholeOf(in)}, [grid, whole](std::span<const vips::VImage> px, const PixelRect& region) {
-            auto pixels = std::make_shared<const PixelBuffer>(px[0], whole);
-            // One row of cells per row of this image, summed on libvips' threads.
-            vips::VImage means =
-                detail::generateRows({}, grid->columns, grid->rows, 4, VIPS_FORMAT_FLOAT,
-                                     [grid, pixels](const void* const*, void* rawOut, int count, int column, int row) {
-                                         auto* out = static_cast<float*>(rawOut);
-                                         const int y0 = grid->firstRow[static_cast<std::size_t>(row)],
-                                                   y1 = grid->firstRow[static_cast<std::size_t>(row) + 1];
-                                         for (int i = 0; i < count; ++i) {
-                                             const int cell = column + i;
-                                             const int x0 = grid->firstColumn[static_cast<std::size_t>(cell)];
-                                             const int x1 = grid->firstColumn[static_cast<std::size_t>(cell) + 1];
-                                             double sum[4] = {0, 0, 0, 0};
-                                             for (int y = y0; y < y1; ++y)
-                                                 for (int x = x0; x < x1; ++x) {
-                                                     const float* p = pixels->atStored(x, y);
-                                                     for (int c = 0; c < 4; ++c) sum[c] += p[c];
-                                                 }
-                                             const double n = double(x1 - x0) * (y1 - y0);
-                                             for (int c = 0; c < 4; ++c)
-                                                 out[i * 4 + c] = static_cast<float>(sum[c] / n);
-                                         }
-                                     });
-            auto cells = std::make_shared<const PixelBuffer>(means, PixelRect{0, 0, grid->columns, grid->rows});
+            auto cells = std::make_shared<const std::vector<float>>(cellMeans(px[0], *grid));
             return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
                 const int stored = whole.maxY() - 1 - row.y;
-                const int cellRow = grid->cellOfRow[static_cast<std::size_t>(stored)];
+                const std::size_t cellRow = static_cast<std::size_t>(grid->cellOfRow[static_cast<std::size_t>(stored)]);
                 float* o = row.output;
                 for (int i = 0; i < row.count; ++i, o += 4) {
-                    const int cellColumn = grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)];
-                    const float* m = cells->atStored(cellColumn, cellRow);
+                    const std::size_t cellColumn =
+                        static_cast<std::size_t>(grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)]);
+                    const float* m = cells->data() +
+                                     (cellRow * static_cast<std::size_t>(grid->columns) + cellColumn) * 4;
                     o[0] = m[0];
                     o[1] = m[1];
                     o[2] = m[2];

@@ -143,7 +143,7 @@ std::optional<Image> zoomBlur(const Filter& f) {
                        [=](std::span<const vips::VImage> px, const PixelRect& region) {
                            // Two buffers of the grown picture, each pass reading one and writing the other.
                            std::shared_ptr<designed::PixelBuffer> pixels = grownBuffer(all), spare;
-                           pixels->fill(placeInRegion(px[0], whole, all));
+                           pixels->fillPlaced(px[0], whole);
                            const int samples = 1 << doublings;
                            // Samples already averaged before each pass: 1, then times the taps of each pass.
                            for (int done = 1;;) {

@@ -17,11 +17,10 @@ TEST(PixelBuffer, APlacedPictureFillsItsPlaceAndLeavesClearAroundIt) {
     struct Case {
         ci::PixelRect buffer, picture;
     };
-    const Case cases[] = {
-        {{0, 0, 9, 5}, {0, 0, 9, 5}},            // the whole buffer
-        {{-3, 2, 17, 40}, {1, 5, 11, 31}},       // margins on every side
-        {{4, -6, 13, 21}, {4, -1, 13, 16}},      // as wide as the buffer, rows clear above
-        {{0, 0, 1103, 70}, {2, 1, 1100, 68}}};   // wider than a tile, taller than a band
+    const Case cases[] = {{{0, 0, 9, 5}, {0, 0, 9, 5}},           // the whole buffer
+                          {{-3, 2, 17, 40}, {1, 5, 11, 31}},      // margins on every side
+                          {{4, -6, 13, 21}, {4, -1, 13, 16}},     // as wide as the buffer, rows clear above
+                          {{0, 0, 1103, 70}, {2, 1, 1100, 68}}};  // wider than a tile, taller than a band
     for (const Case& c : cases) {
         // Decoded from bytes (the source computes its tiles), as a filter's input is.
         const ci::Image input = ciImage(detailedPicture(c.picture.width, c.picture.height));
@@ -38,8 +37,8 @@ TEST(PixelBuffer, APlacedPictureFillsItsPlaceAndLeavesClearAroundIt) {
             for (int row = 0; row < c.buffer.height; ++row)
                 for (int column = 0; column < c.buffer.width; ++column) {
                     const int x = c.buffer.x + column, y = c.buffer.maxY() - 1 - row;
-                    const bool inside =
-                        x >= c.picture.x && x < c.picture.maxX() && y >= c.picture.y && y < c.picture.maxY();
+                    const bool inside = x >= c.picture.x && x < c.picture.maxX() && y >= c.picture.y &&
+                                        y < c.picture.maxY();
                     const std::size_t at = inside ? (static_cast<std::size_t>(c.picture.maxY() - 1 - y) *
                                                          static_cast<std::size_t>(c.picture.width) +
                                                      static_cast<std::size_t>(x - c.picture.x)) *

@@ -1,7 +1,9 @@
 #include "platform/coreimage/filters/designed/BlurredField.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,6 +16,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci::designed {
 
@@ -24,12 +27,16 @@ constexpr double kSigmaPerCell = 2.5;
 
 }  // namespace
 
+int BlurredField::factorFor(double sigma) {
+    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
+    return std::max(1, static_cast<int>(std::min(sigma / kSigmaPerCell, 1e6)));
+}
+
 std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixels, const PixelRect& rect,
                                                        double sigma) {
     auto field = std::make_shared<BlurredField>();
     field->rect_ = rect;
-    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
-    const int f = std::max(1, static_cast<int>(std::min(sigma / kSigmaPerCell, 1e6)));
+    const int f = factorFor(sigma);
     field->factor_ = f;
 
     vips::VImage small = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
@@ -44,6 +51,13 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
         if (tiles < img::policy::kTilesForParallelWork) small = inMemory(small);
         small = detail::shrinkColumns(small, f);
     }
+    finish(*field, small, sigma);
+    return field;
+}
+
+void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
+    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
+    const int f = field.factor_;
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
     // (f^2 / 6) already blur; the small copy's own blur makes up the rest.
     double rest = sigma * sigma - (f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0);
@@ -51,12 +65,172 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     if (smallSigma > 0.2)
         small = small.gaussblur(smallSigma,
                                 vips::VImage::option()->set("min_ampl", 0.004)->set("precision", VIPS_PRECISION_FLOAT));
-    field->width_ = small.width();
-    field->height_ = small.height();
-    field->bands_ = small.bands();
+    field.width_ = small.width();
+    field.height_ = small.height();
+    field.bands_ = small.bands();
     std::size_t size = 0;
-    field->values_.reset(static_cast<float*>(small.write_to_memory(&size)));
-    return field;
+    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+}
+
+namespace {
+
+// One field's rows reduced (each run of f rows of the field's rect, past its
+// bottom the last row again, averaged), `wide` columns (past the rect's
+// right the last column again), summed in doubles over the groups of rows.
+struct RowReduction {
+    BlurredField::OfPicture of;
+    int f = 1, wide = 0, high = 0;
+    int left = 0, top = 0;  // where the picture's first column and row fall in the rect
+    std::vector<double> sums;
+    std::vector<float> reduced;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(const vips::VImage& rgba,
+                                                                             const PixelRect& whole,
+                                                                             const std::vector<OfPicture>& fields) {
+    const vips::VImage source = rgba.format() == VIPS_FORMAT_FLOAT ? rgba : rgba.cast(VIPS_FORMAT_FLOAT);
+    std::vector<std::shared_ptr<const BlurredField>> made(fields.size());
+    auto oneBand = [&](const OfPicture& of) {
+        return of.band == OfPicture::Band::EncodedLuma ? encodedLuma(source) : placeInRegion(source, whole, of.rect)[3];
+    };
+    std::vector<RowReduction> reductions;
+    std::vector<std::size_t> reduced;  // which field each reduction makes
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const OfPicture& of = fields[i];
+        const int f = factorFor(of.sigma);
+        // Unreduced fields, and pictures not inside the rect, as make() has them.
+        if (f == 1 || whole.intersection(of.rect) != whole || whole.isEmpty() || source.bands() != 4 ||
+            source.width() != whole.width || source.height() != whole.height) {
+            vips::VImage band = oneBand(of);
+            if (of.band == OfPicture::Band::EncodedLuma) band = placeInRegion(band, whole, of.rect);
+            made[i] = make(band, of.rect, of.sigma);
+            continue;
+        }
+        RowReduction r;
+        r.of = of;
+        r.f = f;
+        r.wide = (of.rect.width + f - 1) / f * f;
+        r.high = (of.rect.height + f - 1) / f * f;
+        r.left = whole.x - of.rect.x;
+        r.top = of.rect.maxY() - whole.maxY();
+        r.sums.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0);
+        reductions.push_back(std::move(r));
+        reduced.push_back(i);
+    }
+    if (reductions.empty()) return made;
+
+    // The picture a group of rows at a time, its lumas and alphas into one
+    // of two buffers, its tiles on the workers, while the rows of the group
+    // before are summed from the other: each reduced row's sums take that
+    // group's rows before this one's.
+    const int width = whole.width, height = whole.height;
+    const int tileWidth = std::min(width, img::policy::kWidestTile);
+    const int tileHeight =
+        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int across = (width + tileWidth - 1) / tileWidth;
+    const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()) * 2);
+    const int groups = (height + groupRows - 1) / groupRows;
+    const std::size_t groupValues = static_cast<std::size_t>(width) * static_cast<std::size_t>(groupRows);
+    std::vector<float> lumas[2] = {std::vector<float>(groupValues), std::vector<float>(groupValues)};
+    std::vector<float> alphas[2] = {std::vector<float>(groupValues), std::vector<float>(groupValues)};
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
+    std::vector<VipsRegion*> regions(workers, nullptr);
+    std::atomic<bool> failed{false};
+    // Each reduced row that reads rows of a group, in pieces of columns.
+    struct Piece {
+        RowReduction* r;
+        int row, from, to;
+    };
+    auto piecesOf = [&](int groupTop, int groupEnd) {
+        std::vector<Piece> pieces;
+        for (RowReduction& r : reductions) {
+            // Rect rows whose picture row is in the group (the rows past the
+            // rect's bottom read its last row, which is the picture's only
+            // when the rect ends with the picture).
+            const int first = groupTop + r.top;
+            const int last = groupEnd == height && r.top + height == r.of.rect.height ? r.high : groupEnd + r.top;
+            for (int row = first / r.f; row * r.f < last; ++row)
+                for (int from = 0; from < r.wide; from += img::policy::kWidestTile)
+                    pieces.push_back({&r, row, from, std::min(r.wide, from + img::policy::kWidestTile)});
+        }
+        return pieces;
+    };
+    for (int group = 0; group <= groups && !failed; ++group) {
+        const int top = group * groupRows, end = std::min(height, top + groupRows);
+        const int down = group < groups ? (end - top + tileHeight - 1) / tileHeight : 0;
+        const int sumTop = top - groupRows, sumEnd = std::min(height, top);
+        const std::vector<Piece> pieces = group > 0 ? piecesOf(sumTop, sumEnd) : std::vector<Piece>();
+        const int summed = static_cast<int>(pieces.size());
+        std::vector<float>& lumasIn = lumas[group % 2];
+        std::vector<float>& alphasIn = alphas[group % 2];
+        const std::vector<float>& lumasBefore = lumas[(group + 1) % 2];
+        const std::vector<float>& alphasBefore = alphas[(group + 1) % 2];
+        img::inParallel(summed + across * down, [&](int task, int worker) {
+            if (task < summed) {
+                const Piece& piece = pieces[static_cast<std::size_t>(task)];
+                RowReduction& r = *piece.r;
+                const std::vector<float>& values = r.of.band == OfPicture::Band::EncodedLuma ? lumasBefore
+                                                                                             : alphasBefore;
+                double* sums = r.sums.data() + static_cast<std::size_t>(piece.row) * r.wide;
+                const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
+                for (int k = 0; k < r.f; ++k) {
+                    const int y = std::min(piece.row * r.f + k, rectLastRow) - r.top;  // the picture's row
+                    if (y < sumTop || y >= sumEnd) continue;                           // another group's, or clear
+                    const float* row = values.data() + static_cast<std::size_t>(y - sumTop) * width;
+                    for (int x = piece.from; x < piece.to; ++x) {
+                        const int column = std::min(x, rectLastColumn) - r.left;
+                        if (column >= 0 && column < width) sums[x] += row[column];
+                    }
+                }
+                return;
+            }
+            const int tile = task - summed;
+            VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+            if (!region) region = vips_region_new(source.get_image());
+            const int x0 = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
+            VipsRect rect{x0, y0, std::min(tileWidth, width - x0), std::min(tileHeight, end - y0)};
+            if (!region || vips_region_prepare(region, &rect)) {
+                failed = true;
+                return;
+            }
+            for (int y = rect.top; y < rect.top + rect.height; ++y) {
+                const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
+                const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
+                encodedLumaRow(p, lumasIn.data() + at, rect.width);
+                for (int i = 0; i < rect.width; ++i) alphasIn[at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
+            }
+        });
+    }
+    for (VipsRegion* region : regions)
+        if (region) g_object_unref(region);
+    if (failed) throw vips::VError();
+
+    // Each sum divided once, a reduced row a task.
+    std::vector<std::pair<RowReduction*, int>> rows;
+    for (RowReduction& r : reductions) {
+        r.reduced.resize(r.sums.size());
+        for (int row = 0; row < r.high / r.f; ++row) rows.push_back({&r, row});
+    }
+    img::inParallel(static_cast<int>(rows.size()), [&](int task, int) {
+        RowReduction& r = *rows[static_cast<std::size_t>(task)].first;
+        const std::size_t first = static_cast<std::size_t>(rows[static_cast<std::size_t>(task)].second) * r.wide;
+        for (std::size_t i = first; i < first + static_cast<std::size_t>(r.wide); ++i)
+            r.reduced[i] = static_cast<float>(r.sums[i] / r.f);
+    });
+    for (std::size_t n = 0; n < reductions.size(); ++n) {
+        RowReduction& r = reductions[n];
+        std::vector<double>().swap(r.sums);
+        auto field = std::make_shared<BlurredField>();
+        field->rect_ = r.of.rect;
+        field->factor_ = r.f;
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
+        finish(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        made[reduced[n]] = field;
+    }
+    return made;
 }
 
 void BlurredField::Free::operator()(float* values) const { g_free(values); }

@@ -248,27 +248,28 @@ std::optional<Image> edgeWork(const Filter& f) {
     const double narrow = std::max(f.number("inputRadius") / 2, 0.5), wide = 2 * narrow;
     const int reach = static_cast<int>(std::ceil(3 * wide));
     const PixelRect whole = PixelRect::enclosing(in.extent()), outer = whole.outset(reach + 2);
-    return kernelImage(in.extent().insetBy(-reach, -reach), {wholeOf(in)},
-                       [=](std::span<const vips::VImage> px, const PixelRect& region) {
-                           vips::VImage luma = designed::encodedLuma(px[0]);
-                           auto fine = BlurredField::make(luma, whole, narrow);
-                           auto coarse = BlurredField::make(luma, whole, wide);
-                           auto cover = BlurredField::make(placeInRegion(px[0], whole, outer)[3], outer, narrow);
-                           return mapRows({}, region, [fine, coarse, cover](const PixelRow& row) {
-                               const std::size_t n = static_cast<std::size_t>(row.count);
-                               std::vector<float> a(n), b(n), c(n);
-                               fine->sampleRow(row.x, row.y, row.count, a.data());
-                               coarse->sampleRow(row.x, row.y, row.count, b.data());
-                               cover->sampleRow(row.x, row.y, row.count, c.data());
-                               float* o = row.output;
-                               for (std::size_t i = 0; i < n; ++i, o += 4) {
-                                   float stroke =
-                                       smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
-                                   float v = stroke * std::clamp(2 * c[i], 0.0f, 1.0f);
-                                   o[0] = o[1] = o[2] = o[3] = v;
-                               }
-                           });
-                       });
+    return kernelImage(
+        in.extent().insetBy(-reach, -reach), {wholeOf(in)},
+        [=](std::span<const vips::VImage> px, const PixelRect& region) {
+            using Band = BlurredField::OfPicture::Band;
+            const auto fields = BlurredField::makeOfPicture(
+                px[0], whole,
+                {{Band::EncodedLuma, whole, narrow}, {Band::EncodedLuma, whole, wide}, {Band::Alpha, outer, narrow}});
+            auto fine = fields[0], coarse = fields[1], cover = fields[2];
+            return mapRows({}, region, [fine, coarse, cover](const PixelRow& row) {
+                const std::size_t n = static_cast<std::size_t>(row.count);
+                std::vector<float> a(n), b(n), c(n);
+                fine->sampleRow(row.x, row.y, row.count, a.data());
+                coarse->sampleRow(row.x, row.y, row.count, b.data());
+                cover->sampleRow(row.x, row.y, row.count, c.data());
+                float* o = row.output;
+                for (std::size_t i = 0; i < n; ++i, o += 4) {
+                    float stroke = smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
+                    float v = stroke * std::clamp(2 * c[i], 0.0f, 1.0f);
+                    o[0] = o[1] = o[2] = o[3] = v;
+                }
+            });
+        });
 }
 
 // --- CIComicEffect -----------------------------------------------------------
@@ -289,9 +290,10 @@ std::optional<Image> comicEffect(const Filter& f) {
     const double narrow = std::max(1.0, shortSide / 800), wide = 1.6 * narrow;
     const double perCell = 1 / std::max(3.0, shortSide / 110);
     return kernelImage(in.extent(), {wholeOf(in)}, [=](std::span<const vips::VImage> px, const PixelRect& region) {
-        vips::VImage luma = designed::encodedLuma(px[0]);
-        auto fine = BlurredField::make(luma, whole, narrow);
-        auto coarse = BlurredField::make(luma, whole, wide);
+        using Band = BlurredField::OfPicture::Band;
+        const auto fields = BlurredField::makeOfPicture(
+            px[0], whole, {{Band::EncodedLuma, whole, narrow}, {Band::EncodedLuma, whole, wide}});
+        auto fine = fields[0], coarse = fields[1];
         vips::VImage here[] = {placeInRegion(px[0], whole, region)};
         const designed::DotRanks* ranks = &designed::dotRanks();
         return mapRows(here, region, [fine, coarse, perCell, ranks](const PixelRow& row) {

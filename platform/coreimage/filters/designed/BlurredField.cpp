@@ -76,12 +76,14 @@ namespace {
 
 // One field's rows reduced (each run of f rows of the field's rect, past its
 // bottom the last row again, averaged), `wide` columns (past the rect's
-// right the last column again), summed in doubles over the groups of rows.
+// right the last column again). A reduced row whose rows fall in two groups
+// keeps its sums from the first for the second, in the slot of the first's
+// parity (rows carried out of a group and into it are summed at once).
 struct RowReduction {
     BlurredField::OfPicture of;
     int f = 1, wide = 0, high = 0;
     int left = 0, top = 0;  // where the picture's first column and row fall in the rect
-    std::vector<double> sums;
+    std::vector<double> carried[2];
     std::vector<float> reduced;
 };
 
@@ -90,22 +92,27 @@ struct RowReduction {
 std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(const vips::VImage& rgba,
                                                                              const PixelRect& whole,
                                                                              const std::vector<OfPicture>& fields) {
+    using Band = OfPicture::Band;
     const vips::VImage source = rgba.format() == VIPS_FORMAT_FLOAT ? rgba : rgba.cast(VIPS_FORMAT_FLOAT);
     std::vector<std::shared_ptr<const BlurredField>> made(fields.size());
-    auto oneBand = [&](const OfPicture& of) {
-        return of.band == OfPicture::Band::EncodedLuma ? encodedLuma(source) : placeInRegion(source, whole, of.rect)[3];
+    auto plainly = [&](const OfPicture& of) {
+        return of.band == Band::EncodedLuma ? placeInRegion(encodedLuma(source), whole, of.rect)
+                                            : placeInRegion(source, whole, of.rect)[3];
     };
+    const int width = whole.width, height = whole.height;
+    const int tileWidth = std::max(1, std::min(width, img::policy::kWidestTile));
+    const int tileHeight =
+        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int groupRows = std::max(1, std::min(height, tileHeight * std::max(1, img::workerCount()) * 2));
     std::vector<RowReduction> reductions;
     std::vector<std::size_t> reduced;  // which field each reduction makes
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const OfPicture& of = fields[i];
         const int f = factorFor(of.sigma);
-        // Unreduced fields, and pictures not inside the rect, as make() has them.
-        if (f == 1 || whole.intersection(of.rect) != whole || whole.isEmpty() || source.bands() != 4 ||
-            source.width() != whole.width || source.height() != whole.height) {
-            vips::VImage band = oneBand(of);
-            if (of.band == OfPicture::Band::EncodedLuma) band = placeInRegion(band, whole, of.rect);
-            made[i] = make(band, of.rect, of.sigma);
+        // Unreduced fields, runs longer than a group, and pictures not inside the rect, as make() has them.
+        if (f == 1 || f > groupRows || whole.isEmpty() || whole.intersection(of.rect) != whole || source.bands() != 4 ||
+            source.width() != width || source.height() != height) {
+            made[i] = make(plainly(of), of.rect, of.sigma);
             continue;
         }
         RowReduction r;
@@ -115,28 +122,33 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         r.high = (of.rect.height + f - 1) / f * f;
         r.left = whole.x - of.rect.x;
         r.top = of.rect.maxY() - whole.maxY();
-        r.sums.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0);
+        for (std::vector<double>& slot : r.carried) slot.assign(static_cast<std::size_t>(r.wide), 0.0);
+        // Rows that read none of the picture stay clear (their sums are 0).
+        r.reduced.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0f);
         reductions.push_back(std::move(r));
         reduced.push_back(i);
     }
     if (reductions.empty()) return made;
 
-    // The picture a group of rows at a time, its lumas and alphas into one
-    // of two buffers, its tiles on the workers, while the rows of the group
-    // before are summed from the other: each reduced row's sums take that
-    // group's rows before this one's.
-    const int width = whole.width, height = whole.height;
-    const int tileWidth = std::min(width, img::policy::kWidestTile);
-    const int tileHeight =
-        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    // The picture a group of rows at a time, what the fields read of it into
+    // one of two buffers, its tiles on the workers, while the rows of the
+    // group before are summed from the other: each reduced row's sums take
+    // that group's rows before this one's.
     const int across = (width + tileWidth - 1) / tileWidth;
-    const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()) * 2);
     const int groups = (height + groupRows - 1) / groupRows;
-    const std::size_t groupValues = static_cast<std::size_t>(width) * static_cast<std::size_t>(groupRows);
-    std::vector<float> lumas[2] = {std::vector<float>(groupValues), std::vector<float>(groupValues)};
-    std::vector<float> alphas[2] = {std::vector<float>(groupValues), std::vector<float>(groupValues)};
+    const std::size_t groupPixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(groupRows);
+    auto reads = [&](Band band) {
+        for (const RowReduction& r : reductions)
+            if (r.of.band == band) return true;
+        return false;
+    };
+    const bool lumasRead = reads(Band::EncodedLuma), alphasRead = reads(Band::Alpha);
+    auto buffer = [&](bool read) { return std::vector<float>(read ? groupPixels : 0); };
+    std::vector<float> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
+    std::vector<float> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
+    std::vector<std::vector<double>> sums(workers);
     std::atomic<bool> failed{false};
     // Each reduced row that reads rows of a group, in pieces of columns.
     struct Piece {
@@ -163,27 +175,47 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         const int sumTop = top - groupRows, sumEnd = std::min(height, top);
         const std::vector<Piece> pieces = group > 0 ? piecesOf(sumTop, sumEnd) : std::vector<Piece>();
         const int summed = static_cast<int>(pieces.size());
-        std::vector<float>& lumasIn = lumas[group % 2];
-        std::vector<float>& alphasIn = alphas[group % 2];
-        const std::vector<float>& lumasBefore = lumas[(group + 1) % 2];
-        const std::vector<float>& alphasBefore = alphas[(group + 1) % 2];
+        const int in = group % 2, before = (group + 1) % 2;  // also the carry slots read and written
         img::inParallel(summed + across * down, [&](int task, int worker) {
             if (task < summed) {
                 const Piece& piece = pieces[static_cast<std::size_t>(task)];
                 RowReduction& r = *piece.r;
-                const std::vector<float>& values = r.of.band == OfPicture::Band::EncodedLuma ? lumasBefore
-                                                                                             : alphasBefore;
-                double* sums = r.sums.data() + static_cast<std::size_t>(piece.row) * r.wide;
+                const std::vector<float>& values = r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before];
+                const std::size_t from = static_cast<std::size_t>(piece.from);
+                const std::size_t count = static_cast<std::size_t>(piece.to - piece.from);
                 const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
+                auto pictureRow = [&](int k) { return std::min(piece.row * r.f + k, rectLastRow) - r.top; };
+                // Sums from the group before when the row began there.
+                std::vector<double>& s = sums[static_cast<std::size_t>(worker)];
+                s.assign(count, 0.0);
+                if (pictureRow(0) < sumTop)
+                    std::copy_n(r.carried[in].begin() + static_cast<std::ptrdiff_t>(from), count, s.begin());
                 for (int k = 0; k < r.f; ++k) {
-                    const int y = std::min(piece.row * r.f + k, rectLastRow) - r.top;  // the picture's row
-                    if (y < sumTop || y >= sumEnd) continue;                           // another group's, or clear
+                    const int y = pictureRow(k);
+                    if (y < sumTop || y >= sumEnd) continue;  // another group's, or clear
                     const float* row = values.data() + static_cast<std::size_t>(y - sumTop) * width;
-                    for (int x = piece.from; x < piece.to; ++x) {
-                        const int column = std::min(x, rectLastColumn) - r.left;
-                        if (column >= 0 && column < width) sums[x] += row[column];
+                    // Column x reads the picture's column min(x, last) - left, clear outside it:
+                    // a run straight along the picture, then its last column again.
+                    const int runFrom = std::max(piece.from, r.left);
+                    const int runTo = std::min({piece.to, r.left + width, rectLastColumn + 1});
+                    if (runFrom < runTo) {
+                        double* sum = s.data() + static_cast<std::size_t>(runFrom - piece.from);
+                        const float* value = row + static_cast<std::size_t>(runFrom - r.left);
+                        const std::size_t n = static_cast<std::size_t>(runTo - runFrom);
+                        for (std::size_t i = 0; i < n; ++i) sum[i] += value[i];
                     }
+                    const int repeated = rectLastColumn - r.left;
+                    if (repeated >= 0 && repeated < width)
+                        for (int x = std::max(piece.from, rectLastColumn + 1); x < piece.to; ++x)
+                            s[static_cast<std::size_t>(x - piece.from)] += row[repeated];
                 }
+                // A row that reads on into the next group keeps its sums for it.
+                if (std::min(pictureRow(r.f - 1), height - 1) >= sumEnd) {
+                    std::copy(s.begin(), s.end(), r.carried[before].begin() + static_cast<std::ptrdiff_t>(from));
+                    return;
+                }
+                float* out = r.reduced.data() + static_cast<std::size_t>(piece.row) * r.wide + from;
+                for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(s[i] / r.f);
                 return;
             }
             const int tile = task - summed;
@@ -198,8 +230,9 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             for (int y = rect.top; y < rect.top + rect.height; ++y) {
                 const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
                 const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
-                encodedLumaRow(p, lumasIn.data() + at, rect.width);
-                for (int i = 0; i < rect.width; ++i) alphasIn[at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
+                if (lumasRead) encodedLumaRow(p, lumas[in].data() + at, rect.width);
+                if (alphasRead)
+                    for (int i = 0; i < rect.width; ++i) alphas[in][at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
             }
         });
     }
@@ -207,21 +240,8 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         if (region) g_object_unref(region);
     if (failed) throw vips::VError();
 
-    // Each sum divided once, a reduced row a task.
-    std::vector<std::pair<RowReduction*, int>> rows;
-    for (RowReduction& r : reductions) {
-        r.reduced.resize(r.sums.size());
-        for (int row = 0; row < r.high / r.f; ++row) rows.push_back({&r, row});
-    }
-    img::inParallel(static_cast<int>(rows.size()), [&](int task, int) {
-        RowReduction& r = *rows[static_cast<std::size_t>(task)].first;
-        const std::size_t first = static_cast<std::size_t>(rows[static_cast<std::size_t>(task)].second) * r.wide;
-        for (std::size_t i = first; i < first + static_cast<std::size_t>(r.wide); ++i)
-            r.reduced[i] = static_cast<float>(r.sums[i] / r.f);
-    });
     for (std::size_t n = 0; n < reductions.size(); ++n) {
         RowReduction& r = reductions[n];
-        std::vector<double>().swap(r.sums);
         auto field = std::make_shared<BlurredField>();
         field->rect_ = r.of.rect;
         field->factor_ = r.f;

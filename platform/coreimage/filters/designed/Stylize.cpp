@@ -66,10 +66,10 @@ std::vector<int> starts(const std::vector<int>& cells) {
 // The mean of each cell (4 floats, cells row by row from the top left) of
 // `pixels` (4 float bands, the grid's picture). Each cell is summed in
 // doubles, its rows top to bottom and each row left to right. The picture is
-// computed a group of rows at a time into one buffer, its tiles shared over
-// the workers, and then the cells' sums over those rows are shared out:
-// every cell's sum stays one chain in that order, and no copy of the whole
-// picture is made.
+// computed a group of rows at a time into one of two buffers, its tiles
+// shared over the workers with the cells' sums over the group before: every
+// cell's sum stays one chain in that order, and no copy of the whole picture
+// is made.
 std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     const vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
     const int width = static_cast<int>(grid.cellOfColumn.size()), height = static_cast<int>(grid.cellOfRow.size());
@@ -81,23 +81,52 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
         std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
     const int across = (width + tileWidth - 1) / tileWidth;
     const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()));
-    std::vector<float> rows(rowFloats * static_cast<std::size_t>(groupRows));
+    const int groups = (height + groupRows - 1) / groupRows;
     std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
-    // The buffer as an image, for the tiles to be computed straight into it.
-    VipsImage* buffer =
-        vips_image_new_from_memory(rows.data(), rows.size() * sizeof(float), width, groupRows, 4, VIPS_FORMAT_FLOAT);
-    if (!buffer) throw vips::VError();
+    // Two buffers, as images for the tiles to be computed straight into them:
+    // a group's tiles go into one while the group before is summed from the other.
+    std::vector<float> rows[2];
+    VipsImage* buffers[2] = {nullptr, nullptr};
+    for (int b = 0; b < 2; ++b) {
+        rows[b].resize(rowFloats * static_cast<std::size_t>(groupRows));
+        buffers[b] = vips_image_new_from_memory(rows[b].data(), rows[b].size() * sizeof(float), width, groupRows, 4,
+                                                VIPS_FORMAT_FLOAT);
+    }
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
-    std::vector<VipsRegion*> regions(workers, nullptr), places(workers, nullptr);
-    std::atomic<bool> failed{false};
-    for (int top = 0; top < height && !failed; top += groupRows) {
-        const int bottom = std::min(height, top + groupRows);
-        const int down = (bottom - top + tileHeight - 1) / tileHeight;
-        img::inParallel(across * down, [&](int tile, int worker) {
+    std::vector<VipsRegion*> regions(workers, nullptr), places[2] = {regions, regions};
+    std::atomic<bool> failed{!buffers[0] || !buffers[1]};
+    for (int group = 0; group <= groups && !failed; ++group) {
+        const int top = group * groupRows, bottom = std::min(height, top + groupRows);
+        const int down = group < groups ? (bottom - top + tileHeight - 1) / tileHeight : 0;
+        const int in = group % 2, before = (group + 1) % 2;
+        // The cells the group before crosses, each one task.
+        const int sumTop = top - groupRows, sumBottom = std::min(height, top);
+        const int firstCellRow = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumTop)] : 0;
+        const int cellRows = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumBottom - 1)] - firstCellRow + 1 : 0;
+        const int summed = cellRows * grid.columns;
+        img::inParallel(summed + across * down, [&](int task, int worker) {
+            if (task < summed) {
+                const int cellRow = firstCellRow + task / grid.columns, cellColumn = task % grid.columns;
+                const int y0 = std::max(sumTop, grid.firstRow[static_cast<std::size_t>(cellRow)]);
+                const int y1 = std::min(sumBottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
+                const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
+                const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+                double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+                double s[4] = {sum[0], sum[1], sum[2], sum[3]};
+                for (int y = y0; y < y1; ++y) {
+                    const float* p = rows[before].data() + static_cast<std::size_t>(y - sumTop) * rowFloats +
+                                     static_cast<std::size_t>(x0) * 4;
+                    for (int x = x0; x < x1; ++x, p += 4)
+                        for (int c = 0; c < 4; ++c) s[c] += p[c];
+                }
+                for (int c = 0; c < 4; ++c) sum[c] = s[c];
+                return;
+            }
+            const int tile = task - summed;
             VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
-            VipsRegion*& place = places[static_cast<std::size_t>(worker)];
+            VipsRegion*& place = places[in][static_cast<std::size_t>(worker)];
             if (!region) region = vips_region_new(source.get_image());
-            if (!place) place = vips_region_new(buffer);
+            if (!place) place = vips_region_new(buffers[in]);
             const int left = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
             VipsRect rect{left, y0, std::min(tileWidth, width - left), std::min(tileHeight, bottom - y0)};
             VipsRect there{rect.left, rect.top - top, rect.width, rect.height};
@@ -105,32 +134,12 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
                 vips_region_prepare_to(region, place, &rect, there.left, there.top))
                 failed = true;
         });
-        if (failed) break;
-        // The cells these rows cross, each one task.
-        const int firstCellRow = grid.cellOfRow[static_cast<std::size_t>(top)];
-        const int cellRows = grid.cellOfRow[static_cast<std::size_t>(bottom - 1)] - firstCellRow + 1;
-        img::inParallel(cellRows * grid.columns, [&](int task, int) {
-            const int cellRow = firstCellRow + task / grid.columns, cellColumn = task % grid.columns;
-            const int y0 = std::max(top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
-            const int y1 = std::min(bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
-            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
-            const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
-            double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
-            double s[4] = {sum[0], sum[1], sum[2], sum[3]};
-            for (int y = y0; y < y1; ++y) {
-                const float* p = rows.data() + static_cast<std::size_t>(y - top) * rowFloats +
-                                 static_cast<std::size_t>(x0) * 4;
-                for (int x = x0; x < x1; ++x, p += 4)
-                    for (int c = 0; c < 4; ++c) s[c] += p[c];
-            }
-            for (int c = 0; c < 4; ++c) sum[c] = s[c];
-        });
     }
-    for (std::size_t w = 0; w < workers; ++w) {
-        if (regions[w]) g_object_unref(regions[w]);
-        if (places[w]) g_object_unref(places[w]);
-    }
-    g_object_unref(buffer);
+    for (std::size_t w = 0; w < workers; ++w)
+        for (VipsRegion* region : {regions[w], places[0][w], places[1][w]})
+            if (region) g_object_unref(region);
+    for (VipsImage* buffer : buffers)
+        if (buffer) g_object_unref(buffer);
     if (failed) throw vips::VError();
     std::vector<float> means(sums.size());
     for (int cellRow = 0; cellRow < grid.rows; ++cellRow)

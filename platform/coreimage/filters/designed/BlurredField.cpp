@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,6 +58,12 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
 }
 
 void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
+    small = blurred(field, small, sigma);
+    std::size_t size = 0;
+    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+}
+
+vips::VImage BlurredField::blurred(BlurredField& field, vips::VImage small, double sigma) {
     sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
     const int f = field.factor_;
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
@@ -68,8 +76,7 @@ void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma)
     field.width_ = small.width();
     field.height_ = small.height();
     field.bands_ = small.bands();
-    std::size_t size = 0;
-    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+    return small;
 }
 
 namespace {
@@ -240,6 +247,14 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         if (region) g_object_unref(region);
     if (failed) throw vips::VError();
 
+    // The reduced copies blurred, all of them at once: bands of their rows on the workers.
+    struct Blurred {
+        std::shared_ptr<BlurredField> field;
+        vips::VImage small;
+        std::size_t rowBytes;
+    };
+    std::vector<Blurred> blurs;
+    std::vector<std::pair<std::size_t, int>> bands;  // a blur and the first row of a band of its rows
     for (std::size_t n = 0; n < reductions.size(); ++n) {
         RowReduction& r = reductions[n];
         auto field = std::make_shared<BlurredField>();
@@ -247,9 +262,31 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         field->factor_ = r.f;
         const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
                                                                 r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
-        finish(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
+        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
+        for (int y = 0; y < small.height(); y += img::policy::kShortestTile) bands.push_back({blurs.size(), y});
+        blurs.push_back({field, small, rowBytes});
         made[reduced[n]] = field;
     }
+    std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
+    img::inParallel(static_cast<int>(bands.size()), [&](int task, int worker) {
+        const auto [which, first] = bands[static_cast<std::size_t>(task)];
+        const Blurred& b = blurs[which];
+        VipsRegion*& region = blurRegions[which * workers + static_cast<std::size_t>(worker)];
+        if (!region) region = vips_region_new(b.small.get_image());
+        VipsRect rect{0, first, b.small.width(), std::min(img::policy::kShortestTile, b.small.height() - first)};
+        if (!region || vips_region_prepare(region, &rect)) {
+            failed = true;
+            return;
+        }
+        auto* values = reinterpret_cast<std::uint8_t*>(b.field->values_.get());
+        for (int y = first; y < first + rect.height; ++y)
+            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), b.rowBytes);
+    });
+    for (VipsRegion* region : blurRegions)
+        if (region) g_object_unref(region);
+    if (failed) throw vips::VError();
     return made;
 }
 

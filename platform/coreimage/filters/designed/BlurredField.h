@@ -45,7 +45,9 @@ public:
 
 private:
     static int factorFor(double sigma);
-    // The reduced copy's own blur, then the values into memory.
+    // The reduced copy with its own blur, its size kept.
+    static vips::VImage blurred(BlurredField& field, vips::VImage small, double sigma);
+    // ... and its values into memory.
     static void finish(BlurredField& field, vips::VImage small, double sigma);
 
     // The two field rows about the filter row y, the lower one's weight, and

@@ -247,14 +247,15 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         if (region) g_object_unref(region);
     if (failed) throw vips::VError();
 
-    // The reduced copies blurred, all of them at once: bands of their rows on the workers.
+    // The reduced copies blurred, all of them at once: their tiles on the workers.
     struct Blurred {
         std::shared_ptr<BlurredField> field;
         vips::VImage small;
         std::size_t rowBytes;
     };
     std::vector<Blurred> blurs;
-    std::vector<std::pair<std::size_t, int>> bands;  // a blur and the first row of a band of its rows
+    constexpr int side = img::policy::kTileSide;
+    std::vector<std::pair<std::size_t, int>> tiles;  // a blur and one of its tiles, numbered row by row
     for (std::size_t n = 0; n < reductions.size(); ++n) {
         RowReduction& r = reductions[n];
         auto field = std::make_shared<BlurredField>();
@@ -265,24 +266,29 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
         const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
         field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
-        for (int y = 0; y < small.height(); y += img::policy::kShortestTile) bands.push_back({blurs.size(), y});
+        const int count = ((small.width() + side - 1) / side) * ((small.height() + side - 1) / side);
+        for (int tile = 0; tile < count; ++tile) tiles.push_back({blurs.size(), tile});
         blurs.push_back({field, small, rowBytes});
         made[reduced[n]] = field;
     }
     std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
-    img::inParallel(static_cast<int>(bands.size()), [&](int task, int worker) {
-        const auto [which, first] = bands[static_cast<std::size_t>(task)];
+    img::inParallel(static_cast<int>(tiles.size()), [&](int task, int worker) {
+        const auto [which, tile] = tiles[static_cast<std::size_t>(task)];
         const Blurred& b = blurs[which];
         VipsRegion*& region = blurRegions[which * workers + static_cast<std::size_t>(worker)];
         if (!region) region = vips_region_new(b.small.get_image());
-        VipsRect rect{0, first, b.small.width(), std::min(img::policy::kShortestTile, b.small.height() - first)};
+        const int across = (b.small.width() + side - 1) / side;
+        const int left = (tile % across) * side, top = (tile / across) * side;
+        VipsRect rect{left, top, std::min(side, b.small.width() - left), std::min(side, b.small.height() - top)};
         if (!region || vips_region_prepare(region, &rect)) {
             failed = true;
             return;
         }
+        const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(b.small.get_image());
         auto* values = reinterpret_cast<std::uint8_t*>(b.field->values_.get());
-        for (int y = first; y < first + rect.height; ++y)
-            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), b.rowBytes);
+        for (int y = top; y < top + rect.height; ++y)
+            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(left),
+                        VIPS_REGION_ADDR(region, left, y), pixelBytes * static_cast<std::size_t>(rect.width));
     });
     for (VipsRegion* region : blurRegions)
         if (region) g_object_unref(region);

@@ -176,16 +176,20 @@ std::optional<Image> pixellate(const Filter& f) {
             return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
                 const int stored = whole.maxY() - 1 - row.y;
                 const std::size_t cellRow = static_cast<std::size_t>(grid->cellOfRow[static_cast<std::size_t>(stored)]);
+                const float* means = cells->data() + cellRow * static_cast<std::size_t>(grid->columns) * 4;
+                // The row's pixels run by run of one cell.
                 float* o = row.output;
-                for (int i = 0; i < row.count; ++i, o += 4) {
-                    const std::size_t cellColumn =
-                        static_cast<std::size_t>(grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)]);
-                    const float* m = cells->data() +
-                                     (cellRow * static_cast<std::size_t>(grid->columns) + cellColumn) * 4;
-                    o[0] = m[0];
-                    o[1] = m[1];
-                    o[2] = m[2];
-                    o[3] = m[3];
+                for (int i = 0, first = row.x - whole.x; i < row.count;) {
+                    const std::size_t cell =
+                        static_cast<std::size_t>(grid->cellOfColumn[static_cast<std::size_t>(first + i)]);
+                    const int end = std::min(row.count, grid->firstColumn[cell + 1] - first);
+                    const float* m = means + cell * 4;
+                    for (; i < end; ++i, o += 4) {
+                        o[0] = m[0];
+                        o[1] = m[1];
+                        o[2] = m[2];
+                        o[3] = m[3];
+                    }
                 }
             });
         });

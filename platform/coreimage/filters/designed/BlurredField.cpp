@@ -1,7 +1,11 @@
 #include "platform/coreimage/filters/designed/BlurredField.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,6 +18,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci::designed {
 
@@ -24,12 +29,16 @@ constexpr double kSigmaPerCell = 2.5;
 
 }  // namespace
 
+int BlurredField::factorFor(double sigma) {
+    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
+    return std::max(1, static_cast<int>(std::min(sigma / kSigmaPerCell, 1e6)));
+}
+
 std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixels, const PixelRect& rect,
                                                        double sigma) {
     auto field = std::make_shared<BlurredField>();
     field->rect_ = rect;
-    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
-    const int f = std::max(1, static_cast<int>(std::min(sigma / kSigmaPerCell, 1e6)));
+    const int f = factorFor(sigma);
     field->factor_ = f;
 
     vips::VImage small = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
@@ -44,6 +53,19 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
         if (tiles < img::policy::kTilesForParallelWork) small = inMemory(small);
         small = detail::shrinkColumns(small, f);
     }
+    finish(*field, small, sigma);
+    return field;
+}
+
+void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
+    small = blurred(field, small, sigma);
+    std::size_t size = 0;
+    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+}
+
+vips::VImage BlurredField::blurred(BlurredField& field, vips::VImage small, double sigma) {
+    sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
+    const int f = field.factor_;
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
     // (f^2 / 6) already blur; the small copy's own blur makes up the rest.
     double rest = sigma * sigma - (f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0);
@@ -51,12 +73,227 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
     if (smallSigma > 0.2)
         small = small.gaussblur(smallSigma,
                                 vips::VImage::option()->set("min_ampl", 0.004)->set("precision", VIPS_PRECISION_FLOAT));
-    field->width_ = small.width();
-    field->height_ = small.height();
-    field->bands_ = small.bands();
-    std::size_t size = 0;
-    field->values_.reset(static_cast<float*>(small.write_to_memory(&size)));
-    return field;
+    field.width_ = small.width();
+    field.height_ = small.height();
+    field.bands_ = small.bands();
+    return small;
+}
+
+namespace {
+
+// One field's rows reduced (each run of f rows of the field's rect, past its
+// bottom the last row again, averaged), `wide` columns (past the rect's
+// right the last column again). A reduced row whose rows fall in two groups
+// keeps its sums from the first for the second, in the slot of the first's
+// parity (rows carried out of a group and into it are summed at once).
+struct RowReduction {
+    BlurredField::OfPicture of;
+    int f = 1, wide = 0, high = 0;
+    int left = 0, top = 0;  // where the picture's first column and row fall in the rect
+    std::vector<double> carried[2];
+    std::vector<float> reduced;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(const vips::VImage& rgba,
+                                                                             const PixelRect& whole,
+                                                                             const std::vector<OfPicture>& fields) {
+    using Band = OfPicture::Band;
+    const vips::VImage source = rgba.format() == VIPS_FORMAT_FLOAT ? rgba : rgba.cast(VIPS_FORMAT_FLOAT);
+    std::vector<std::shared_ptr<const BlurredField>> made(fields.size());
+    auto plainly = [&](const OfPicture& of) {
+        return of.band == Band::EncodedLuma ? placeInRegion(encodedLuma(source), whole, of.rect)
+                                            : placeInRegion(source, whole, of.rect)[3];
+    };
+    const int width = whole.width, height = whole.height;
+    const int tileWidth = std::max(1, std::min(width, img::policy::kWidestTile));
+    const int tileHeight =
+        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int groupRows = std::max(1, std::min(height, tileHeight * std::max(1, img::workerCount()) * 2));
+    std::vector<RowReduction> reductions;
+    std::vector<std::size_t> reduced;  // which field each reduction makes
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const OfPicture& of = fields[i];
+        const int f = factorFor(of.sigma);
+        // Unreduced fields, runs longer than a group, and pictures not inside the rect, as make() has them.
+        if (f == 1 || f > groupRows || whole.isEmpty() || whole.intersection(of.rect) != whole || source.bands() != 4 ||
+            source.width() != width || source.height() != height) {
+            made[i] = make(plainly(of), of.rect, of.sigma);
+            continue;
+        }
+        RowReduction r;
+        r.of = of;
+        r.f = f;
+        r.wide = (of.rect.width + f - 1) / f * f;
+        r.high = (of.rect.height + f - 1) / f * f;
+        r.left = whole.x - of.rect.x;
+        r.top = of.rect.maxY() - whole.maxY();
+        for (std::vector<double>& slot : r.carried) slot.assign(static_cast<std::size_t>(r.wide), 0.0);
+        // Rows that read none of the picture stay clear (their sums are 0).
+        r.reduced.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0f);
+        reductions.push_back(std::move(r));
+        reduced.push_back(i);
+    }
+    if (reductions.empty()) return made;
+
+    // The picture a group of rows at a time, what the fields read of it into
+    // one of two buffers, its tiles on the workers, while the rows of the
+    // group before are summed from the other: each reduced row's sums take
+    // that group's rows before this one's.
+    const int across = (width + tileWidth - 1) / tileWidth;
+    const int groups = (height + groupRows - 1) / groupRows;
+    const std::size_t groupPixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(groupRows);
+    auto reads = [&](Band band) {
+        for (const RowReduction& r : reductions)
+            if (r.of.band == band) return true;
+        return false;
+    };
+    const bool lumasRead = reads(Band::EncodedLuma), alphasRead = reads(Band::Alpha);
+    auto buffer = [&](bool read) { return std::vector<float>(read ? groupPixels : 0); };
+    std::vector<float> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
+    std::vector<float> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
+    std::vector<VipsRegion*> regions(workers, nullptr);
+    std::vector<std::vector<double>> sums(workers);
+    std::atomic<bool> failed{false};
+    // Each reduced row that reads rows of a group, in pieces of columns.
+    struct Piece {
+        RowReduction* r;
+        int row, from, to;
+    };
+    auto piecesOf = [&](int groupTop, int groupEnd) {
+        std::vector<Piece> pieces;
+        for (RowReduction& r : reductions) {
+            // Rect rows whose picture row is in the group (the rows past the
+            // rect's bottom read its last row, which is the picture's only
+            // when the rect ends with the picture).
+            const int first = groupTop + r.top;
+            const int last = groupEnd == height && r.top + height == r.of.rect.height ? r.high : groupEnd + r.top;
+            for (int row = first / r.f; row * r.f < last; ++row)
+                for (int from = 0; from < r.wide; from += img::policy::kWidestTile)
+                    pieces.push_back({&r, row, from, std::min(r.wide, from + img::policy::kWidestTile)});
+        }
+        return pieces;
+    };
+    for (int group = 0; group <= groups && !failed; ++group) {
+        const int top = group * groupRows, end = std::min(height, top + groupRows);
+        const int down = group < groups ? (end - top + tileHeight - 1) / tileHeight : 0;
+        const int sumTop = top - groupRows, sumEnd = std::min(height, top);
+        const std::vector<Piece> pieces = group > 0 ? piecesOf(sumTop, sumEnd) : std::vector<Piece>();
+        const int summed = static_cast<int>(pieces.size());
+        const int in = group % 2, before = (group + 1) % 2;  // also the carry slots read and written
+        img::inParallel(summed + across * down, [&](int task, int worker) {
+            if (task < summed) {
+                const Piece& piece = pieces[static_cast<std::size_t>(task)];
+                RowReduction& r = *piece.r;
+                const std::vector<float>& values = r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before];
+                const std::size_t from = static_cast<std::size_t>(piece.from);
+                const std::size_t count = static_cast<std::size_t>(piece.to - piece.from);
+                const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
+                auto pictureRow = [&](int k) { return std::min(piece.row * r.f + k, rectLastRow) - r.top; };
+                // Sums from the group before when the row began there.
+                std::vector<double>& s = sums[static_cast<std::size_t>(worker)];
+                s.assign(count, 0.0);
+                if (pictureRow(0) < sumTop)
+                    std::copy_n(r.carried[in].begin() + static_cast<std::ptrdiff_t>(from), count, s.begin());
+                for (int k = 0; k < r.f; ++k) {
+                    const int y = pictureRow(k);
+                    if (y < sumTop || y >= sumEnd) continue;  // another group's, or clear
+                    const float* row = values.data() + static_cast<std::size_t>(y - sumTop) * width;
+                    // Column x reads the picture's column min(x, last) - left, clear outside it:
+                    // a run straight along the picture, then its last column again.
+                    const int runFrom = std::max(piece.from, r.left);
+                    const int runTo = std::min({piece.to, r.left + width, rectLastColumn + 1});
+                    if (runFrom < runTo) {
+                        double* sum = s.data() + static_cast<std::size_t>(runFrom - piece.from);
+                        const float* value = row + static_cast<std::size_t>(runFrom - r.left);
+                        const std::size_t n = static_cast<std::size_t>(runTo - runFrom);
+                        for (std::size_t i = 0; i < n; ++i) sum[i] += value[i];
+                    }
+                    const int repeated = rectLastColumn - r.left;
+                    if (repeated >= 0 && repeated < width)
+                        for (int x = std::max(piece.from, rectLastColumn + 1); x < piece.to; ++x)
+                            s[static_cast<std::size_t>(x - piece.from)] += row[repeated];
+                }
+                // A row that reads on into the next group keeps its sums for it.
+                if (std::min(pictureRow(r.f - 1), height - 1) >= sumEnd) {
+                    std::copy(s.begin(), s.end(), r.carried[before].begin() + static_cast<std::ptrdiff_t>(from));
+                    return;
+                }
+                float* out = r.reduced.data() + static_cast<std::size_t>(piece.row) * r.wide + from;
+                for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(s[i] / r.f);
+                return;
+            }
+            const int tile = task - summed;
+            VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+            if (!region) region = vips_region_new(source.get_image());
+            const int x0 = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
+            VipsRect rect{x0, y0, std::min(tileWidth, width - x0), std::min(tileHeight, end - y0)};
+            if (!region || vips_region_prepare(region, &rect)) {
+                failed = true;
+                return;
+            }
+            for (int y = rect.top; y < rect.top + rect.height; ++y) {
+                const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
+                const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
+                if (lumasRead) encodedLumaRow(p, lumas[in].data() + at, rect.width);
+                if (alphasRead)
+                    for (int i = 0; i < rect.width; ++i) alphas[in][at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
+            }
+        });
+    }
+    for (VipsRegion* region : regions)
+        if (region) g_object_unref(region);
+    if (failed) throw vips::VError();
+
+    // The reduced copies blurred, all of them at once: their tiles on the workers.
+    struct Blurred {
+        std::shared_ptr<BlurredField> field;
+        vips::VImage small;
+        std::size_t rowBytes;
+    };
+    std::vector<Blurred> blurs;
+    constexpr int side = img::policy::kTileSide;
+    std::vector<std::pair<std::size_t, int>> tiles;  // a blur and one of its tiles, numbered row by row
+    for (std::size_t n = 0; n < reductions.size(); ++n) {
+        RowReduction& r = reductions[n];
+        auto field = std::make_shared<BlurredField>();
+        field->rect_ = r.of.rect;
+        field->factor_ = r.f;
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
+        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
+        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
+        const int count = ((small.width() + side - 1) / side) * ((small.height() + side - 1) / side);
+        for (int tile = 0; tile < count; ++tile) tiles.push_back({blurs.size(), tile});
+        blurs.push_back({field, small, rowBytes});
+        made[reduced[n]] = field;
+    }
+    std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
+    img::inParallel(static_cast<int>(tiles.size()), [&](int task, int worker) {
+        const auto [which, tile] = tiles[static_cast<std::size_t>(task)];
+        const Blurred& b = blurs[which];
+        VipsRegion*& region = blurRegions[which * workers + static_cast<std::size_t>(worker)];
+        if (!region) region = vips_region_new(b.small.get_image());
+        const int across = (b.small.width() + side - 1) / side;
+        const int left = (tile % across) * side, top = (tile / across) * side;
+        VipsRect rect{left, top, std::min(side, b.small.width() - left), std::min(side, b.small.height() - top)};
+        if (!region || vips_region_prepare(region, &rect)) {
+            failed = true;
+            return;
+        }
+        const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(b.small.get_image());
+        auto* values = reinterpret_cast<std::uint8_t*>(b.field->values_.get());
+        for (int y = top; y < top + rect.height; ++y)
+            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(left),
+                        VIPS_REGION_ADDR(region, left, y), pixelBytes * static_cast<std::size_t>(rect.width));
+    });
+    for (VipsRegion* region : blurRegions)
+        if (region) g_object_unref(region);
+    if (failed) throw vips::VError();
+    return made;
 }
 
 void BlurredField::Free::operator()(float* values) const { g_free(values); }

@@ -21,6 +21,21 @@ public:
     // caller that wants the field to fade pads `pixels` with zeros first.
     static std::shared_ptr<const BlurredField> make(const vips::VImage& pixels, const PixelRect& rect, double sigma);
 
+    // A field of one band of a picture (4 float bands covering `whole`): its
+    // encoded luma or its alpha, over `rect` (which holds `whole`), zero
+    // where the picture does not reach.
+    struct OfPicture {
+        enum class Band { EncodedLuma, Alpha } band;
+        PixelRect rect;
+        double sigma;
+    };
+    // The fields make() gives each of them, the picture computed once for
+    // all: its rows are reduced for every field in one pass, a group of rows
+    // at a time on the workers, each sum in make()'s order.
+    static std::vector<std::shared_ptr<const BlurredField>> makeOfPicture(const vips::VImage& rgba,
+                                                                          const PixelRect& whole,
+                                                                          const std::vector<OfPicture>& fields);
+
     int bands() const { return bands_; }
     // The values at the `count` pixels from (x, y) rightwards (bottom-left
     // corners in filter coordinates), bands interleaved.
@@ -29,6 +44,12 @@ public:
     void sampleRowPlain(int x, int y, int count, float* out) const;
 
 private:
+    static int factorFor(double sigma);
+    // The reduced copy with its own blur, its size kept.
+    static vips::VImage blurred(BlurredField& field, vips::VImage small, double sigma);
+    // ... and its values into memory.
+    static void finish(BlurredField& field, vips::VImage small, double sigma);
+
     // The two field rows about the filter row y, the lower one's weight, and
     // where the pixels from x on fall along them (from u0, du a pixel).
     struct RowPlace {

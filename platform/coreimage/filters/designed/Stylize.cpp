@@ -1,7 +1,9 @@
 // Stylised pictures: pixellation, edges, edge work strokes and the comic look.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,14 +14,14 @@
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 #include "platform/coreimage/filters/designed/Pattern.h"
-#include "platform/coreimage/filters/designed/PixelBuffer.h"
+#include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci {
 
 namespace {
 
 using designed::BlurredField;
-using designed::PixelBuffer;
 using designed::smoothStep;
 
 Parameter inputImage() { return imageParameter("inputImage", "The image to stylise."); }
@@ -61,6 +63,98 @@ std::vector<int> starts(const std::vector<int>& cells) {
     return s;
 }
 
+// The mean of each cell (4 floats, cells row by row from the top left) of
+// `pixels` (4 float bands, the grid's picture). Each cell is summed in
+// doubles, its rows top to bottom and each row left to right. The picture is
+// computed a group of rows at a time into one of two buffers, its tiles
+// shared over the workers with the cells' sums over the group before: every
+// cell's sum stays one chain in that order, and no copy of the whole picture
+// is made.
+std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
+    const vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
+    const int width = static_cast<int>(grid.cellOfColumn.size()), height = static_cast<int>(grid.cellOfRow.size());
+    if (source.width() != width || source.height() != height || source.bands() != 4)
+        throw vips::VError("coreimage: pixellated pixels of the wrong shape");
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+    const int tileWidth = std::min(width, img::policy::kWidestTile);
+    const int tileHeight =
+        std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
+    const int across = (width + tileWidth - 1) / tileWidth;
+    const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()));
+    const int groups = (height + groupRows - 1) / groupRows;
+    std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
+    // Two buffers, as images for the tiles to be computed straight into them:
+    // a group's tiles go into one while the group before is summed from the other.
+    std::vector<float> rows[2];
+    VipsImage* buffers[2] = {nullptr, nullptr};
+    for (int b = 0; b < 2; ++b) {
+        rows[b].resize(rowFloats * static_cast<std::size_t>(groupRows));
+        buffers[b] = vips_image_new_from_memory(rows[b].data(), rows[b].size() * sizeof(float), width, groupRows, 4,
+                                                VIPS_FORMAT_FLOAT);
+    }
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
+    std::vector<VipsRegion*> regions(workers, nullptr), places[2] = {regions, regions};
+    std::atomic<bool> failed{!buffers[0] || !buffers[1]};
+    for (int group = 0; group <= groups && !failed; ++group) {
+        const int top = group * groupRows, bottom = std::min(height, top + groupRows);
+        const int down = group < groups ? (bottom - top + tileHeight - 1) / tileHeight : 0;
+        const int in = group % 2, before = (group + 1) % 2;
+        // The cells the group before crosses, each one task.
+        const int sumTop = top - groupRows, sumBottom = std::min(height, top);
+        const int firstCellRow = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumTop)] : 0;
+        const int cellRows = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumBottom - 1)] - firstCellRow + 1 : 0;
+        const int summed = cellRows * grid.columns;
+        img::inParallel(summed + across * down, [&](int task, int worker) {
+            if (task < summed) {
+                const int cellRow = firstCellRow + task / grid.columns, cellColumn = task % grid.columns;
+                const int y0 = std::max(sumTop, grid.firstRow[static_cast<std::size_t>(cellRow)]);
+                const int y1 = std::min(sumBottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
+                const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
+                const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+                double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+                double s[4] = {sum[0], sum[1], sum[2], sum[3]};
+                for (int y = y0; y < y1; ++y) {
+                    const float* p = rows[before].data() + static_cast<std::size_t>(y - sumTop) * rowFloats +
+                                     static_cast<std::size_t>(x0) * 4;
+                    for (int x = x0; x < x1; ++x, p += 4)
+                        for (int c = 0; c < 4; ++c) s[c] += p[c];
+                }
+                for (int c = 0; c < 4; ++c) sum[c] = s[c];
+                return;
+            }
+            const int tile = task - summed;
+            VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+            VipsRegion*& place = places[in][static_cast<std::size_t>(worker)];
+            if (!region) region = vips_region_new(source.get_image());
+            if (!place) place = vips_region_new(buffers[in]);
+            const int left = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
+            VipsRect rect{left, y0, std::min(tileWidth, width - left), std::min(tileHeight, bottom - y0)};
+            VipsRect there{rect.left, rect.top - top, rect.width, rect.height};
+            if (!region || !place || vips_region_image(place, &there) ||
+                vips_region_prepare_to(region, place, &rect, there.left, there.top))
+                failed = true;
+        });
+    }
+    for (std::size_t w = 0; w < workers; ++w)
+        for (VipsRegion* region : {regions[w], places[0][w], places[1][w]})
+            if (region) g_object_unref(region);
+    for (VipsImage* buffer : buffers)
+        if (buffer) g_object_unref(buffer);
+    if (failed) throw vips::VError();
+    std::vector<float> means(sums.size());
+    for (int cellRow = 0; cellRow < grid.rows; ++cellRow)
+        for (int cellColumn = 0; cellColumn < grid.columns; ++cellColumn) {
+            const std::size_t at = (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)],
+                      x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+            const int y0 = grid.firstRow[static_cast<std::size_t>(cellRow)],
+                      y1 = grid.firstRow[static_cast<std::size_t>(cellRow) + 1];
+            const double n = double(x1 - x0) * (y1 - y0);
+            for (int c = 0; c < 4; ++c) means[at + c] = static_cast<float>(sums[at + c] / n);
+        }
+    return means;
+}
+
 std::optional<Image> pixellate(const Filter& f) {
     Image in = *f.image("inputImage");
     const double scale = f.number("inputScale");
@@ -78,41 +172,24 @@ std::optional<Image> pixellate(const Filter& f) {
 
     return kernelImage(
         in.extent(), {wholeOf(in)}, [grid, whole](std::span<const vips::VImage> px, const PixelRect& region) {
-            auto pixels = std::make_shared<const PixelBuffer>(px[0], whole);
-            // One row of cells per row of this image, summed on libvips' threads.
-            vips::VImage means =
-                detail::generateRows({}, grid->columns, grid->rows, 4, VIPS_FORMAT_FLOAT,
-                                     [grid, pixels](const void* const*, void* rawOut, int count, int column, int row) {
-                                         auto* out = static_cast<float*>(rawOut);
-                                         const int y0 = grid->firstRow[static_cast<std::size_t>(row)],
-                                                   y1 = grid->firstRow[static_cast<std::size_t>(row) + 1];
-                                         for (int i = 0; i < count; ++i) {
-                                             const int cell = column + i;
-                                             const int x0 = grid->firstColumn[static_cast<std::size_t>(cell)];
-                                             const int x1 = grid->firstColumn[static_cast<std::size_t>(cell) + 1];
-                                             double sum[4] = {0, 0, 0, 0};
-                                             for (int y = y0; y < y1; ++y)
-                                                 for (int x = x0; x < x1; ++x) {
-                                                     const float* p = pixels->atStored(x, y);
-                                                     for (int c = 0; c < 4; ++c) sum[c] += p[c];
-                                                 }
-                                             const double n = double(x1 - x0) * (y1 - y0);
-                                             for (int c = 0; c < 4; ++c)
-                                                 out[i * 4 + c] = static_cast<float>(sum[c] / n);
-                                         }
-                                     });
-            auto cells = std::make_shared<const PixelBuffer>(means, PixelRect{0, 0, grid->columns, grid->rows});
+            auto cells = std::make_shared<const std::vector<float>>(cellMeans(px[0], *grid));
             return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
                 const int stored = whole.maxY() - 1 - row.y;
-                const int cellRow = grid->cellOfRow[static_cast<std::size_t>(stored)];
+                const std::size_t cellRow = static_cast<std::size_t>(grid->cellOfRow[static_cast<std::size_t>(stored)]);
+                const float* means = cells->data() + cellRow * static_cast<std::size_t>(grid->columns) * 4;
+                // The row's pixels run by run of one cell.
                 float* o = row.output;
-                for (int i = 0; i < row.count; ++i, o += 4) {
-                    const int cellColumn = grid->cellOfColumn[static_cast<std::size_t>(row.x + i - whole.x)];
-                    const float* m = cells->atStored(cellColumn, cellRow);
-                    o[0] = m[0];
-                    o[1] = m[1];
-                    o[2] = m[2];
-                    o[3] = m[3];
+                for (int i = 0, first = row.x - whole.x; i < row.count;) {
+                    const std::size_t cell =
+                        static_cast<std::size_t>(grid->cellOfColumn[static_cast<std::size_t>(first + i)]);
+                    const int end = std::min(row.count, grid->firstColumn[cell + 1] - first);
+                    const float* m = means + cell * 4;
+                    for (; i < end; ++i, o += 4) {
+                        o[0] = m[0];
+                        o[1] = m[1];
+                        o[2] = m[2];
+                        o[3] = m[3];
+                    }
                 }
             });
         });
@@ -184,27 +261,28 @@ std::optional<Image> edgeWork(const Filter& f) {
     const double narrow = std::max(f.number("inputRadius") / 2, 0.5), wide = 2 * narrow;
     const int reach = static_cast<int>(std::ceil(3 * wide));
     const PixelRect whole = PixelRect::enclosing(in.extent()), outer = whole.outset(reach + 2);
-    return kernelImage(in.extent().insetBy(-reach, -reach), {wholeOf(in)},
-                       [=](std::span<const vips::VImage> px, const PixelRect& region) {
-                           vips::VImage luma = designed::encodedLuma(px[0]);
-                           auto fine = BlurredField::make(luma, whole, narrow);
-                           auto coarse = BlurredField::make(luma, whole, wide);
-                           auto cover = BlurredField::make(placeInRegion(px[0], whole, outer)[3], outer, narrow);
-                           return mapRows({}, region, [fine, coarse, cover](const PixelRow& row) {
-                               const std::size_t n = static_cast<std::size_t>(row.count);
-                               std::vector<float> a(n), b(n), c(n);
-                               fine->sampleRow(row.x, row.y, row.count, a.data());
-                               coarse->sampleRow(row.x, row.y, row.count, b.data());
-                               cover->sampleRow(row.x, row.y, row.count, c.data());
-                               float* o = row.output;
-                               for (std::size_t i = 0; i < n; ++i, o += 4) {
-                                   float stroke =
-                                       smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
-                                   float v = stroke * std::clamp(2 * c[i], 0.0f, 1.0f);
-                                   o[0] = o[1] = o[2] = o[3] = v;
-                               }
-                           });
-                       });
+    return kernelImage(
+        in.extent().insetBy(-reach, -reach), {wholeOf(in)},
+        [=](std::span<const vips::VImage> px, const PixelRect& region) {
+            using Band = BlurredField::OfPicture::Band;
+            const auto fields = BlurredField::makeOfPicture(
+                px[0], whole,
+                {{Band::EncodedLuma, whole, narrow}, {Band::EncodedLuma, whole, wide}, {Band::Alpha, outer, narrow}});
+            auto fine = fields[0], coarse = fields[1], cover = fields[2];
+            return mapRows({}, region, [fine, coarse, cover](const PixelRow& row) {
+                const std::size_t n = static_cast<std::size_t>(row.count);
+                std::vector<float> a(n), b(n), c(n);
+                fine->sampleRow(row.x, row.y, row.count, a.data());
+                coarse->sampleRow(row.x, row.y, row.count, b.data());
+                cover->sampleRow(row.x, row.y, row.count, c.data());
+                float* o = row.output;
+                for (std::size_t i = 0; i < n; ++i, o += 4) {
+                    float stroke = smoothStep(kStrokeThreshold, kStrokeThreshold + kStrokeRamp, a[i] - b[i]);
+                    float v = stroke * std::clamp(2 * c[i], 0.0f, 1.0f);
+                    o[0] = o[1] = o[2] = o[3] = v;
+                }
+            });
+        });
 }
 
 // --- CIComicEffect -----------------------------------------------------------
@@ -225,9 +303,10 @@ std::optional<Image> comicEffect(const Filter& f) {
     const double narrow = std::max(1.0, shortSide / 800), wide = 1.6 * narrow;
     const double perCell = 1 / std::max(3.0, shortSide / 110);
     return kernelImage(in.extent(), {wholeOf(in)}, [=](std::span<const vips::VImage> px, const PixelRect& region) {
-        vips::VImage luma = designed::encodedLuma(px[0]);
-        auto fine = BlurredField::make(luma, whole, narrow);
-        auto coarse = BlurredField::make(luma, whole, wide);
+        using Band = BlurredField::OfPicture::Band;
+        const auto fields = BlurredField::makeOfPicture(
+            px[0], whole, {{Band::EncodedLuma, whole, narrow}, {Band::EncodedLuma, whole, wide}});
+        auto fine = fields[0], coarse = fields[1];
         vips::VImage here[] = {placeInRegion(px[0], whole, region)};
         const designed::DotRanks* ranks = &designed::dotRanks();
         return mapRows(here, region, [fine, coarse, perCell, ranks](const PixelRow& row) {

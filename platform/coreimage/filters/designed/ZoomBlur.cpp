@@ -80,37 +80,16 @@ vips::VImage averagingPass(std::shared_ptr<const designed::PixelBuffer> src, con
 
 // One pass over the whole of `target`, its rows computed straight into its
 // memory (a pass rendered as an image would be copied there tile by tile) in
-// bands of rows on libvips' workers.
+// bands of rows on the image workers.
 void averagingPassInto(std::shared_ptr<const designed::PixelBuffer> src, designed::PixelBuffer& target, double cx,
                        double cy, double factor, int taps) {
     constexpr int kBandRows = 8;
     const PixelRect& rect = target.rect;
     const ZoomPass pass(std::move(src), rect, cx, cy, factor, taps);
-    struct Job {
-        const ZoomPass& pass;
-        designed::PixelBuffer& target;
-        int bands, next;
-    } job{pass, target, (rect.height + kBandRows - 1) / kBandRows, 0};
-    // Bands are handed out one at a time (libvips allocates with a lock held).
-    auto allocate = [](VipsThreadState* state, void* a, gboolean* stop) -> int {
-        Job& j = *static_cast<Job*>(a);
-        if (j.next == j.bands) *stop = TRUE;
-        else state->y = j.next++;
-        return 0;
-    };
-    auto work = [](VipsThreadState* state, void* a) -> int {
-        Job& j = *static_cast<Job*>(a);
-        const PixelRect& r = j.target.rect;
-        for (int stored = state->y * kBandRows; stored < std::min((state->y + 1) * kBandRows, r.height); ++stored) {
-            j.pass.row({{}, j.target.storedRow(stored), r.width, r.x, r.maxY() - 1 - stored}, true);
-        }
-        return 0;
-    };
-    auto progress = [](void*) -> int { return 0; };
-    // The picture only sizes libvips' pool (how many workers the work can use).
-    vips::VImage shape = vips::VImage::black(rect.width, rect.height);
-    if (vips_threadpool_run(shape.get_image(), vips_thread_state_new, allocate, work, progress, &job))
-        throw vips::VError();
+    img::inParallel((rect.height + kBandRows - 1) / kBandRows, [&](int band, int) {
+        for (int stored = band * kBandRows; stored < std::min((band + 1) * kBandRows, rect.height); ++stored)
+            pass.row({{}, target.storedRow(stored), rect.width, rect.x, rect.maxY() - 1 - stored}, true);
+    });
 }
 
 std::optional<Image> zoomBlur(const Filter& f) {
@@ -143,7 +122,7 @@ std::optional<Image> zoomBlur(const Filter& f) {
                        [=](std::span<const vips::VImage> px, const PixelRect& region) {
                            // Two buffers of the grown picture, each pass reading one and writing the other.
                            std::shared_ptr<designed::PixelBuffer> pixels = grownBuffer(all), spare;
-                           pixels->fill(placeInRegion(px[0], whole, all));
+                           pixels->fillPlaced(px[0], whole);
                            const int samples = 1 << doublings;
                            // Samples already averaged before each pass: 1, then times the taps of each pass.
                            for (int done = 1;;) {

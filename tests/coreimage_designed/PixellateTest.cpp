@@ -1,0 +1,80 @@
+// The pixellation's cells against a plain reckoning of them: every output
+// pixel the mean of its cell's input pixels, summed in doubles row by row
+// from the top, each row from the left, to the bit, for cells of one pixel
+// row's height up to the whole picture, on one worker and several (whose
+// groups of rows cut through cells).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "tests/coreimage_designed/Pictures.h"
+
+using namespace citest;
+
+namespace {
+
+// Tall enough that cells cross the filter's groups of rows on a few workers.
+constexpr int kWidth = 23, kHeight = 600;
+
+// The mean of each pixel's cell, rows top to bottom, from the input's floats.
+std::vector<float> referenceMeans(const std::vector<float>& in, double cx, double cy, double scale) {
+    auto cellOf = [scale](double centre, double origin) { return std::floor((centre - origin) / scale); };
+    std::map<std::pair<double, double>, std::pair<std::vector<double>, double>> sums;
+    auto keyOf = [&](int column, int row) {
+        return std::make_pair(cellOf(column + 0.5, cx), cellOf(kHeight - 1 - row + 0.5, cy));
+    };
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column) {
+            auto& [sum, count] = sums[keyOf(column, row)];
+            sum.resize(4);
+            const float* p = &in[(static_cast<std::size_t>(row) * kWidth + column) * 4];
+            for (int c = 0; c < 4; ++c) sum[static_cast<std::size_t>(c)] += p[c];
+            count += 1;
+        }
+    std::vector<float> out(in.size());
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column) {
+            const auto& [sum, count] = sums[keyOf(column, row)];
+            for (int c = 0; c < 4; ++c)
+                out[(static_cast<std::size_t>(row) * kWidth + column) * 4 + static_cast<std::size_t>(c)] =
+                    static_cast<float>(sum[static_cast<std::size_t>(c)] / count);
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(Pixellate, EveryPixelIsItsCellsMeanToTheBit) {
+    struct Case {
+        double cx, cy, scale;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{0, 0, 2}, {5.5, 310.25, 7.5}, {11, 11, 250}, {-40, 1000, 333}, {-10, -10, inf}};
+    const ci::Image input = ciImage(detailedPicture(kWidth, kHeight));
+    const cg::Rect extent(0, 0, kWidth, kHeight);
+    const std::vector<float> in = floatPixels(input, extent);
+    for (const Case& c : cases)
+        for (int workers : {1, 3}) {
+            Concurrency scope(workers);
+            ci::Filter f = ci::Filter::named("CIPixellate");
+            f.setValue("inputImage", input);
+            f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
+            f.setValue("inputScale", c.scale);
+            const std::optional<ci::Image> out = f.outputImage();
+            ASSERT_TRUE(out.has_value());
+            const std::vector<float> got = floatPixels(*out, extent);
+            // An infinite scale is one cell of the whole picture.
+            const std::vector<float> want = referenceMeans(in, c.cx, c.cy, std::isinf(c.scale) ? 1e12 : c.scale);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(bits(got[i]), bits(want[i]))
+                    << "scale " << c.scale << " centre " << c.cx << ", " << c.cy << " on " << workers
+                    << " workers, float " << i << ": " << got[i] << " against " << want[i];
+        }
+}

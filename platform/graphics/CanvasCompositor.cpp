@@ -45,13 +45,11 @@ std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale
 
 // The common layer of a canvas: an upright image drawn pixel for pixel under
 // a clip of whole pixels. Queued, with no intermediate surface; false when
-// the draw is not of that kind. A small normal layer drawn alone is cairo's
-// to paint (queued, its rows would cost more than they save) unless `anySize`.
-bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha,
-                                          bool anySize) {
+// the draw is not of that kind.
+bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
     cairo_t* const cr = context_.cairoState();
     if (image.orientation() != img::Orientation::Up) return false;
-    if (mode == BlendMode::normal && !anySize &&
+    if (mode == BlendMode::normal &&
         double(image.pixelWidth()) * image.pixelHeight() < double(img::policy::kPixelsForBandedNormalPaint))
         return false;
     cairo_matrix_t m;
@@ -341,22 +339,12 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
         for (const ModeAndAlpha* layer = from; layer != layers.end(); ++layer)
             drawImage(image, rect, layer->mode, layer->alpha);
     };
-    auto clamped = [](double alpha) { return std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0); };
     const bool kernels =
         std::all_of(layers.begin(), layers.end(), [](const ModeAndAlpha& layer) { return hasBlendKernel(layer.mode); });
-    const bool queueable = std::all_of(layers.begin(), layers.end(), [](const ModeAndAlpha& layer) {
-        return hasBlendKernel(layer.mode) || layer.mode == BlendMode::normal;
-    });
-    if (layers.size() == 0 || !queueable || !drawable(image, rect)) return oneByOne(layers.begin());
-    // A picture drawn pixel for pixel is queued as it is, each layer (the
-    // first takes it or none does: they land alike).
-    if (blendImageDirectly(image, rect, layers.begin()->mode, clamped(layers.begin()->alpha), true)) {
-        for (const ModeAndAlpha* layer = layers.begin() + 1; layer != layers.end(); ++layer)
-            if (!blendImageDirectly(image, rect, layer->mode, clamped(layer->alpha), true))
-                drawImage(image, rect, layer->mode, layer->alpha);
-        return;
-    }
-    if (layers.size() < 2 || !kernels) return oneByOne(layers.begin());
+    if (layers.size() < 2 || !kernels || !drawable(image, rect)) return oneByOne(layers.begin());
+    // A picture drawn pixel for pixel is queued as it is.
+    const double first = std::isnan(layers.begin()->alpha) ? 0.0 : std::clamp(layers.begin()->alpha, 0.0, 1.0);
+    if (blendImageDirectly(image, rect, layers.begin()->mode, first)) return oneByOne(layers.begin() + 1);
     std::optional<Placement> p = placement(rect);
     if (!p) return oneByOne(layers.begin());
     // The samples' pixels: those the rect touches within the canvas and the clip.
@@ -388,9 +376,10 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
         context_.deferUntilNextUse(
             [queue = queue_, target = cairo_get_target(context_.cairoState())] { queue->layOn(target); });
     for (const ModeAndAlpha& layer : layers) {
+        const double alpha = std::isnan(layer.alpha) ? 0.0 : std::clamp(layer.alpha, 0.0, 1.0);
         QueuedLayer queued{nullptr, pixels->left, pixels->top, x0, y0, x1, y1, layer.mode, 1.0};
         queued.resampled = pixels;
-        queued.opacity = cairoOpacity(clamped(layer.alpha));
+        queued.opacity = cairoOpacity(alpha);
         queue_->add(std::move(queued));
     }
 }

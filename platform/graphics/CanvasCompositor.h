@@ -35,9 +35,7 @@ public:
     // one after another (the layers of a grid's cell): the bytes of drawImage
     // of each in turn. Small and in modes with blend kernels, it is sampled
     // once and its layers are queued with the others, to be laid on the
-    // workers in bands of rows; drawn pixel for pixel, in those modes or the
-    // normal one, it is queued as it is, however small (a grid's cells drawn
-    // one after another are laid side by side).
+    // workers in bands of rows.
     struct ModeAndAlpha {
         BlendMode mode;
         double alpha;
@@ -54,8 +52,7 @@ private:
     explicit CanvasCompositor(Context context) : context_(std::move(context)), queue_(std::make_shared<LayerQueue>()) {}
 
     double mostPixelsHeldBack() const;
-    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha,
-                            bool anySize = false);
+    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
     // Where a small stretched draw lands (see placement in the source).

@@ -231,9 +231,8 @@ img::Image bomberBaba(RecipeRun& run) {
                 "CIColorControls", Q,
                 {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
         },
-        // Queued, however small, to be laid on the workers with the cells around it.
         [&](int j, const img::Image& Q) {
-            drawInModes(run, grid, Q, cellRect(records[j]), {{BlendMode::normal, 1.0}});
+            run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(records[j])});
         });
     // The last two records (the lightest copies) are never drawn and stay white.
     const int firstOfTier2 = o + 1;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -26,10 +27,15 @@ inline int cellsPerBatch() { return img::policy::kGridCellsPerWorker * img::work
 // index) on a cell run of its own with its lines held, then takes them in
 // order: a cell's lines go out, its steps are adopted, and a failed cell ends
 // the run (the cells after it are dropped as if never begun); otherwise
-// consume(index, piece) draws it. prepare must make no random draw and touch
-// nothing shared; consume runs on the calling thread. Returns run.ok().
-template <class Prepare, class Consume>
-bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare, Consume&& consume) {
+// consume(index, piece) draws it. The pieces are let go together once all are
+// drawn, and then batchDone() runs: a canvas that holds its layers back sees
+// them still held by their drawer until then, so it lays the whole batch at
+// once (batchDone can lay them, before the next batch is made), not a few
+// cells at a time. prepare must make no random draw and touch nothing shared;
+// consume and batchDone run on the calling thread. Returns run.ok().
+template <class Prepare, class Consume, class BatchDone>
+bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare, Consume&& consume,
+                        BatchDone&& batchDone) {
     using Piece = std::invoke_result_t<Prepare&, RecipeRun&, int>;
     if (!run.ok()) return false;
     std::vector<RecipeRun> cells;
@@ -47,18 +53,29 @@ bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare,
         run.adoptCell(cells[c]);
         if (!run.ok()) return false;
         consume(first + c, *pieces[c]);
-        pieces[c].reset();  // drawn: its pictures can go
         if (!run.ok()) return false;
     }
-    return true;
+    pieces.clear();  // all drawn: their pictures can go
+    batchDone();
+    return run.ok();
+}
+
+template <class Prepare, class Consume>
+bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare, Consume&& consume) {
+    return prepareThenConsume(run, first, count, std::forward<Prepare>(prepare), std::forward<Consume>(consume), [] {});
 }
 
 // Cells 0 ... count - 1, a batch at a time (see prepareThenConsume).
-template <class Prepare, class Consume>
-void inCellBatches(RecipeRun& run, int count, Prepare&& prepare, Consume&& consume) {
+template <class Prepare, class Consume, class BatchDone>
+void inCellBatches(RecipeRun& run, int count, Prepare&& prepare, Consume&& consume, BatchDone&& batchDone) {
     const int batch = cellsPerBatch();
     for (int first = 0; first < count; first += batch)
-        if (!prepareThenConsume(run, first, std::min(batch, count - first), prepare, consume)) return;
+        if (!prepareThenConsume(run, first, std::min(batch, count - first), prepare, consume, batchDone)) return;
+}
+
+template <class Prepare, class Consume>
+void inCellBatches(RecipeRun& run, int count, Prepare&& prepare, Consume&& consume) {
+    inCellBatches(run, count, std::forward<Prepare>(prepare), std::forward<Consume>(consume), [] {});
 }
 
 }  // namespace treatments

@@ -276,6 +276,13 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
             laid(exact, Rect(40 / c.scale, 30 / c.scale, 96 / c.scale, 85 / c.scale),
                  {{BlendMode::multiply, 1.0}, {BlendMode::saturation, 1.0}});
             laid(upright, Rect(w - 20.5, -10.25, 60, 50), {{BlendMode::screen, 0.7}, {BlendMode::hue, 1.0}});
+            // Small pictures pixel for pixel in the normal mode, alone or
+            // among blends, each overlapping the one before.
+            for (int k = 0; k < 6; ++k) {
+                const Rect at((10 + 90 * k) / c.scale, (200 + 7 * k) / c.scale, 96 / c.scale, 85 / c.scale);
+                if (k % 2) laid(exact, at, {{BlendMode::normal, 1.0}});
+                else laid(exact, at, {{BlendMode::normal, 0.45}, {BlendMode::overlay, 1.0}, {BlendMode::normal, 1.0}});
+            }
         };
         const Rect whole(0, 0, w, h);
         auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/Context.h"
+#include "tests/coreimage/Fixtures.h"
 #include "tests/image/ImageFixtures.h"
 
 using cg::Color;
@@ -342,4 +345,70 @@ TEST(Context, TextFromManyThreadsAtOnceDrawsAsFromOne) {
     for (auto& thread : threads) thread.join();
     for (int i = 0; i < kDrawings; ++i)
         EXPECT_TRUE(together[i].bitmap()->rgba == alone[i].bitmap()->rgba) << "drawing " << i;
+}
+
+// A stretched picture drawn over a large canvas in a mode with a blend
+// kernel goes through a group as large as the canvas (whose pages are made
+// present before it is drawn on): the bytes of the picture painted by cairo
+// into a surface of its own, each row of that layer then blended by hand.
+// Twice over, the second group on memory the first gave back.
+TEST(Context, LargeStretchedLayersInBlendModesGiveThePlainLayersBytes) {
+    const int width = 560, height = 480;  // a group above the size whose pages are made present first
+    const img::Image background = citest::detailedPicture(width, height);
+    struct Case {
+        const char* name;
+        int pictureWidth, pictureHeight;
+        cg::BlendMode mode;
+        double alpha;
+    };
+    const std::vector<Case> cases = {
+        {"a pixel taller, colour", width, height + 1, cg::BlendMode::color, 0.7},
+        {"a pixel taller, luminosity", width, height + 1, cg::BlendMode::luminosity, 0.4},
+        {"doubled, soft light", width / 2, height / 2, cg::BlendMode::softLight, 1.0},
+        {"shrunk, difference", width * 3 / 2, height * 5 / 4, cg::BlendMode::difference, 0.55},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const img::Image picture = citest::detailedPicture(c.pictureWidth, c.pictureHeight);
+            auto context = Context::create({double(width), double(height)});
+            ASSERT_TRUE(context);
+            context->drawImage(background, Rect(0, 0, width, height), cg::BlendMode::normal, 1.0);
+            context->drawImage(picture, Rect(0, 0, width, height), c.mode, c.alpha);
+            const img::Image drawn = context->makeImage();
+
+            cg::Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+            cg::Surface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+            const cg::Surface backgroundPixels = cg::surfaceFromImage(background),
+                              picturePixels = cg::surfaceFromImage(picture);
+            cairo_t* cr = cairo_create(canvas.get());
+            cairo_set_source_surface(cr, backgroundPixels.get(), 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cr = cairo_create(layer.get());
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picturePixels.get());
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, double(c.pictureWidth) / width, double(c.pictureHeight) / height);
+            cairo_pattern_set_matrix(pattern, &m);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+            cairo_set_source(cr, pattern);
+            cairo_paint_with_alpha(cr, c.alpha);
+            cairo_pattern_destroy(pattern);
+            cairo_destroy(cr);
+            cairo_surface_flush(canvas.get());
+            cairo_surface_flush(layer.get());
+            for (int y = 0; y < height; ++y)
+                cg::blendRow(
+                    c.mode,
+                    reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer.get()) +
+                                                           std::size_t(y) *
+                                                               cairo_image_surface_get_stride(layer.get())),
+                    reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(canvas.get()) +
+                                                     std::size_t(y) * cairo_image_surface_get_stride(canvas.get())),
+                    std::size_t(width), false, 255);
+            cairo_surface_mark_dirty(canvas.get());
+            const img::Image expected = cg::imageFromSurface(canvas.get());
+            ASSERT_TRUE(drawn.hasBitmap()) << c.name;
+            EXPECT_EQ(drawn.bitmap()->rgba, expected.bitmap()->rgba) << c.name << ", round " << round;
+        }
 }

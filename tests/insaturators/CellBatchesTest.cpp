@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,44 @@ TEST(CellBatches, AFailedCellEndsTheRunAsInOrder) {
                 EXPECT_EQ(grid.filters[static_cast<std::size_t>(i)].number(kCIInputSaturationKey)->value, i) << workers;
             EXPECT_TRUE(grid.random.draws().empty()) << workers;
         }
+    }
+}
+
+// A batch's pieces stay until every cell of it is drawn, go together, and
+// then batchDone runs, before the next batch is made.
+TEST(CellBatches, ABatchsPiecesGoTogetherBeforeItsBatchIsDone) {
+    img::ensureVips();
+    for (int workers : {1, 4}) {
+        Concurrency concurrency(workers);
+        const int batch = cellsPerBatch(), count = 2 * batch + 3;
+        ScriptedRandomSource random;
+        const img::Image picture = noisePicture(4, 4);
+        RecipeRun run("tester", picture, picture, 0, random, nullptr);
+        std::atomic<int> prepared = 0;
+        std::vector<std::weak_ptr<int>> pieces(static_cast<std::size_t>(count));
+        std::vector<int> batchesDone;
+        int drawn = 0;
+        inCellBatches(
+            run, count,
+            [&](RecipeRun&, int index) {
+                ++prepared;
+                return std::make_shared<int>(index);
+            },
+            [&](int index, const std::shared_ptr<int>& piece) {
+                EXPECT_EQ(*piece, index);
+                pieces[static_cast<std::size_t>(index)] = piece;
+                for (int earlier = index / batch * batch; earlier < index; ++earlier)
+                    EXPECT_FALSE(pieces[static_cast<std::size_t>(earlier)].expired()) << workers << ": " << earlier;
+                ++drawn;
+            },
+            [&] {
+                batchesDone.push_back(drawn);
+                EXPECT_EQ(prepared.load(), drawn) << workers << ": the next batch was made";
+                for (int i = 0; i < drawn; ++i)
+                    EXPECT_TRUE(pieces[static_cast<std::size_t>(i)].expired()) << workers << ": " << i;
+            });
+        EXPECT_TRUE(run.ok());
+        EXPECT_EQ(batchesDone, (std::vector<int>{batch, 2 * batch, count})) << workers;
     }
 }
 

@@ -148,6 +148,11 @@ img::Image habaen(RecipeRun& run) {
             const double Ew = widthOf(E), Eh = heightOf(E);
             const cg::Rect around(cw * i + cw / 2 - Ew / 2, ch * j + ch / 2 - Eh / 2, Ew, Eh);
             drawInModes(run, grid, E, around, {{BlendMode::color, k}, {BlendMode::lighten, 0.3 - 0.3 * m}});
+        },
+        // A batch's ellipses, held by their cells until all are drawn, are
+        // laid together on the workers, before the next batch is made.
+        [&] {
+            if (grid) grid->context().finishDeferredWork();
         });
     const img::Image A = run.closeCanvas(grid);
     // The crop takes the soft-light blend: taken from A, that blend would be made for nothing.

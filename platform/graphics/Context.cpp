@@ -1,7 +1,5 @@
 #include "platform/graphics/Context.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/image/PixelBuffers.h"
 #include "platform/image/SchedulingPolicy.h"
 
 namespace cg {
@@ -97,34 +96,15 @@ bool isPixelExact(const cairo_matrix_t& m) {
 }
 
 // A group cairo has just made is cleared memory the heap may have taken
-// fresh from the kernel: pixman's OVER reads each pixel before it writes it,
-// so every page would fault twice (read, then written), the second time
-// flushing every core's address cache. A large group has its pages made
-// present and writable on the workers first, a band of rows each; its bytes
-// stay what they are, and bands already present are left alone.
+// fresh from the kernel, which pixman's OVER reads before it writes: a large
+// one has its pages made present on the workers first.
 void faultInGroup(cairo_t* cr) {
-#ifdef MADV_POPULATE_WRITE
     cairo_surface_t* group = cairo_get_group_target(cr);
     if (!group || cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE) return;
     unsigned char* data = cairo_image_surface_get_data(group);
     const int width = cairo_image_surface_get_width(group), height = cairo_image_surface_get_height(group);
-    const int stride = cairo_image_surface_get_stride(group);
     if (!data || double(width) * height < double(img::policy::kPixelsForBandedResample)) return;
-    constexpr std::uintptr_t kPage = 4096;
-    inRowBands(0, height, width, [&](int first, int end) {
-        const auto from = (reinterpret_cast<std::uintptr_t>(data + std::size_t(first) * stride) + kPage - 1) &
-                          ~(kPage - 1);
-        const auto to = reinterpret_cast<std::uintptr_t>(data + std::size_t(end) * stride) & ~(kPage - 1);
-        if (from >= to) return;
-        unsigned char head = 0, tail = 0;
-        if (mincore(reinterpret_cast<void*>(from), kPage, &head) == 0 &&
-            mincore(reinterpret_cast<void*>(to - kPage), kPage, &tail) == 0 && (head & tail & 1))
-            return;
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    });
-#else
-    (void)cr;
-#endif
+    img::makePresent(data, std::size_t(cairo_image_surface_get_stride(group)) * std::size_t(height));
 }
 
 // The pixel a new surface of this format holds everywhere once the fill is

@@ -13,12 +13,11 @@ namespace {
 
 constexpr std::size_t kPage = 4096, kSlice = std::size_t{1} << 22;
 
-// The pages of [begin, begin + size) made present on the workers, a slice
-// each; a fresh page comes from the kernel cleared. Nothing is done where the
-// kernel has no such request: the first writes fault the pages in as before.
-void faultIn(std::uint8_t* begin, std::size_t size) {
+}  // namespace
+
+void makePresent(void* memory, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
-    const auto at = reinterpret_cast<std::uintptr_t>(begin);
+    const auto at = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (at + kPage - 1) & ~(kPage - 1), end = (at + size) & ~(kPage - 1);
     if (first >= end) return;
     inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
@@ -33,16 +32,14 @@ void faultIn(std::uint8_t* begin, std::size_t size) {
         madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
     });
 #else
-    (void)begin;
+    (void)memory;
     (void)size;
 #endif
 }
 
-}  // namespace
-
 PixelBytes unclearedBytes(std::size_t size) {
     PixelBytes bytes(size);
-    if (size >= kSlice) faultIn(bytes.data(), size);
+    if (size >= kSlice) makePresent(bytes.data(), size);
     return bytes;
 }
 

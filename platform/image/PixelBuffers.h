@@ -48,4 +48,12 @@ PixelBytes unclearedBytes(std::size_t size);
 // `size` zero bytes.
 PixelBytes clearedBytes(std::size_t size);
 
+// The pages of [memory, memory + size) made present and writable on the
+// workers, a slice each, where they are not already (a fresh page comes from
+// the kernel cleared; present ones keep their bytes): memory that is read
+// before it is written would otherwise fault each page twice, the second
+// time flushing every core's address cache. Nothing is done where the kernel
+// has no such request.
+void makePresent(void* memory, std::size_t size);
+
 }  // namespace img

@@ -318,8 +318,8 @@ void vignetteRowPlain(const VignetteShade& s, const PixelRow& row) {
     for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
         double dx = (row.x + i + 0.5 - s.cx) * s.scale;
         double q = dx * dx + dy * dy;  // (distance / radius)^2
-        const float k = std::exp2(std::clamp(static_cast<float>(s.loss * q * std::sqrt(std::sqrt(q))),
-                                             -kLargestStops, kLargestStops));
+        const float k = std::exp2(
+            std::clamp(static_cast<float>(s.loss * q * std::sqrt(std::sqrt(q))), -kLargestStops, kLargestStops));
         o[0] = p[0] * k;
         o[1] = p[1] * k;
         o[2] = p[2] * k;

@@ -561,24 +561,24 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     const int blockRows = (bitmap.height + kBlockRow - 1) / kBlockRow;
     const int bands = static_cast<int>(
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
-    // The large buffers are made here, not on the workers, so that their
-    // memory returns to the calling thread's heap.
-    PixelBytes flat = unclearedBytes(static_cast<std::size_t>(pixels) * 3);
-    Bitmap out{bitmap.width, bitmap.height, unclearedBytes(static_cast<std::size_t>(pixels) * 4)};
+    // The large buffer is made here, not on the workers, so that its memory
+    // returns to the calling thread's heap. Its pages are faulted in by the
+    // bands that decode into them, a band's at a time, not first in a pass
+    // of their own.
+    Bitmap out{bitmap.width, bitmap.height, PixelBytes(static_cast<std::size_t>(pixels) * 4)};
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};
     };
-    inParallel(bands, [&](int band, int) {
-        const auto [first, end] = bandRows(band);
-        flattenRowsTo(bitmap, first, end, flat.data() + static_cast<std::size_t>(first) * bitmap.width * 3);
-    });
     std::atomic<bool> failed{false};
     inParallel(bands, [&](int band, int) {
         const auto [first, end] = bandRows(band);
         const int codedFirst = std::max(0, first - kBlockRow), codedEnd = std::min(bitmap.height, end + kBlockRow);
-        auto bytes = encodeFlatAsJPEG(flat.data() + static_cast<std::size_t>(codedFirst) * bitmap.width * 3,
-                                      bitmap.width, codedEnd - codedFirst, image.orientation(), quality);
+        // The band flattens the rows it codes itself (those beside it too):
+        // no pass over the whole picture, and no copy of it, before the bands.
+        PixelBytes flat(static_cast<std::size_t>(codedEnd - codedFirst) * bitmap.width * 3);
+        flattenRowsTo(bitmap, codedFirst, codedEnd, flat.data());
+        auto bytes = encodeFlatAsJPEG(flat.data(), bitmap.width, codedEnd - codedFirst, image.orientation(), quality);
         if (!bytes || !decodeRowsInto(*bytes, bitmap.width, codedEnd - codedFirst, first - codedFirst, end - codedFirst,
                                       &out.rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
             failed = true;

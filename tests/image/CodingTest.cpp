@@ -270,8 +270,9 @@ TEST(Coding, JpegRoundTripEqualsDecodingTheEncoding) {
         double quality;
         Orientation orientation;
     };
+    // 1800 x 1800 is three bands: one between two others.
     for (const Case& c : {Case{1531, 1399, 0.0, Orientation::Right}, Case{1200, 1760, 1.0, Orientation::Up},
-                          Case{7, 5, 0.5, Orientation::Left}}) {
+                          Case{1800, 1800, 0.0, Orientation::Up}, Case{7, 5, 0.5, Orientation::Left}}) {
         img::PixelBytes rgba(static_cast<std::size_t>(c.width) * c.height * 4, 0);
         std::uint32_t seed = 12345;
         for (std::size_t i = 0; i < rgba.size(); ++i) {

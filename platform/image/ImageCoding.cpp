@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -100,6 +101,35 @@ bool isArithmeticCodedJpeg(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// `count` pixels of three bytes at `from` as RGBA at `to`, opaque. Four
+// pixels at a time in two words where the bytes lie in memory as in a word.
+void opaqueRGBA(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kAlphas = 0xff000000ff000000ull, kColour = 0xffffffull;
+        for (; i + 4 <= count; i += 4, from += 12, to += 16) {
+            const std::uint64_t v = load64(from), w = load32(from + 8);
+            const std::uint64_t first = (v & kColour) | ((v << 8) & (kColour << 32)) | kAlphas;
+            const std::uint64_t second = (v >> 48) | ((w & 0xff) << 16) | ((w >> 8) << 32) | kAlphas;
+            std::memcpy(to, &first, 8);
+            std::memcpy(to + 8, &second, 8);
+        }
+    }
+    for (; i < count; ++i, from += 3, to += 4) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+}
+
 // Opens the data lazily: only the header is read until pixels are asked for.
 // Any warning of missing or corrupt data fails the load.
 VipsRef openLazily(std::span<const std::uint8_t> bytes) {
@@ -181,8 +211,7 @@ std::optional<Bitmap> decodePlain(VipsImage* in, std::size_t dataBytes) {
             if (bands == 4) {
                 std::memcpy(to, from, static_cast<std::size_t>(bitmap.width) * 4);
             } else {
-                for (int x = 0; x < bitmap.width; ++x, from += 3, to += 4)
-                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+                opaqueRGBA(from, to, static_cast<std::size_t>(bitmap.width));
             }
         }
     });
@@ -384,8 +413,8 @@ namespace {
 // which premultiplying does, into RGB at `to`.
 void flattenRowsTo(const Bitmap& bitmap, int first, int end, std::uint8_t* to) {
     const std::uint8_t* from = bitmap.rgba.data() + static_cast<std::size_t>(first) * bitmap.width * 4;
-    for (std::uint8_t* stop = to + static_cast<std::size_t>(end - first) * bitmap.width * 3; to != stop;
-         to += 3, from += 4) {
+    std::uint8_t* const stop = to + static_cast<std::size_t>(end - first) * bitmap.width * 3;
+    auto pixel = [](const std::uint8_t* from, std::uint8_t* to) {
         const unsigned a = from[3];
         if (a == 255) {
             to[0] = from[0], to[1] = from[1], to[2] = from[2];
@@ -395,7 +424,23 @@ void flattenRowsTo(const Bitmap& bitmap, int first, int end, std::uint8_t* to) {
                 to[c] = std::uint8_t((t + (t >> 8)) >> 8);
             }
         }
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four opaque pixels at a time: their colours packed from two words into twelve bytes.
+        constexpr std::uint64_t kAlphas = 0xff000000ff000000ull, kColour = 0xffffffull;
+        for (; stop - to >= 12; to += 12, from += 16) {
+            const std::uint64_t v = load64(from), w = load64(from + 8);
+            if ((v & w & kAlphas) != kAlphas) {
+                for (int i = 0; i < 4; ++i) pixel(from + 4 * i, to + 3 * i);
+                continue;
+            }
+            const std::uint64_t low = (v & kColour) | ((v >> 8) & (kColour << 24)) | (w << 48);
+            const std::uint32_t high = static_cast<std::uint32_t>(((w >> 16) & 0xff) | ((w >> 24) & (kColour << 8)));
+            std::memcpy(to, &low, 8);
+            std::memcpy(to + 8, &high, 4);
+        }
     }
+    for (; to != stop; to += 3, from += 4) pixel(from, to);
 }
 
 // Whether every pixel is opaque: flattening over black then only drops the alpha.
@@ -479,8 +524,7 @@ bool decodeRowsInto(std::span<const std::uint8_t> jpeg, int width, int height, i
             if (bands == 4) {
                 std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
             } else {
-                for (int x = 0; x < width; ++x, from += 3, to += 4)
-                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+                opaqueRGBA(from, to, static_cast<std::size_t>(width));
             }
         }
     }

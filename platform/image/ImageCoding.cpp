@@ -1,9 +1,13 @@
-// JPEG and PNG coding through libvips. Only these two formats are accepted,
-// told apart by their first bytes; everything else is no image.
+// JPEG and PNG coding through libvips (the JPEG copy through libjpeg itself,
+// as libvips sets it up). Only these two formats are accepted, told apart by
+// their first bytes; everything else is no image.
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -11,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include <jpeglib.h>
 #include <malloc.h>
 #include <vips/vips.h>
 
@@ -100,6 +105,35 @@ bool isArithmeticCodedJpeg(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// `count` pixels of three bytes at `from` as RGBA at `to`, opaque. Four
+// pixels at a time in two words where the bytes lie in memory as in a word.
+void opaqueRGBA(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kAlphas = 0xff000000ff000000ull, kColour = 0xffffffull;
+        for (; i + 4 <= count; i += 4, from += 12, to += 16) {
+            const std::uint64_t v = load64(from), w = load32(from + 8);
+            const std::uint64_t first = (v & kColour) | ((v << 8) & (kColour << 32)) | kAlphas;
+            const std::uint64_t second = (v >> 48) | ((w & 0xff) << 16) | ((w >> 8) << 32) | kAlphas;
+            std::memcpy(to, &first, 8);
+            std::memcpy(to + 8, &second, 8);
+        }
+    }
+    for (; i < count; ++i, from += 3, to += 4) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+}
+
 // Opens the data lazily: only the header is read until pixels are asked for.
 // Any warning of missing or corrupt data fails the load.
 VipsRef openLazily(std::span<const std::uint8_t> bytes) {
@@ -181,8 +215,7 @@ std::optional<Bitmap> decodePlain(VipsImage* in, std::size_t dataBytes) {
             if (bands == 4) {
                 std::memcpy(to, from, static_cast<std::size_t>(bitmap.width) * 4);
             } else {
-                for (int x = 0; x < bitmap.width; ++x, from += 3, to += 4)
-                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+                opaqueRGBA(from, to, static_cast<std::size_t>(bitmap.width));
             }
         }
     });
@@ -384,8 +417,8 @@ namespace {
 // which premultiplying does, into RGB at `to`.
 void flattenRowsTo(const Bitmap& bitmap, int first, int end, std::uint8_t* to) {
     const std::uint8_t* from = bitmap.rgba.data() + static_cast<std::size_t>(first) * bitmap.width * 4;
-    for (std::uint8_t* stop = to + static_cast<std::size_t>(end - first) * bitmap.width * 3; to != stop;
-         to += 3, from += 4) {
+    std::uint8_t* const stop = to + static_cast<std::size_t>(end - first) * bitmap.width * 3;
+    auto pixel = [](const std::uint8_t* from, std::uint8_t* to) {
         const unsigned a = from[3];
         if (a == 255) {
             to[0] = from[0], to[1] = from[1], to[2] = from[2];
@@ -395,7 +428,23 @@ void flattenRowsTo(const Bitmap& bitmap, int first, int end, std::uint8_t* to) {
                 to[c] = std::uint8_t((t + (t >> 8)) >> 8);
             }
         }
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four opaque pixels at a time: their colours packed from two words into twelve bytes.
+        constexpr std::uint64_t kAlphas = 0xff000000ff000000ull, kColour = 0xffffffull;
+        for (; stop - to >= 12; to += 12, from += 16) {
+            const std::uint64_t v = load64(from), w = load64(from + 8);
+            if ((v & w & kAlphas) != kAlphas) {
+                for (int i = 0; i < 4; ++i) pixel(from + 4 * i, to + 3 * i);
+                continue;
+            }
+            const std::uint64_t low = (v & kColour) | ((v >> 8) & (kColour << 24)) | (w << 48);
+            const std::uint32_t high = static_cast<std::uint32_t>(((w >> 16) & 0xff) | ((w >> 24) & (kColour << 8)));
+            std::memcpy(to, &low, 8);
+            std::memcpy(to + 8, &high, 4);
+        }
     }
+    for (; to != stop; to += 3, from += 4) pixel(from, to);
 }
 
 // Whether every pixel is opaque: flattening over black then only drops the alpha.
@@ -448,44 +497,6 @@ std::optional<Bytes> encodeFlatAsJPEG(std::uint8_t* flat, int width, int rows, O
         return std::nullopt;
     }
     return encodeRGBAsJPEG<Bytes>(rgb.get(), orientation, quality);
-}
-
-// Decodes JPEG data of `height` rows, `width` wide, on the calling thread a
-// block row at a time, and puts its rows keepFirst ... keepEnd - 1 as RGBA
-// into `rgba`. False (and one line) when the data does not decode so.
-bool decodeRowsInto(std::span<const std::uint8_t> jpeg, int width, int height, int keepFirst, int keepEnd,
-                    std::uint8_t* rgba) {
-    VipsRef image = openLazily(jpeg);
-    if (!image) return false;
-    VipsRef pixels = toSRGBA(std::move(image));
-    if (!pixels || pixels.get()->Xsize != width || pixels.get()->Ysize != height) {
-        if (pixels) fnd::log("JPEG copy: a band came back at another size");
-        return false;
-    }
-    const int bands = vips_image_get_bands(pixels.get());
-    VipsRegion* region = vips_region_new(pixels.get());
-    bool ok = region != nullptr;
-    constexpr int kRowsAtOnce = 16;
-    for (int y = 0; ok && y < keepEnd; y += kRowsAtOnce) {
-        VipsRect rows{0, y, width, std::min(kRowsAtOnce, height - y)};
-        if (vips_region_prepare(region, &rows) != 0) {
-            logVipsError("image pixels could not be decoded");
-            ok = false;
-            break;
-        }
-        for (int r = std::max(y, keepFirst); r < std::min(y + rows.height, keepEnd); ++r) {
-            const VipsPel* from = VIPS_REGION_ADDR(region, 0, r);
-            std::uint8_t* to = rgba + static_cast<std::size_t>(r - keepFirst) * width * 4;
-            if (bands == 4) {
-                std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
-            } else {
-                for (int x = 0; x < width; ++x, from += 3, to += 4)
-                    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
-            }
-        }
-    }
-    if (region) g_object_unref(region);
-    return ok;
 }
 
 }  // namespace
@@ -551,6 +562,112 @@ std::optional<std::vector<std::uint8_t>> encodeJPEGInBands(const Image& image, d
 
 }  // namespace detail
 
+namespace {
+
+// The JPEG copy codes its bands with libjpeg itself, on the worker that
+// takes the band: the settings the encoder above gives libjpeg (its
+// defaults, the quality, halved chroma below the best quality) and the
+// decoder's (libjpeg's defaults), so the same coefficients and the same
+// pixels, without the encoder's and decoder's own threads and buffers.
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first: libjpeg hands this back
+    std::jmp_buf jump;
+    bool warned = false;
+};
+
+[[noreturn]] void jumpOnJpegError(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1); }
+
+// Damaged data is a failure, as the decoder is told to treat it.
+void noteJpegWarning(j_common_ptr c, int level) {
+    if (level < 0) reinterpret_cast<JpegErrors*>(c->err)->warned = true;
+}
+
+constexpr int kRowsPerCall = 16;
+
+// Rows [first, end) of the bitmap flattened, a few at a time into `rows`
+// (kRowsPerCall of them), coded as JPEG into *data (the library's malloc;
+// freed by the caller, also on failure).
+bool codeRows(const Bitmap& bitmap, int first, int end, double quality, std::uint8_t* rows, unsigned char** data,
+              unsigned long* size) {
+    jpeg_compress_struct cinfo;
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpOnJpegError;
+    errors.manager.emit_message = noteJpegWarning;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, data, size);
+    cinfo.image_width = static_cast<JDIMENSION>(bitmap.width);
+    cinfo.image_height = static_cast<JDIMENSION>(end - first);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, libjpegQuality(quality), TRUE);
+    if (quality >= 1.0)
+        for (int i = 0; i < cinfo.num_components; ++i)
+            cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::size_t row = static_cast<std::size_t>(bitmap.width) * 3;
+    JSAMPROW pointers[kRowsPerCall];
+    for (int i = 0; i < kRowsPerCall; ++i) pointers[i] = rows + row * static_cast<std::size_t>(i);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = first + static_cast<int>(cinfo.next_scanline), n = std::min(kRowsPerCall, end - y);
+        flattenRowsTo(bitmap, y, y + n, rows);
+        jpeg_write_scanlines(&cinfo, pointers, static_cast<JDIMENSION>(n));
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return !errors.warned;
+}
+
+// Decodes the JPEG data of `height` rows, `width` wide, and puts its rows
+// keepFirst ... keepEnd - 1 as RGBA into `rgba`, through `rows`
+// (kRowsPerCall rows of RGB).
+bool decodeRows(const unsigned char* data, unsigned long size, int width, int height, int keepFirst, int keepEnd,
+                std::uint8_t* rows, std::uint8_t* rgba) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpOnJpegError;
+    errors.manager.emit_message = noteJpegWarning;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != static_cast<JDIMENSION>(width) ||
+        cinfo.output_height != static_cast<JDIMENSION>(height) || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    JSAMPROW pointers[kRowsPerCall];
+    for (int i = 0; i < kRowsPerCall; ++i) pointers[i] = rows + row * static_cast<std::size_t>(i);
+    while (static_cast<int>(cinfo.output_scanline) < keepEnd) {
+        const int y = static_cast<int>(cinfo.output_scanline);
+        const int n = static_cast<int>(
+            jpeg_read_scanlines(&cinfo, pointers, static_cast<JDIMENSION>(std::min(kRowsPerCall, keepEnd - y))));
+        if (n == 0) break;  // no more rows in the data
+        for (int r = std::max(y, keepFirst); r < y + n; ++r)
+            opaqueRGBA(rows + row * static_cast<std::size_t>(r - y),
+                       rgba + static_cast<std::size_t>(r - keepFirst) * width * 4, static_cast<std::size_t>(width));
+    }
+    const bool whole = static_cast<int>(cinfo.output_scanline) >= keepEnd;
+    jpeg_destroy_decompress(&cinfo);
+    return whole && !errors.warned;
+}
+
+}  // namespace
+
 std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     if (!encodable(image, "JPEG")) return std::nullopt;
     const Bitmap& bitmap = *image.bitmap();
@@ -561,27 +678,34 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     const int blockRows = (bitmap.height + kBlockRow - 1) / kBlockRow;
     const int bands = static_cast<int>(
         std::clamp<long>(std::min<long>(pixels / policy::kPixelsPerCodingBand, blockRows / 3), 1, workerCount()));
-    // The large buffers are made here, not on the workers, so that their
-    // memory returns to the calling thread's heap.
-    PixelBytes flat = unclearedBytes(static_cast<std::size_t>(pixels) * 3);
-    Bitmap out{bitmap.width, bitmap.height, unclearedBytes(static_cast<std::size_t>(pixels) * 4)};
+    // The large buffer is made here, not on the workers, so that its memory
+    // returns to the calling thread's heap. Its pages are faulted in by the
+    // bands that decode into them, a band's at a time, not first in a pass
+    // of their own.
+    Bitmap out{bitmap.width, bitmap.height, PixelBytes(static_cast<std::size_t>(pixels) * 4)};
     auto bandRows = [&](int band) {
         return std::array<int, 2>{std::min(bitmap.height, blockRows * band / bands * kBlockRow),
                                   std::min(bitmap.height, blockRows * (band + 1) / bands * kBlockRow)};
     };
-    inParallel(bands, [&](int band, int) {
-        const auto [first, end] = bandRows(band);
-        flattenRowsTo(bitmap, first, end, flat.data() + static_cast<std::size_t>(first) * bitmap.width * 3);
-    });
     std::atomic<bool> failed{false};
     inParallel(bands, [&](int band, int) {
         const auto [first, end] = bandRows(band);
         const int codedFirst = std::max(0, first - kBlockRow), codedEnd = std::min(bitmap.height, end + kBlockRow);
-        auto bytes = encodeFlatAsJPEG(flat.data() + static_cast<std::size_t>(codedFirst) * bitmap.width * 3,
-                                      bitmap.width, codedEnd - codedFirst, image.orientation(), quality);
-        if (!bytes || !decodeRowsInto(*bytes, bitmap.width, codedEnd - codedFirst, first - codedFirst, end - codedFirst,
-                                      &out.rgba[static_cast<std::size_t>(first) * bitmap.width * 4]))
+        // The band flattens the rows it codes itself (those beside it too),
+        // a few at a time: no pass over the whole picture, and no copy of
+        // it, before the bands.
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(bitmap.width) * 3 * kRowsPerCall);
+        unsigned char* data = nullptr;
+        unsigned long size = 0;
+        const bool ok = codeRows(bitmap, codedFirst, codedEnd, quality, rows.data(), &data, &size) &&
+                        decodeRows(data, size, bitmap.width, codedEnd - codedFirst, first - codedFirst,
+                                   end - codedFirst, rows.data(),
+                                   &out.rgba[static_cast<std::size_t>(first) * bitmap.width * 4]);
+        std::free(data);
+        if (!ok) {
+            fnd::log("JPEG copy: a band could not be coded");
             failed = true;
+        }
     });
     if (failed) return std::nullopt;
     return Image(std::make_shared<Bitmap>(std::move(out)), 1.0, image.orientation());

@@ -1,6 +1,6 @@
 // Float powers and powers of 2 in lanes against std::pow and std::exp2, and
-// the vignette's rows in lanes against its plain row: the same bits, special
-// arguments included.
+// the vignettes' rows in lanes against their plain rows: the same bits,
+// special arguments included.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +164,47 @@ TEST(VignetteEffectRows, VectorRowsEqualThePlainRowBitForBit) {
                         << nameOf(form) << ", circle about " << c.cx << ", " << c.cy << " from " << c.inner << " to "
                         << c.outer << ", row " << y << " pixel " << i / 4 << " band " << i % 4 << ": " << plain[i]
                         << " against " << lanes[i];
+            }
+        }
+    }
+}
+
+// CIVignette's rows in every form against the gain worked pixel by pixel
+// from its formula: centres inside and outside the row, darkening and
+// brightening, losses that reach the clamp at +-40 stops, rows whose length
+// is no whole number of groups.
+TEST(VignetteRows, EveryFormGivesTheFormulasBits) {
+    struct Case {
+        double cx, cy, scale;
+        float loss;
+    };
+    const Case cases[] = {
+        {150, 40, 1 / 190.0, -1.5f}, {0.5, 17.25, 1 / 2520.0, 1.5f}, {-20, 10, 1 / 33.3, -6},
+        {333.3, -7, 1 / 50.0, 4.5f}, {60, 0, 1 / 9.0, -1.5f},        {1e5, -3e4, 1e-4, 0.75f},
+        {10, 10, 1 / 3.0, -200},     {10, 10, 1 / 3.0, 200},         {77, 5, 1 / 190.0, -0.0f},
+    };
+    constexpr int kCount = 523;
+    for (const Case& c : cases) {
+        const ci::designed::VignetteShade shade{c.cx, c.cy, c.scale, c.loss};
+        for (int y : {-301, -1, 0, 17, 40, 150}) {
+            const std::vector<float> in = citest::detailedPixels(kCount, (y + 400) % 97, y & 3);
+            const std::array<const float*, 1> inputs = {in.data()};
+            const int x = y % 2 ? -260 : -101;
+            std::vector<float> expected(in.size());
+            for (int i = 0; i < kCount; ++i) {
+                const double dx = (x + i + 0.5 - c.cx) * c.scale, dy = (y + 0.5 - c.cy) * c.scale;
+                const double q = dx * dx + dy * dy;
+                const float stops = static_cast<float>(c.loss * q * std::sqrt(std::sqrt(q)));
+                const float k = std::exp2(std::min(40.0f, std::max(-40.0f, stops)));
+                for (int b = 0; b < 4; ++b) expected[4 * i + b] = b == 3 ? in[4 * i + 3] : in[4 * i + b] * k;
+            }
+            for (PowerForm form : formsHere()) {
+                std::vector<float> out(in.size(), 7);
+                ci::designed::vignetteRow(shade, {inputs, out.data(), kCount, x, y}, form);
+                for (std::size_t i = 0; i < in.size(); ++i)
+                    ASSERT_EQ(bits(expected[i]), bits(out[i]))
+                        << nameOf(form) << ", centre " << c.cx << ", " << c.cy << " loss " << c.loss << ", row " << y
+                        << " pixel " << i / 4 << " band " << i % 4 << ": " << expected[i] << " against " << out[i];
             }
         }
     }

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <vips/vips.h>
@@ -270,8 +271,9 @@ TEST(Coding, JpegRoundTripEqualsDecodingTheEncoding) {
         double quality;
         Orientation orientation;
     };
+    // 1800 x 1800 is three bands: one between two others.
     for (const Case& c : {Case{1531, 1399, 0.0, Orientation::Right}, Case{1200, 1760, 1.0, Orientation::Up},
-                          Case{7, 5, 0.5, Orientation::Left}}) {
+                          Case{1800, 1800, 0.0, Orientation::Up}, Case{7, 5, 0.5, Orientation::Left}}) {
         img::PixelBytes rgba(static_cast<std::size_t>(c.width) * c.height * 4, 0);
         std::uint32_t seed = 12345;
         for (std::size_t i = 0; i < rgba.size(); ++i) {
@@ -295,6 +297,41 @@ TEST(Coding, JpegRoundTripEqualsDecodingTheEncoding) {
 }
 
 namespace {
+
+// At the best quality the decoded picture is the picture flattened over
+// black, within the coding's rounding: rows whose lengths are and are not
+// whole groups of four, channels far apart (a byte in another's place would
+// stand out), grain, and translucent and clear pixels among opaque ones.
+TEST(ImageCoding, BestQualityJpegDecodesToTheFlattenedPixels) {
+    for (const int width : {4, 5, 13, 67}) {
+        for (const bool translucent : {false, true}) {
+            const int height = 9;
+            img::PixelBytes rgba(static_cast<std::size_t>(width) * height * 4);
+            std::uint32_t seed = 7u * width;
+            for (int i = 0; i < width * height; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = static_cast<int>(seed >> 29);
+                const int x = i % width, y = i / width;
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(i) * 4];
+                p[0] = static_cast<std::uint8_t>(30 + grain + x % 16);
+                p[1] = static_cast<std::uint8_t>(220 - grain - y);
+                p[2] = static_cast<std::uint8_t>(120 + grain);
+                p[3] = translucent && i % 7 == 3 ? static_cast<std::uint8_t>(i % 5 * 60) : 255;
+            }
+            const Image picture = Image::fromRGBA(width, height, std::move(rgba));
+            const auto decoded = img::decode(*img::encodeJPEG(picture, 1.0));
+            ASSERT_TRUE(decoded);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const img::Pixel p = picture.pixel(x, y);
+                    auto over = [&](std::uint8_t c) { return static_cast<std::uint8_t>((c * p.a + 127) / 255); };
+                    SCOPED_TRACE(std::to_string(width) + " wide, pixel " + std::to_string(x) + ", " +
+                                 std::to_string(y));
+                    expectNear(decoded->pixel(x, y), {over(p.r), over(p.g), over(p.b), 255}, 8);
+                }
+        }
+    }
+}
 
 // An opaque picture is encoded from its own bitmap, any other one flattened
 // first: the same pixels give the same bytes either way. Black pixels look

@@ -10,6 +10,8 @@
 #endif
 
 #include "platform/coreimage/ColorMath.h"
+#include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci::colorcube {
 
@@ -18,13 +20,23 @@ Cube::Cube(int side, const void* data) : dimension(side) {
     rowStride = padded;
     planeStride = padded * padded;
     entries.resize(static_cast<std::size_t>(padded * padded * padded));
-    for (std::ptrdiff_t b = 0; b < padded; ++b)
+    auto plane = [&](int b, int) {
         for (std::ptrdiff_t g = 0; g < padded; ++g)
             for (std::ptrdiff_t r = 0; r < padded; ++r) {
-                const std::ptrdiff_t from = std::min(r, d - 1) + d * (std::min(g, d - 1) + d * std::min(b, d - 1));
+                const std::ptrdiff_t from = std::min(r, d - 1) +
+                                            d * (std::min(g, d - 1) + d * std::min<std::ptrdiff_t>(b, d - 1));
                 std::memcpy(&entries[static_cast<std::size_t>(r + g * rowStride + b * planeStride)],
                             static_cast<const char*>(data) + from * sizeof(Float4), sizeof(Float4));
             }
+    };
+    // A large table (64 a side: 4 MB) is copied, and its fresh pages faulted
+    // in, a plane a task on the workers rather than on the calling thread
+    // while they wait for the tiles.
+    if (static_cast<long>(entries.size()) >= img::policy::kPixelsWorthAThread) {
+        img::inParallel(static_cast<int>(padded), plane);
+    } else {
+        for (int b = 0; b < padded; ++b) plane(b, 0);
+    }
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
             byteAxes[c][static_cast<std::size_t>(v)] = axis(c, byteToLinear(static_cast<std::uint8_t>(v)));

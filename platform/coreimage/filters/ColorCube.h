@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/image/PixelBuffers.h"
+
 namespace ci::colorcube {
 
 using Float4 = float __attribute__((vector_size(16)));
@@ -34,8 +36,9 @@ struct Cube {
 
     int dimension = 0;
     std::ptrdiff_t rowStride = 0, planeStride = 0;  // entries, with the copies
-    std::vector<Float4> entries;                    // (dimension + 1)^3
-    std::array<Axis, 256> byteAxes[3];              // per component, for each decoded byte
+    // (dimension + 1)^3, each written once by the constructor.
+    std::vector<Float4, img::UnclearedAllocator<Float4>> entries;
+    std::array<Axis, 256> byteAxes[3];  // per component, for each decoded byte
 
     // `data`: dimension^3 entries of four floats, red index fastest.
     Cube(int dimension, const void* data);

@@ -38,32 +38,13 @@ std::optional<Image> vignette(const Filter& f) {
     const float intensity = static_cast<float>(f.number("inputIntensity"));
     if (intensity == 0 || in.isInfinite() || in.extent().isEmpty()) return in;
     const double radius = std::max(f.number("inputRadius"), 1e-3);
-    const double cx = in.extent().midX(), cy = in.extent().midY();
     const double halfDiagonal = std::hypot(in.extent().width(), in.extent().height()) / 2;
-    const double scale = 1 / (halfDiagonal * radius);
-    const designed::PowerForm form = designed::powerForm();
-    return pointKernel({in}, in.extent(), [=](const PixelRow& row) {
-        const float* p = row.inputs[0];
-        float* o = row.output;
-        const double dy = (row.y + 0.5 - cy) * scale;
-        // The row's gains: each pixel's stops, then their powers of two all at once.
-        thread_local std::vector<float> gains;
-        gains.resize(static_cast<std::size_t>(row.count));
-        for (int i = 0; i < row.count; ++i) {
-            double dx = (row.x + i + 0.5 - cx) * scale;
-            double q = dx * dx + dy * dy;  // (distance / radius)^2
-            gains[static_cast<std::size_t>(i)] =
-                std::clamp(static_cast<float>(-intensity * kCornerStops * q * std::sqrt(std::sqrt(q))), -kLargestStops,
-                           kLargestStops);
-        }
-        designed::exp2s(form, gains.data(), gains.data(), row.count);
-        for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
-            const float k = gains[static_cast<std::size_t>(i)];
-            o[0] = p[0] * k;
-            o[1] = p[1] * k;
-            o[2] = p[2] * k;
-            o[3] = p[3];
-        }
+    designed::VignetteShade shade;
+    shade.cx = in.extent().midX(), shade.cy = in.extent().midY();
+    shade.scale = 1 / (halfDiagonal * radius);
+    shade.loss = -intensity * kCornerStops;
+    return pointKernel({in}, in.extent(), [shade, form = designed::powerForm()](const PixelRow& row) {
+        designed::vignetteRow(shade, row, form);
     });
 }
 
@@ -106,6 +87,44 @@ std::optional<Image> vignetteEffect(const Filter& f) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+
+// CIVignette's rows in lanes: the distance and the loss in double, each
+// product and sum rounded on its own as the plain row rounds it, the clamp as
+// std::clamp's comparisons, 2^x by the power lanes.
+int vignetteEight(const designed::VignetteShade& s, const PixelRow& row) {
+    const double dy = (row.y + 0.5 - s.cy) * s.scale;
+    const __m256d dy2 = _mm256_set1_pd(dy * dy), half = _mm256_set1_pd(0.5), cx = _mm256_set1_pd(s.cx);
+    const __m256d scale = _mm256_set1_pd(s.scale), loss = _mm256_set1_pd(static_cast<double>(s.loss));
+    const __m256d offsetsLo = _mm256_setr_pd(0, 1, 2, 3), offsetsHi = _mm256_setr_pd(4, 5, 6, 7);
+    const __m256 lowest = _mm256_set1_ps(-kLargestStops), largest = _mm256_set1_ps(kLargestStops);
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    auto stops = [&](__m256d x) {
+        __m256d dx = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(x, half), cx), scale);
+        __m256d dx2 = _mm256_mul_pd(dx, dx);
+        CI_POWER_ROUNDED(dx2);
+        __m256d q = _mm256_add_pd(dx2, dy2);
+        __m256d lost = _mm256_mul_pd(loss, q);
+        CI_POWER_ROUNDED(lost);
+        return _mm256_cvtpd_ps(_mm256_mul_pd(lost, _mm256_sqrt_pd(_mm256_sqrt_pd(q))));
+    };
+    int i = 0;
+    for (; i + 8 <= row.count; i += 8, p += 32, o += 32) {
+        const __m256d x = _mm256_set1_pd(static_cast<double>(row.x + i));
+        const __m256 v = _mm256_set_m128(stops(_mm256_add_pd(x, offsetsHi)), stops(_mm256_add_pd(x, offsetsLo)));
+        // v < lowest ? lowest : (largest < v ? largest : v)
+        const __m256 high = _mm256_blendv_ps(v, largest, _mm256_cmp_ps(largest, v, _CMP_LT_OQ));
+        const __m256 k = power::exp2Eight(_mm256_blendv_ps(high, lowest, _mm256_cmp_ps(v, lowest, _CMP_LT_OQ)));
+        for (int g = 0; g < 4; ++g) {
+            const __m256i pair =
+                _mm256_setr_epi32(2 * g, 2 * g, 2 * g, 2 * g, 2 * g + 1, 2 * g + 1, 2 * g + 1, 2 * g + 1);
+            const __m256 in = _mm256_loadu_ps(p + 8 * g);
+            const __m256 out = _mm256_mul_ps(in, _mm256_permutevar8x32_ps(k, pair));
+            _mm256_storeu_ps(o + 8 * g, _mm256_blend_ps(out, in, 0x88));
+        }
+    }
+    return i;
+}
 
 int vignetteEffectEight(const designed::VignetteCircle& c, float full, const PixelRow& row) {
     const double dy = row.y + 0.5 - c.cy;
@@ -174,6 +193,44 @@ int vignetteEffectEight(const designed::VignetteCircle& c, float full, const Pix
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+
+int vignetteSixteen(const designed::VignetteShade& s, const PixelRow& row) {
+    const double dy = (row.y + 0.5 - s.cy) * s.scale;
+    const __m512d dy2 = _mm512_set1_pd(dy * dy), half = _mm512_set1_pd(0.5), cx = _mm512_set1_pd(s.cx);
+    const __m512d scale = _mm512_set1_pd(s.scale), loss = _mm512_set1_pd(static_cast<double>(s.loss));
+    const __m512d offsetsLo = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d offsetsHi = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 lowest = _mm512_set1_ps(-kLargestStops), largest = _mm512_set1_ps(kLargestStops);
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    auto stops = [&](__m512d x) {
+        __m512d dx = _mm512_mul_pd(_mm512_sub_pd(_mm512_add_pd(x, half), cx), scale);
+        __m512d dx2 = _mm512_mul_pd(dx, dx);
+        CI_POWER_ROUNDED(dx2);
+        __m512d q = _mm512_add_pd(dx2, dy2);
+        __m512d lost = _mm512_mul_pd(loss, q);
+        CI_POWER_ROUNDED(lost);
+        return _mm512_cvtpd_ps(_mm512_mul_pd(lost, _mm512_sqrt_pd(_mm512_sqrt_pd(q))));
+    };
+    int i = 0;
+    for (; i + 16 <= row.count; i += 16, p += 64, o += 64) {
+        const __m512d x = _mm512_set1_pd(static_cast<double>(row.x + i));
+        const __m256 vLo = stops(_mm512_add_pd(x, offsetsLo)), vHi = stops(_mm512_add_pd(x, offsetsHi));
+        __m512 v = _mm512_castpd_ps(
+            _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(vLo)), _mm256_castps_pd(vHi), 1));
+        // v < lowest ? lowest : (largest < v ? largest : v)
+        const __mmask16 below = _mm512_cmp_ps_mask(v, lowest, _CMP_LT_OQ);
+        v = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(largest, v, _CMP_LT_OQ), v, largest);
+        const __m512 k = power::exp2Sixteen(_mm512_mask_blend_ps(below, v, lowest));
+        for (int g = 0; g < 4; ++g) {
+            const __m512i four = _mm512_add_epi32(_mm512_set1_epi32(4 * g),
+                                                  _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+            const __m512 in = _mm512_loadu_ps(p + 16 * g);
+            _mm512_storeu_ps(o + 16 * g, _mm512_mask_mul_ps(in, 0x7777, in, _mm512_permutexvar_ps(four, k)));
+        }
+    }
+    return i;
+}
 
 int vignetteEffectSixteen(const designed::VignetteCircle& c, float full, const PixelRow& row) {
     const double dy = row.y + 0.5 - c.cy;
@@ -253,6 +310,31 @@ float shadedBy(const VignetteCircle& c, float w) {
 }
 
 }  // namespace
+
+void vignetteRowPlain(const VignetteShade& s, const PixelRow& row) {
+    const float* p = row.inputs[0];
+    float* o = row.output;
+    const double dy = (row.y + 0.5 - s.cy) * s.scale;
+    for (int i = 0; i < row.count; ++i, p += 4, o += 4) {
+        double dx = (row.x + i + 0.5 - s.cx) * s.scale;
+        double q = dx * dx + dy * dy;  // (distance / radius)^2
+        const float k = std::exp2(
+            std::clamp(static_cast<float>(s.loss * q * std::sqrt(std::sqrt(q))), -kLargestStops, kLargestStops));
+        o[0] = p[0] * k;
+        o[1] = p[1] * k;
+        o[2] = p[2] * k;
+        o[3] = p[3];
+    }
+}
+
+void vignetteRow(const VignetteShade& shade, const PixelRow& row, PowerForm form) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (form == PowerForm::Sixteen) return vignetteRowPlain(shade, RowAfter(row, vignetteSixteen(shade, row)).row());
+    if (form == PowerForm::Eight) return vignetteRowPlain(shade, RowAfter(row, vignetteEight(shade, row)).row());
+#endif
+    (void)form;
+    vignetteRowPlain(shade, row);
+}
 
 void vignetteEffectRowPlain(const VignetteCircle& c, const PixelRow& row) {
     const float* p = row.inputs[0];

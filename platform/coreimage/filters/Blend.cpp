@@ -493,21 +493,15 @@ inline __m256 softLightTwo(__m256 cb, __m256 cs) {
     return _mm256_blendv_ps(lighter, darker, _mm256_cmp_ps(cs, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
 }
 
-// Two opaque pixels on two opaque ones at a time, others as separablePixels.
-void softLightRowTwoByTwo(const float* s, const float* b, float* o, int count) {
-    const __m256 one = _mm256_set1_ps(1);
-    int i = 0;
-    for (; i + 2 <= count; i += 2, s += 8, b += 8, o += 8) {
-        const __m256 sv = _mm256_loadu_ps(s), bv = _mm256_loadu_ps(b);
-        const int opaque =
-            _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(sv, one, _CMP_EQ_OQ), _mm256_cmp_ps(bv, one, _CMP_EQ_OQ)));
-        if ((opaque & 0x88) == 0x88) _mm256_storeu_ps(o, _mm256_blend_ps(softLightTwo(bv, sv), one, 0x88));
-        else separablePixels<SoftLight>(s, b, o, 2);
-    }
-    separablePixels<SoftLight>(s, b, o, count - i);
+// A mode on two opaque pixels, a pixel a half of the register: its v on two
+// pixels' eight components, or soft light's own form.
+template <class F>
+inline __m256 twoPixels(__m256 cb, __m256 cs) {
+    if constexpr (std::is_same_v<F, SoftLight>) return softLightTwo(cb, cs);
+    else return reinterpret_cast<__m256>(F::v(reinterpret_cast<Float8>(cb), reinterpret_cast<Float8>(cs)));
 }
 
-// The other modes the same way, with their v on two pixels' eight components.
+// Two opaque pixels on two opaque ones at a time, others as separablePixels.
 template <class F>
 void separableRowTwoByTwo(const float* s, const float* b, float* o, int count) {
     const __m256 one = _mm256_set1_ps(1);
@@ -516,9 +510,7 @@ void separableRowTwoByTwo(const float* s, const float* b, float* o, int count) {
         const __m256 sv = _mm256_loadu_ps(s), bv = _mm256_loadu_ps(b);
         const int opaque =
             _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(sv, one, _CMP_EQ_OQ), _mm256_cmp_ps(bv, one, _CMP_EQ_OQ)));
-        if ((opaque & 0x88) == 0x88)
-            _mm256_storeu_ps(
-                o, _mm256_blend_ps(F::v(reinterpret_cast<Float8>(bv), reinterpret_cast<Float8>(sv)), one, 0x88));
+        if ((opaque & 0x88) == 0x88) _mm256_storeu_ps(o, _mm256_blend_ps(twoPixels<F>(bv, sv), one, 0x88));
         else separablePixels<F>(s, b, o, 2);
     }
     separablePixels<F>(s, b, o, count - i);
@@ -530,11 +522,7 @@ void separableRowTwoByTwo(const float* s, const float* b, float* o, int count) {
 template <class F>
 void separableRow(const PixelRow& row) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (lanes::hasEight()) {
-        if constexpr (std::is_same_v<F, SoftLight>)
-            return softLightRowTwoByTwo(row.inputs[0], row.inputs[1], row.output, row.count);
-        else return separableRowTwoByTwo<F>(row.inputs[0], row.inputs[1], row.output, row.count);
-    }
+    if (lanes::hasEight()) return separableRowTwoByTwo<F>(row.inputs[0], row.inputs[1], row.output, row.count);
 #endif
     separablePixels<F>(row.inputs[0], row.inputs[1], row.output, row.count);
 }

@@ -5,7 +5,8 @@
 // filter and edge mode cairo picks for the whole draw, and the clip's
 // coverage is made by cairo itself. Pixman steps each pixel's sample point
 // from that transform in exact integer arithmetic, so where a composite
-// starts does not change what a pixel samples.
+// starts does not change what a pixel samples. A turn onto ARGB32 pixels is
+// sampled and laid by our own rows instead, with pixman's integers.
 
 #include <optional>
 

@@ -59,8 +59,8 @@ enum class Way { cairo, banded, none };
 
 // The same draw either through cairo, as Context draws a picture, or through
 // the banded path (or not at all), onto a canvas already holding noise.
-Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0, int height = 29) {
-    const int width = 37;
+Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0, int height = 29,
+           int width = 37) {
     const cairo_format_t format = c.opaqueCanvas ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     cg::Surface canvas(cairo_image_surface_create(format, width, height));
     {
@@ -176,6 +176,35 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesShrinksAlphaAndClips)
                                         << " rows a band; first at pixel " << first;
             }
         }
+    }
+}
+
+// Turned draws are sampled and laid eight pixels at a time where the
+// processor allows: rows wide enough for many such runs, each edge of the
+// picture padded, coverage and alpha of every kind, on a canvas of noise.
+TEST(BandedImageDraw, TurnedRowsGiveCairosBytesAcrossWideRows) {
+    const std::vector<Case> cases = {
+        {"slight turn", 0.013, 1, 1, 8.3, 3.1},
+        {"turned, padded edges past the canvas", -0.42, 1.2, 1.1, -9.6, 40.2},
+        {"turned and shrunk a little", 0.9, 0.85, 0.8, 60.4, -8.7},
+        {"turned and stretched", 2.2, 1.7, 1.3, 150.5, 70.2},
+        {"turned, alpha", -1.3, 1, 1, 20.2, 95.5, 0.37},
+        {"turned, opaque picture", 0.61, 1, 1, 45.1, -2.6, 1, false},
+        {"turned into a group, clipped", 0.27, 1.1, 1.05, 30.7, 1.3, 0.8, true, false, true, 1, -0.3, 0.6, true},
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 97, 61, Way::cairo, 0, height, width);
+        for (int rows : {0, 5}) {
+            const Drawn banded = draw(c, 97, 61, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            int differing = 0, first = -1;
+            for (std::size_t i = 0; i < reference.pixels.size(); ++i)
+                if (reference.pixels[i] != banded.pixels[i] && differing++ == 0) first = int(i);
+            EXPECT_EQ(differing, 0) << c.name << ", " << rows << " rows a band; first at pixel " << first;
+        }
+        // The fixture is one where the draw matters.
+        EXPECT_NE(reference.pixels, draw(c, 97, 61, Way::none, 0, height, width).pixels) << c.name;
     }
 }
 

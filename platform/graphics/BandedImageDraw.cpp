@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
 
@@ -619,8 +620,12 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
     return sampling;
 }
 
-bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                       double alpha, const ResampleBands& bands) {
+namespace {
+
+// paintImageInBands, or with `clearRGBA` the turn onto a clear canvas, as
+// straight RGBA (see turnOntoClearInBands).
+bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA) {
     // A group's surface is offset by whole pixels from the canvas's.
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -684,7 +689,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     cairo_surface_t* coverage = coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
-    cairo_surface_flush(target);
+    if (!clearRGBA) cairo_surface_flush(target);
     unsigned char* pixels = cairo_image_surface_get_data(target);
     unsigned char* covered = cairo_image_surface_get_data(coverage);
     const int stride = cairo_image_surface_get_stride(target),
@@ -695,6 +700,41 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     const bool turned = !nearest && !shrinking && format == CAIRO_FORMAT_ARGB32 &&
                         (sampling->transform.matrix[0][1] != 0 || sampling->transform.matrix[1][0] != 0);
     const TurnedSource turnedSource{sourcePixels, sourceStride / 4, sourceWidth, sourceHeight};
+    if (clearRGBA) {
+        if (!turned || opacity != 255 || offsetX != 0 || offsetY != 0 || target != cairo_get_target(cr)) {
+            cairo_surface_destroy(coverage);
+            return false;
+        }
+        // Each row laid on a clear row of its own, then made straight as
+        // imageFromSurface makes the canvas's rows; rows and sides the draw
+        // does not reach stay transparent black.
+        std::atomic<bool> unplaced = false;
+        auto clearBand = [&](int first, int end) {
+            std::vector<std::uint32_t> laid(static_cast<std::size_t>(bounded.width));
+            for (int y = first; y < end; ++y) {
+                std::uint8_t* out = clearRGBA + static_cast<std::size_t>(y) * width * 4;
+                if (y < bounded.y || y >= bounded.y + bounded.height) {
+                    std::memset(out, 0, static_cast<std::size_t>(width) * 4);
+                    continue;
+                }
+                std::memset(out, 0, static_cast<std::size_t>(bounded.x) * 4);
+                std::fill(laid.begin(), laid.end(), 0u);
+                if (!turnedRun(turnedSource, sampling->transform, bounded.x + sampling->offsetX, y + sampling->offsetY,
+                               covered + static_cast<std::size_t>(y) * coverageStride + bounded.x, laid.data(),
+                               bounded.width))
+                    unplaced = true;
+                unpremultiplyRow(laid.data(), out + static_cast<std::size_t>(bounded.x) * 4, laid.size());
+                const int right = bounded.x + bounded.width;
+                std::memset(out + static_cast<std::size_t>(right) * 4, 0, static_cast<std::size_t>(width - right) * 4);
+            }
+        };
+        if (bands.rowsPerBand > 0)
+            for (int first = 0; first < height; first += bands.rowsPerBand)
+                clearBand(first, std::min(height, first + bands.rowsPerBand));
+        else inRowBands(0, height, width, clearBand);
+        cairo_surface_destroy(coverage);
+        return !unplaced;
+    }
     std::atomic<bool> failed = false;
     auto band = [&](int first, int end) {
         const int rows = end - first;
@@ -710,16 +750,19 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             }
         }
         const int left = bounded.x, right = bounded.x + bounded.width;
+        // A row whose first sample pixman cannot place is left to pixman
+        // (which then draws none of it), and so are the band's rows after it.
+        int from = 0;
         if (turned) {
-            // A row whose first sample pixman cannot place goes to pixman, which then draws none of it.
-            bool all = true;
-            for (int y = 0; y < rows && all; ++y)
-                all = turnedRun(
-                    turnedSource, sampling->transform, left + sampling->offsetX, first + y + sampling->offsetY,
-                    maskRows + static_cast<std::size_t>(y) * coverageStride + left,
-                    reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(first + y) * stride) + left,
-                    right - left);
-            if (all) return;
+            while (
+                from < rows &&
+                turnedRun(
+                    turnedSource, sampling->transform, left + sampling->offsetX, first + from + sampling->offsetY,
+                    maskRows + static_cast<std::size_t>(from) * coverageStride + left,
+                    reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(first + from) * stride) + left,
+                    right - left))
+                ++from;
+            if (from == rows) return;
         }
         pixman_image_t* src =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, sourceWidth, sourceHeight, sourcePixels, sourceStride);
@@ -740,7 +783,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
             // Fully covered runs go without the mask (the same bytes, sooner),
             // uncovered ones are left alone, the rest goes through the mask.
-            for (int y = 0; y < rows; ++y) {
+            for (int y = from; y < rows; ++y) {
                 const unsigned char* row = maskRows + static_cast<std::size_t>(y) * coverageStride;
                 auto composite = [&](pixman_image_t* through, int x0, int x1) {
                     pixman_image_composite32(PIXMAN_OP_OVER, src, through, dst, x0 + sampling->offsetX,
@@ -782,6 +825,18 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
                                        bounded.height);
     if (failed) fnd::log("no memory for a band of a resampled picture");  // drawn again would draw twice
     return true;
+}
+
+}  // namespace
+
+bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                       double alpha, const ResampleBands& bands) {
+    return drawInBands(cr, source, patternMatrix, rect, alpha, bands, nullptr);
+}
+
+bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                          std::uint8_t* rgba, const ResampleBands& bands) {
+    return drawInBands(cr, source, patternMatrix, rect, 1.0, bands, rgba);
 }
 
 }  // namespace cg

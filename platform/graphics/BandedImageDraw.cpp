@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -18,6 +19,7 @@
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/PixelBuffers.h"
 
 namespace cg {
 namespace {
@@ -543,6 +545,8 @@ std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
     return box;
 }
 
+const cairo_user_data_key_t kCoverageBytes{};
+
 // The clip's coverage of every pixel (times 255), drawn by cairo through the
 // same clip (in device space), path and rules as the draw itself, on a
 // surface of the target's size and device offset.
@@ -550,7 +554,25 @@ cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, cair
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    // Zeros as cairo's own surface starts, cleared (and so faulted in) on the
+    // workers: cairo would fault a large one in page by page as it paints.
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    if (maskStride <= 0) return nullptr;
+    img::PixelBytes* bytes = nullptr;
+    try {
+        bytes = new img::PixelBytes(img::clearedBytes(static_cast<std::size_t>(maskStride) * height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory: cairo draws it
+    }
+    cairo_surface_t* mask =
+        cairo_image_surface_create_for_data(bytes->data(), CAIRO_FORMAT_A8, width, height, maskStride);
+    if (cairo_surface_set_user_data(mask, &kCoverageBytes, bytes, [](void* owned) {
+            delete static_cast<img::PixelBytes*>(owned);
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        delete bytes;
+        return nullptr;
+    }
     cairo_surface_set_device_offset(mask, offsetX, offsetY);
     cairo_t* m = cairo_create(mask);
     if (clip.x + offsetX != 0 || clip.y + offsetY != 0 || clip.width != width || clip.height != height) {

@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/graphics/TwoLayerImage.h"
-#include "treatments/CellBatches.h"
 #include "treatments/HueTools.h"
 #include "treatments/recipes/RecipeShorthands.h"
 #include "treatments/recipes/Recipes.h"
@@ -41,18 +39,13 @@ img::Image ondo(RecipeRun& run) {
     const double Uw = widthOf(U), Uh = heightOf(U);
     const float tilt = run.uniformFloat(-0.8f, 0.8f);
 
-    // c[0] ... c[8]: the cells row by row from the top left, each cut and
-    // averaged on a worker of its own (a cell is too small to keep them all busy).
+    // c[0] ... c[8]: the cells row by row from the top left.
     std::array<cg::Color, 9> c;
-    inCellBatches(
-        run, 9,
-        [&](RecipeRun& cell, int i) {
-            const int row = i / 3, column = i % 3;
-            return cell.averageColor(cell.cropped(U, column * Uw / 3, row * Uh / 3, Uw / 3, Uh / 3));
-        },
-        [&](int i, const std::optional<cg::Color>& average) {
-            if (average) c[i] = *average;
-        });
+    for (int i = 0; i < 9 && run.ok(); ++i) {
+        const int row = i / 3, column = i % 3;
+        auto average = run.averageColor(run.cropped(U, column * Uw / 3, row * Uh / 3, Uw / 3, Uh / 3));
+        if (average) c[i] = *average;
+    }
     if (!run.ok()) return {};
     auto nineText = [](const std::array<std::string, 9>& t, const char* between) {
         return t[0] + " " + t[1] + " " + t[2] + between + t[3] + " " + t[4] + " " + t[5] + between + t[6] + " " + t[7] +

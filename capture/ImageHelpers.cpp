@@ -6,10 +6,15 @@
 #include <string>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/BandedImageDraw.h"
+#include "platform/graphics/CairoImage.h"
+#include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/CanvasCompositor.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/PixelRounding.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
+#include "platform/image/SchedulingPolicy.h"
 
 namespace capture {
 namespace {
@@ -41,6 +46,45 @@ std::optional<img::Image> drawnOnCanvas(cg::Size size, double scale, std::option
 
 void drawWhole(cg::CanvasCompositor& canvas, const img::Image& image, const cg::Rect& rect) {
     canvas.drawImage(image, rect, cg::BlendMode::normal, 1.0);
+}
+
+// The turn drawnOnCanvas draws (the picture's rect about the canvas's centre)
+// onto its clear canvas, made straight row by row as the bands lay it: the
+// canvas is neither cleared nor read back, and its pixels never touched.
+// Nothing where the banded path would not draw it; the canvas then does.
+std::optional<img::Image> turnedOntoClear(const img::Image& image, double radians, cg::Size canvas) {
+    const int width = cg::pixelsForPoints(canvas.width, 1.0), height = cg::pixelsForPoints(canvas.height, 1.0);
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
+        double(width) * height < double(img::policy::kPixelsForBandedResample) ||
+        double(width) * height > double(1 << 28))
+        return std::nullopt;
+    cg::Surface target = cg::uninitialisedSurface(CAIRO_FORMAT_ARGB32, width, height);
+    cg::Surface picture = cg::cachedSurface(image, false);
+    if (!target || !picture) return std::nullopt;
+    cairo_t* cr = cairo_create(target.get());
+    cairo_scale(cr, 1.0, 1.0);
+    cairo_translate(cr, canvas.width * 0.5, canvas.height * 0.5);
+    cairo_rotate(cr, radians);
+    const img::Size size = image.size();
+    const cg::Rect rect(-size.width * 0.5, -size.height * 0.5, size.width, size.height);
+    // User space -> displayed pixels -> stored pixels, as a context lays a picture over its rect.
+    const double storedW = image.pixelWidth(), storedH = image.pixelHeight();
+    const bool swap = img::swapsAxes(image.orientation());
+    const double shownW = swap ? storedH : storedW, shownH = swap ? storedW : storedH;
+    const double sx = shownW / rect.width(), sy = shownH / rect.height();
+    const img::OrientationMap o = img::displayedToStored(image.orientation(), storedW, storedH);
+    const cairo_matrix_t m = {o.a * sx,
+                              o.b * sx,
+                              o.c * sy,
+                              o.d * sy,
+                              o.tx - o.a * sx * rect.x() - o.c * sy * rect.y(),
+                              o.ty - o.b * sx * rect.x() - o.d * sy * rect.y()};
+    img::PixelBytes rgba = img::unclearedBytes(std::size_t(width) * height * 4);
+    const bool drawn = cg::turnOntoClearInBands(cr, picture.get(), m, rect, rgba.data());
+    cairo_destroy(cr);
+    if (!drawn) return std::nullopt;  // the canvas finds the picture's surface kept, and lets it go
+    cg::releaseCachedSurfaces({image.bitmap().get()});
+    return img::Image::fromRGBA(width, height, std::move(rgba), 1.0);
 }
 
 // The displayed picture turned clockwise by `quarterTurns` quarter turns,
@@ -99,6 +143,7 @@ std::optional<img::Image> rotatedImage(const img::Image& image, float angle) {
     } else {
         const cg::Rect box = cg::AffineTransform::rotation(radians).apply(cg::Rect(0, 0, size.width, size.height));
         canvas = {std::floor(box.width()), std::floor(box.height())};
+        if (std::optional<img::Image> turned = turnedOntoClear(image, radians, canvas)) return turned;
     }
     return drawnOnCanvas(canvas, 1.0, std::nullopt, [&](cg::CanvasCompositor& c) {
         cg::Context& turned = c.context();

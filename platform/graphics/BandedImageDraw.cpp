@@ -7,11 +7,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/image/PixelBuffers.h"
 
 namespace cg {
 namespace {
@@ -347,6 +355,169 @@ pixman_transform_t centredTransform(const cairo_matrix_t& m, double xc, double y
     return t;
 }
 
+// A turned draw's row, sampled and laid here instead of by pixman, with its
+// integers: a turn has no fast path there, and its plain bilinear fetch is
+// most of a turned draw's time. Each pixel's sample point is stepped from the
+// row's first as pixman steps it; the four pixels around it (edges padded)
+// weigh by 7-bit fractions of the point, each channel's weighted sum cut to
+// 8 bits; the sample is scaled by the coverage and laid over the pixel,
+// products rounded as pixman's un8 multiply and the sum saturated.
+struct TurnedSource {
+    const std::uint32_t* pixels;
+    int stride;  // in pixels
+    int width, height;
+};
+
+inline std::uint32_t mulUn8(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline std::uint32_t bilinearSample(const TurnedSource& s, std::int32_t x, std::int32_t y) {
+    const std::int32_t x1 = x - pixman_fixed_1 / 2, y1 = y - pixman_fixed_1 / 2;
+    const std::uint32_t dx = std::uint32_t((x1 >> 9) & 0x7f) << 1, dy = std::uint32_t((y1 >> 9) & 0x7f) << 1;
+    const int left = std::clamp(x1 >> 16, 0, s.width - 1), right = std::clamp((x1 >> 16) + 1, 0, s.width - 1);
+    const int top = std::clamp(y1 >> 16, 0, s.height - 1), bottom = std::clamp((y1 >> 16) + 1, 0, s.height - 1);
+    const std::uint32_t* upper = s.pixels + std::size_t(top) * s.stride;
+    const std::uint32_t* lower = s.pixels + std::size_t(bottom) * s.stride;
+    const std::uint32_t tl = upper[left], tr = upper[right], bl = lower[left], br = lower[right];
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t upperSum = ((tl >> shift) & 0xff) * (256 - dx) + ((tr >> shift) & 0xff) * dx;
+        const std::uint32_t lowerSum = ((bl >> shift) & 0xff) * (256 - dx) + ((br >> shift) & 0xff) * dx;
+        out |= ((upperSum * (256 - dy) + lowerSum * dy) >> 16) << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t overThrough(std::uint32_t sample, std::uint32_t coverage, std::uint32_t under) {
+    const std::uint32_t alpha = mulUn8(sample >> 24, coverage), keep = 255 - alpha;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t c = mulUn8((sample >> shift) & 0xff, coverage) + mulUn8((under >> shift) & 0xff, keep);
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+void turnedRunPlain(const TurnedSource& s, std::int32_t x, std::int32_t y, std::int32_t ux, std::int32_t uy,
+                    const unsigned char* coverage, std::uint32_t* row, int count) {
+    for (int i = 0; i < count; ++i, x += ux, y += uy)
+        if (coverage[i] != 0) row[i] = overThrough(bilinearSample(s, x, y), coverage[i], row[i]);
+}
+
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Channel `shift` of the left and right pixels paired in 16-bit halves, for
+// one multiply-add by the horizontal weights.
+template <int shift>
+inline __m256i channelPairs(__m256i left, __m256i right) {
+    const __m256i low = _mm256_set1_epi32(0xff), high = _mm256_set1_epi32(0xff0000);
+    const __m256i l = _mm256_and_si256(_mm256_srli_epi32(left, shift), low);
+    __m256i r;
+    if constexpr (shift <= 16) r = _mm256_and_si256(_mm256_slli_epi32(right, 16 - shift), high);
+    else r = _mm256_and_si256(_mm256_srli_epi32(right, shift - 16), high);
+    return _mm256_or_si256(l, r);
+}
+
+template <int shift>
+inline __m256i bilinearChannel(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i xWeights, __m256i dy,
+                               __m256i idy) {
+    const __m256i upper = _mm256_madd_epi16(channelPairs<shift>(tl, tr), xWeights);
+    const __m256i lower = _mm256_madd_epi16(channelPairs<shift>(bl, br), xWeights);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(upper, idy), _mm256_mullo_epi32(lower, dy)), 16);
+}
+
+// Products below 2^16 in 32-bit lanes: the low 16-bit multiply is exact.
+inline __m256i mulUn8Eight(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi32(_mm256_mullo_epi16(a, b), _mm256_set1_epi32(0x80));
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+void turnedRunEight(const TurnedSource& s, std::int32_t x, std::int32_t y, std::int32_t ux, std::int32_t uy,
+                    const unsigned char* coverage, std::uint32_t* row, int count) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepX = _mm256_mullo_epi32(steps, _mm256_set1_epi32(ux));
+    const __m256i stepY = _mm256_mullo_epi32(steps, _mm256_set1_epi32(uy));
+    const __m256i half = _mm256_set1_epi32(pixman_fixed_1 / 2), fraction = _mm256_set1_epi32(0x7f);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(256);
+    const __m256i lastX = _mm256_set1_epi32(s.width - 1), lastY = _mm256_set1_epi32(s.height - 1);
+    const __m256i stride = _mm256_set1_epi32(s.stride), low = _mm256_set1_epi32(0xff);
+    const int* base = reinterpret_cast<const int*>(s.pixels);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, x += 8 * ux, y += 8 * uy) {
+        std::uint64_t covered8;
+        std::memcpy(&covered8, coverage + i, sizeof covered8);
+        if (covered8 == 0) continue;
+        const __m256i x1 = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(x), stepX), half);
+        const __m256i y1 = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(y), stepY), half);
+        const __m256i dx = _mm256_slli_epi32(_mm256_and_si256(_mm256_srai_epi32(x1, 9), fraction), 1);
+        const __m256i dy = _mm256_slli_epi32(_mm256_and_si256(_mm256_srai_epi32(y1, 9), fraction), 1);
+        const __m256i xi = _mm256_srai_epi32(x1, 16), yi = _mm256_srai_epi32(y1, 16);
+        const __m256i left = _mm256_min_epi32(_mm256_max_epi32(xi, zero), lastX);
+        const __m256i right = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(xi, one), zero), lastX);
+        const __m256i top = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(yi, zero), lastY), stride);
+        const __m256i bottom =
+            _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yi, one), zero), lastY), stride);
+        const __m256i tl = _mm256_i32gather_epi32(base, _mm256_add_epi32(top, left), 4);
+        const __m256i tr = _mm256_i32gather_epi32(base, _mm256_add_epi32(top, right), 4);
+        const __m256i bl = _mm256_i32gather_epi32(base, _mm256_add_epi32(bottom, left), 4);
+        const __m256i br = _mm256_i32gather_epi32(base, _mm256_add_epi32(bottom, right), 4);
+        const __m256i xWeights = _mm256_or_si256(_mm256_sub_epi32(full, dx), _mm256_slli_epi32(dx, 16));
+        const __m256i idy = _mm256_sub_epi32(full, dy);
+        const __m256i b = bilinearChannel<0>(tl, tr, bl, br, xWeights, dy, idy);
+        const __m256i g = bilinearChannel<8>(tl, tr, bl, br, xWeights, dy, idy);
+        const __m256i r = bilinearChannel<16>(tl, tr, bl, br, xWeights, dy, idy);
+        const __m256i a = bilinearChannel<24>(tl, tr, bl, br, xWeights, dy, idy);
+        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i alpha = mulUn8Eight(a, m), keep = _mm256_sub_epi32(low, alpha);
+        auto laid = [&](__m256i channel, int shift) {
+            const __m256i u = _mm256_and_si256(_mm256_srli_epi32(under, shift), low);
+            return _mm256_min_epu32(_mm256_add_epi32(mulUn8Eight(channel, m), mulUn8Eight(u, keep)), low);
+        };
+        const __m256i out = _mm256_or_si256(
+            _mm256_or_si256(laid(b, 0), _mm256_slli_epi32(laid(g, 8), 8)),
+            _mm256_or_si256(
+                _mm256_slli_epi32(laid(r, 16), 16),
+                _mm256_slli_epi32(
+                    _mm256_min_epu32(_mm256_add_epi32(alpha, mulUn8Eight(_mm256_srli_epi32(under, 24), keep)), low),
+                    24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    }
+    turnedRunPlain(s, x, y, ux, uy, coverage + i, row + i, count - i);
+}
+
+#pragma GCC pop_options
+
+bool hasAVX2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// Pixels x0 ... x0 + count - 1 of the row through their coverage; false,
+// with nothing drawn, when pixman could not place the row's first sample.
+bool turnedRun(const TurnedSource& s, const pixman_transform_t& t, int sourceX, int sourceY,
+               const unsigned char* coverage, std::uint32_t* row, int count) {
+    pixman_vector_t v = {{pixman_int_to_fixed(sourceX) + pixman_fixed_1 / 2,
+                          pixman_int_to_fixed(sourceY) + pixman_fixed_1 / 2, pixman_fixed_1}};
+    if (!pixman_transform_point_3d(&t, &v)) return false;
+#if defined(__x86_64__)
+    if (hasAVX2()) {
+        turnedRunEight(s, v.vector[0], v.vector[1], t.matrix[0][0], t.matrix[1][0], coverage, row, count);
+        return true;
+    }
+#endif
+    turnedRunPlain(s, v.vector[0], v.vector[1], t.matrix[0][0], t.matrix[1][0], coverage, row, count);
+    return true;
+}
+
 pixman_format_code_t pixmanFormat(cairo_format_t format) {
     return format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
 }
@@ -374,6 +545,8 @@ std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
     return box;
 }
 
+const cairo_user_data_key_t kCoverageBytes{};
+
 // The clip's coverage of every pixel (times 255), drawn by cairo through the
 // same clip (in device space), path and rules as the draw itself, on a
 // surface of the target's size and device offset.
@@ -381,7 +554,25 @@ cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, cair
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    // Zeros as cairo's own surface starts, cleared (and so faulted in) on the
+    // workers: cairo would fault a large one in page by page as it paints.
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    if (maskStride <= 0) return nullptr;
+    img::PixelBytes* bytes = nullptr;
+    try {
+        bytes = new img::PixelBytes(img::clearedBytes(static_cast<std::size_t>(maskStride) * height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory: cairo draws it
+    }
+    cairo_surface_t* mask =
+        cairo_image_surface_create_for_data(bytes->data(), CAIRO_FORMAT_A8, width, height, maskStride);
+    if (cairo_surface_set_user_data(mask, &kCoverageBytes, bytes, [](void* owned) {
+            delete static_cast<img::PixelBytes*>(owned);
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        delete bytes;
+        return nullptr;
+    }
     cairo_surface_set_device_offset(mask, offsetX, offsetY);
     cairo_t* m = cairo_create(mask);
     if (clip.x + offsetX != 0 || clip.y + offsetY != 0 || clip.width != width || clip.height != height) {
@@ -451,8 +642,12 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
     return sampling;
 }
 
-bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                       double alpha, const ResampleBands& bands) {
+namespace {
+
+// paintImageInBands, or with `clearRGBA` the turn onto a clear canvas, as
+// straight RGBA (see turnOntoClearInBands).
+bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA) {
     // A group's surface is offset by whole pixels from the canvas's.
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -516,13 +711,52 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
     cairo_surface_t* coverage = coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
-    cairo_surface_flush(target);
+    if (!clearRGBA) cairo_surface_flush(target);
     unsigned char* pixels = cairo_image_surface_get_data(target);
     unsigned char* covered = cairo_image_surface_get_data(coverage);
     const int stride = cairo_image_surface_get_stride(target),
               coverageStride = cairo_image_surface_get_stride(coverage);
     auto* sourcePixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source));
     const int sourceStride = cairo_image_surface_get_stride(source);
+    // A turn is sampled and laid here (see turnedRun), onto ARGB32 pixels.
+    const bool turned = !nearest && !shrinking && format == CAIRO_FORMAT_ARGB32 &&
+                        (sampling->transform.matrix[0][1] != 0 || sampling->transform.matrix[1][0] != 0);
+    const TurnedSource turnedSource{sourcePixels, sourceStride / 4, sourceWidth, sourceHeight};
+    if (clearRGBA) {
+        if (!turned || opacity != 255 || offsetX != 0 || offsetY != 0 || target != cairo_get_target(cr)) {
+            cairo_surface_destroy(coverage);
+            return false;
+        }
+        // Each row laid on a clear row of its own, then made straight as
+        // imageFromSurface makes the canvas's rows; rows and sides the draw
+        // does not reach stay transparent black.
+        std::atomic<bool> unplaced = false;
+        auto clearBand = [&](int first, int end) {
+            std::vector<std::uint32_t> laid(static_cast<std::size_t>(bounded.width));
+            for (int y = first; y < end; ++y) {
+                std::uint8_t* out = clearRGBA + static_cast<std::size_t>(y) * width * 4;
+                if (y < bounded.y || y >= bounded.y + bounded.height) {
+                    std::memset(out, 0, static_cast<std::size_t>(width) * 4);
+                    continue;
+                }
+                std::memset(out, 0, static_cast<std::size_t>(bounded.x) * 4);
+                std::fill(laid.begin(), laid.end(), 0u);
+                if (!turnedRun(turnedSource, sampling->transform, bounded.x + sampling->offsetX, y + sampling->offsetY,
+                               covered + static_cast<std::size_t>(y) * coverageStride + bounded.x, laid.data(),
+                               bounded.width))
+                    unplaced = true;
+                unpremultiplyRow(laid.data(), out + static_cast<std::size_t>(bounded.x) * 4, laid.size());
+                const int right = bounded.x + bounded.width;
+                std::memset(out + static_cast<std::size_t>(right) * 4, 0, static_cast<std::size_t>(width - right) * 4);
+            }
+        };
+        if (bands.rowsPerBand > 0)
+            for (int first = 0; first < height; first += bands.rowsPerBand)
+                clearBand(first, std::min(height, first + bands.rowsPerBand));
+        else inRowBands(0, height, width, clearBand);
+        cairo_surface_destroy(coverage);
+        return !unplaced;
+    }
     std::atomic<bool> failed = false;
     auto band = [&](int first, int end) {
         const int rows = end - first;
@@ -536,6 +770,21 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
                     row[x] = static_cast<unsigned char>(((t >> 8) + t) >> 8);
                 }
             }
+        }
+        const int left = bounded.x, right = bounded.x + bounded.width;
+        // A row whose first sample pixman cannot place is left to pixman
+        // (which then draws none of it), and so are the band's rows after it.
+        int from = 0;
+        if (turned) {
+            while (
+                from < rows &&
+                turnedRun(
+                    turnedSource, sampling->transform, left + sampling->offsetX, first + from + sampling->offsetY,
+                    maskRows + static_cast<std::size_t>(from) * coverageStride + left,
+                    reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(first + from) * stride) + left,
+                    right - left))
+                ++from;
+            if (from == rows) return;
         }
         pixman_image_t* src =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, sourceWidth, sourceHeight, sourcePixels, sourceStride);
@@ -556,8 +805,7 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
             pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
             // Fully covered runs go without the mask (the same bytes, sooner),
             // uncovered ones are left alone, the rest goes through the mask.
-            const int left = bounded.x, right = bounded.x + bounded.width;
-            for (int y = 0; y < rows; ++y) {
+            for (int y = from; y < rows; ++y) {
                 const unsigned char* row = maskRows + static_cast<std::size_t>(y) * coverageStride;
                 auto composite = [&](pixman_image_t* through, int x0, int x1) {
                     pixman_image_composite32(PIXMAN_OP_OVER, src, through, dst, x0 + sampling->offsetX,
@@ -599,6 +847,18 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
                                        bounded.height);
     if (failed) fnd::log("no memory for a band of a resampled picture");  // drawn again would draw twice
     return true;
+}
+
+}  // namespace
+
+bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                       double alpha, const ResampleBands& bands) {
+    return drawInBands(cr, source, patternMatrix, rect, alpha, bands, nullptr);
+}
+
+bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                          std::uint8_t* rgba, const ResampleBands& bands) {
+    return drawInBands(cr, source, patternMatrix, rect, 1.0, bands, rgba);
 }
 
 }  // namespace cg

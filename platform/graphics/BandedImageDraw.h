@@ -5,8 +5,10 @@
 // filter and edge mode cairo picks for the whole draw, and the clip's
 // coverage is made by cairo itself. Pixman steps each pixel's sample point
 // from that transform in exact integer arithmetic, so where a composite
-// starts does not change what a pixel samples.
+// starts does not change what a pixel samples. A turn onto ARGB32 pixels is
+// sampled and laid by our own rows instead, with pixman's integers.
 
+#include <cstdint>
 #include <optional>
 
 #include <cairo.h>
@@ -48,5 +50,15 @@ struct ResampleBands {
 // it. Within a group, the group's surface is drawn on.
 bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
                        double alpha, const ResampleBands& bands = {});
+
+// What paintImageInBands gives at full alpha on a canvas of transparent
+// black for a turned picture (not a stretch alone), as the straight RGBA
+// bytes imageFromSurface would make of that canvas: every row of `rgba` (the
+// target's width times 4 bytes a row) is written, and the target's own pixels
+// are never touched, so they need not be cleared or even faulted in. False
+// where paintImageInBands would not draw it (nothing is drawn then, though
+// `rgba` may be written), or for a target that is a group or offset.
+bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                          std::uint8_t* rgba, const ResampleBands& bands = {});
 
 }  // namespace cg

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,8 +60,8 @@ enum class Way { cairo, banded, none };
 
 // The same draw either through cairo, as Context draws a picture, or through
 // the banded path (or not at all), onto a canvas already holding noise.
-Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0, int height = 29) {
-    const int width = 37;
+Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPerBand = 0, int height = 29,
+           int width = 37) {
     const cairo_format_t format = c.opaqueCanvas ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     cg::Surface canvas(cairo_image_surface_create(format, width, height));
     {
@@ -177,6 +178,109 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesShrinksAlphaAndClips)
             }
         }
     }
+}
+
+// Turned draws are sampled and laid eight pixels at a time where the
+// processor allows: rows wide enough for many such runs, each edge of the
+// picture padded, coverage and alpha of every kind, on a canvas of noise.
+TEST(BandedImageDraw, TurnedRowsGiveCairosBytesAcrossWideRows) {
+    const std::vector<Case> cases = {
+        {"slight turn", 0.013, 1, 1, 8.3, 3.1},
+        {"turned, padded edges past the canvas", -0.42, 1.2, 1.1, -9.6, 40.2},
+        {"turned and shrunk a little", 0.9, 0.85, 0.8, 60.4, -8.7},
+        {"turned and stretched", 2.2, 1.7, 1.3, 150.5, 70.2},
+        {"turned, alpha", -1.3, 1, 1, 20.2, 95.5, 0.37},
+        {"turned, opaque picture", 0.61, 1, 1, 45.1, -2.6, 1, false},
+        {"turned into a group, clipped", 0.27, 1.1, 1.05, 30.7, 1.3, 0.8, true, false, true, 1, -0.3, 0.6, true},
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 97, 61, Way::cairo, 0, height, width);
+        for (int rows : {0, 5}) {
+            const Drawn banded = draw(c, 97, 61, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            int differing = 0, first = -1;
+            for (std::size_t i = 0; i < reference.pixels.size(); ++i)
+                if (reference.pixels[i] != banded.pixels[i] && differing++ == 0) first = int(i);
+            EXPECT_EQ(differing, 0) << c.name << ", " << rows << " rows a band; first at pixel " << first;
+        }
+        // The fixture is one where the draw matters.
+        EXPECT_NE(reference.pixels, draw(c, 97, 61, Way::none, 0, height, width).pixels) << c.name;
+    }
+}
+
+// A turn onto a clear canvas made straight as it is laid: the bytes cairo's
+// turn gives on a transparent canvas, made into an image; every row written,
+// and the canvas itself untouched (here it holds noise). Stretches, alpha and
+// groups are refused with nothing drawn.
+TEST(BandedImageDraw, TurnsOntoAClearCanvasGiveCairosBytesMadeStraight) {
+    struct Turn {
+        std::string name;
+        double angle, scaleX, scaleY, x, y;
+    };
+    const int width = 75, height = 58, sourceWidth = 49, sourceHeight = 31;
+    const cg::Surface source = noiseSurface(sourceWidth, sourceHeight, 3, true);
+    auto setUp = [&](cairo_t* cr, const Turn& t, Rect& rect, cairo_matrix_t& matrix) {
+        cairo_translate(cr, t.x, t.y);
+        cairo_rotate(cr, t.angle);
+        rect = Rect(-sourceWidth * t.scaleX / 2, -sourceHeight * t.scaleY / 2, sourceWidth * t.scaleX,
+                    sourceHeight * t.scaleY);
+        cairo_matrix_init_scale(&matrix, 1 / t.scaleX, 1 / t.scaleY);
+        cairo_matrix_translate(&matrix, -rect.x(), -rect.y());
+    };
+    for (const Turn& t :
+         {Turn{"slight", 0.02, 1, 1, 37.3, 29.1}, Turn{"steep, past the edges", 1.2, 1.3, 1.1, 30.6, 25.2},
+          Turn{"past a half turn", -2.7, 0.9, 0.85, 40.2, 31.7}}) {
+        cg::Surface canvas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        cairo_t* cr = cairo_create(canvas.get());
+        Rect rect;
+        cairo_matrix_t matrix;
+        setUp(cr, t, rect, matrix);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.get());
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        const img::Image reference = cg::imageFromSurface(canvas.get());
+        for (int rows : {0, 1, 6}) {
+            const cg::Surface target = noiseSurface(width, height, 9, true);
+            const cg::Surface untouched = noiseSurface(width, height, 9, true);
+            cairo_t* onto = cairo_create(target.get());
+            setUp(onto, t, rect, matrix);
+            std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4, 0x5a);
+            ASSERT_TRUE(cg::turnOntoClearInBands(onto, source.get(), matrix, rect, rgba.data(), {0, rows})) << t.name;
+            cairo_destroy(onto);
+            EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), reference.bitmap()->rgba.begin()))
+                << t.name << ", " << rows;
+            EXPECT_EQ(
+                std::memcmp(cairo_image_surface_get_data(target.get()), cairo_image_surface_get_data(untouched.get()),
+                            std::size_t(cairo_image_surface_get_stride(target.get())) * height),
+                0)
+                << t.name;
+        }
+    }
+    // A stretch alone, and a group's surface, are not turns onto a clear canvas.
+    const cg::Surface target = noiseSurface(width, height, 9, true);
+    cairo_t* cr = cairo_create(target.get());
+    Rect rect;
+    cairo_matrix_t matrix;
+    setUp(cr, {"stretch", 0, 1.4, 1.3, 37, 29}, rect, matrix);
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    EXPECT_FALSE(cg::turnOntoClearInBands(cr, source.get(), matrix, rect, rgba.data(), {0, 3}));
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, 10, 10, 40, 30);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    setUp(cr, {"in a group", 0.3, 1, 1, 37, 29}, rect, matrix);
+    EXPECT_FALSE(cg::turnOntoClearInBands(cr, source.get(), matrix, rect, rgba.data(), {0, 3}));
+    cairo_pattern_destroy(cairo_pop_group(cr));
+    cairo_destroy(cr);
 }
 
 // A picture a pixel or so longer or shorter than its rect at a whole-pixel

@@ -5,6 +5,8 @@
 
 #include "capture/ImageHelpers.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/CanvasCompositor.h"
+#include "platform/graphics/Context.h"
 #include "tests/image/ImageFixtures.h"
 
 using img::Image;
@@ -45,6 +47,35 @@ Grid blockLabels(const Image& image, int columns, int rows) {
             grid[r][c] = imgtest::labelOf(image.pixel((2 * c + 1) * image.pixelWidth() / (2 * columns),
                                                       (2 * r + 1) * image.pixelHeight() / (2 * rows)));
     return grid;
+}
+
+// Grain in every component, a thin bright line every third row, and a clear,
+// a translucent and four opaque pixels in every six of a row.
+Image detailedImage(int w, int h, double scale, Orientation o) {
+    img::PixelBytes rgba;
+    std::uint32_t k = 987654321;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            k = k * 1664525u + 1013904223u;
+            const auto noise = std::uint8_t(k >> 24);
+            const std::uint8_t alpha = x % 6 == 0 ? 0 : x % 6 == 1 ? std::uint8_t(k >> 16) : 255;
+            rgba.insert(rgba.end(), {y % 3 == 1 ? std::uint8_t(255) : noise, noise, std::uint8_t(k >> 8), alpha});
+        }
+    return Image::fromRGBA(w, h, std::move(rgba), scale, o);
+}
+
+// A turn as a canvas draws it: the picture's rect turned about the centre of
+// a transparent canvas of the floored bounding box, through the context.
+Image turnedOnCanvas(const Image& image, double radians) {
+    const img::Size size = image.size();
+    const cg::Rect box = cg::AffineTransform::rotation(radians).apply(cg::Rect(0, 0, size.width, size.height));
+    const cg::Size canvas{std::floor(box.width()), std::floor(box.height())};
+    std::optional<cg::CanvasCompositor> c = cg::CanvasCompositor::create(canvas, 1.0, false, std::nullopt);
+    if (!c) return Image();
+    c->context().translate(canvas.width * 0.5, canvas.height * 0.5);
+    c->context().rotate(radians);
+    c->context().drawImage(image, cg::Rect(-size.width * 0.5, -size.height * 0.5, size.width, size.height));
+    return c->makeImage();
 }
 
 }  // namespace
@@ -140,6 +171,38 @@ TEST(RotatedImage, OtherAnglesTakeTheFlooredBoundingBox) {
     EXPECT_EQ(pixelSize(*turned), (std::pair{111, 91}));
     EXPECT_EQ(turned->pixel(55, 45), (img::Pixel{255, 0, 0, 255}));  // centre covered
     EXPECT_EQ(turned->pixel(0, 0).a, 0);                             // corners transparent
+}
+
+// A turn of a large picture is laid and made straight row by row, never on a
+// canvas of its own: the bytes are the canvas's, whatever the angle, scale or
+// orientation, and so are those of a picture too small for that.
+TEST(RotatedImage, TurnsGiveTheBytesOfTheTurnDrawnOnACanvas) {
+    struct Case {
+        const char* name;
+        float angle;
+        int w, h;
+        double scale;
+        Orientation orientation;
+    };
+    const Case cases[] = {
+        {"slight turn", 0.013f, 640, 480, 1, Orientation::Up},
+        {"negative turn", -0.41f, 640, 480, 1, Orientation::Up},
+        {"past a quarter turn", 1.93f, 480, 640, 1, Orientation::Up},
+        {"past a half turn", -2.8f, 640, 480, 1, Orientation::Up},
+        {"scale two", 0.3f, 1100, 900, 2, Orientation::Up},
+        {"turned by its tag", 0.7f, 640, 480, 1, Orientation::Right},
+        {"mirrored by its tag", -0.22f, 640, 480, 1, Orientation::DownMirrored},
+        {"too small to lay in bands", 0.5f, 40, 30, 1, Orientation::Up},
+    };
+    for (const Case& c : cases) {
+        const Image picture = detailedImage(c.w, c.h, c.scale, c.orientation);
+        const auto turned = capture::rotatedImage(picture, c.angle);
+        const Image reference = turnedOnCanvas(picture, c.angle);
+        ASSERT_TRUE(turned && reference.hasBitmap()) << c.name;
+        ASSERT_EQ(pixelSize(*turned), pixelSize(reference)) << c.name;
+        EXPECT_EQ(turned->scale(), 1.0) << c.name;
+        EXPECT_TRUE(turned->bitmap()->rgba == reference.bitmap()->rgba) << c.name;
+    }
 }
 
 TEST(CroppedImage, CutsTheStoredBitmapInPixelsAndKeepsScaleAndOrientation) {

@@ -694,12 +694,17 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     const std::array<FixedPoint, 4> corners = pathCorners(cr, rect, offsetX, offsetY);
     if (!intersect(bounded, clipPixels) || !intersect(bounded, roundedOut(cornerBox(corners)))) return false;
     bounded = trimmedToPath(corners, bounded);
-    if (bounded.width <= 0 || bounded.height <= 0 ||
-        double(bounded.width) * bounded.height < double(bands.minimumPixels))
-        return false;
+    if (bounded.width <= 0 || bounded.height <= 0) return false;
     const cairo_rectangle_int_t sample = sampledArea(m, bounded, shrinking, nearest);
     const int sourceWidth = cairo_image_surface_get_width(source),
               sourceHeight = cairo_image_surface_get_height(source);
+    // A shrink reads many source pixels for each it writes: its work, and so
+    // its bands, go by the pixels it samples (12 MP shrunk to a thumbnail is
+    // no small draw).
+    cairo_rectangle_int_t read = {0, 0, sourceWidth, sourceHeight};
+    const double sampled = shrinking && intersect(read, sample) ? double(read.width) * read.height : 0.0;
+    const double work = std::max(double(bounded.width) * bounded.height, sampled);
+    if (work < double(bands.minimumPixels)) return false;
     // cairo paints a sample of one pixel as a colour (edges stay padded
     // otherwise, though it reckons whether the samples stay inside).
     if (sample.width == 1 && sample.height == 1) return false;
@@ -841,7 +846,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     if (bands.rowsPerBand > 0)
         for (int first = top; first < bottom; first += bands.rowsPerBand)
             band(first, std::min(bottom, first + bands.rowsPerBand));
-    else inRowBands(top, bottom, bounded.width, band);
+    else inRowBands(top, bottom, int(std::min(work / bounded.height, double(INT_MAX))), band);
     cairo_surface_destroy(coverage);
     cairo_surface_mark_dirty_rectangle(target, bounded.x - int(offsetX), bounded.y - int(offsetY), bounded.width,
                                        bounded.height);

@@ -56,7 +56,9 @@ struct Drawn {
     bool banded = true;
 };
 
-enum class Way { cairo, banded, none };
+// `banded` with the bands given; `bandedAsDrawn` with the thresholds and
+// bands a canvas uses.
+enum class Way { cairo, banded, bandedAsDrawn, none };
 
 // The same draw either through cairo, as Context draws a picture, or through
 // the banded path (or not at all), onto a canvas already holding noise.
@@ -100,6 +102,8 @@ Drawn draw(const Case& c, int sourceWidth, int sourceHeight, Way way, int rowsPe
     }
     if (way == Way::banded) {
         drawn.banded = cg::paintImageInBands(cr, source.get(), matrix, rect, c.alpha, {0, rowsPerBand});
+    } else if (way == Way::bandedAsDrawn) {
+        drawn.banded = cg::paintImageInBands(cr, source.get(), matrix, rect, c.alpha);
     } else if (way == Way::cairo) {
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.get());
         cairo_pattern_set_matrix(pattern, &matrix);
@@ -178,6 +182,18 @@ TEST(BandedImageDraw, BandsGiveCairosBytesForTurnsStretchesShrinksAlphaAndClips)
             }
         }
     }
+}
+
+// A large picture shrunk to a thumbnail writes few pixels but reads many:
+// it is banded by what it samples, as a canvas draws it, with cairo's bytes;
+// a small picture shrunk as much is left to cairo.
+TEST(BandedImageDraw, ShrinksToAFewPixelsAreBandedByThePixelsTheySample) {
+    const Case thumbnail{"thumbnail", 0, 0.05, 0.06, 1.3, 0.4};
+    const Drawn reference = draw(thumbnail, 640, 420, Way::cairo);
+    const Drawn banded = draw(thumbnail, 640, 420, Way::bandedAsDrawn);
+    EXPECT_TRUE(banded.banded);
+    EXPECT_EQ(reference.pixels, banded.pixels);
+    EXPECT_FALSE(draw(thumbnail, 64, 42, Way::bandedAsDrawn).banded);
 }
 
 // Turned draws are sampled and laid eight pixels at a time where the

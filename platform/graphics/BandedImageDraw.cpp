@@ -18,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
+#include "platform/graphics/Processor.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
 
@@ -492,13 +493,6 @@ void turnedRunEight(const TurnedSource& s, std::int32_t x, std::int32_t y, std::
 
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 // Pixels x0 ... x0 + count - 1 of the row through their coverage; false,

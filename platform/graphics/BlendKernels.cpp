@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/graphics/PixelMath.h"
+#include "platform/graphics/Processor.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/SchedulingPolicy.h"
 
@@ -636,11 +637,6 @@ std::size_t translucentEights(const std::uint32_t* src, std::uint32_t* dst, std:
 
 #pragma GCC pop_options
 
-bool processorHasAVX2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 // eight::opaqueEights of the mode.
 std::size_t opaqueEights(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, std::size_t count,
                          std::uint32_t canvasAlpha, float t) {
@@ -727,7 +723,7 @@ void separableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* dst, 
         return l.mixed(b);
     };
 #ifdef CG_BLEND_AVX2
-    static const bool eights = processorHasAVX2();
+    const bool eights = hasAVX2();
 #endif
     if (!mixed) {
         std::size_t done = 0;
@@ -857,7 +853,7 @@ void nonSeparableRow(BlendMode mode, const std::uint32_t* src, std::uint32_t* ds
     };
     std::size_t i = 0;
 #ifdef CG_BLEND_AVX2
-    static const bool eights = processorHasAVX2();
+    const bool eights = hasAVX2();
     if (eights) {
         // Opaque eights in lanes, then an eight with a translucent or clear pixel.
         while (i + 8 <= count) {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/PixelMath.h"
+#include "platform/graphics/Processor.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
 
@@ -275,21 +276,6 @@ std::size_t unpremultiplySixteen(const std::uint32_t* argb, std::uint8_t* rgba, 
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 
-bool hasAVX2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-bool hasAVX512BW() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return has;
-}
 #endif
 
 }  // namespace

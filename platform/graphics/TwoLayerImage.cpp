@@ -12,6 +12,7 @@
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/PixelMath.h"
+#include "platform/graphics/Processor.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
 
@@ -69,8 +70,7 @@ void overThroughMask(const std::uint32_t* source, std::uint32_t* canvas, std::si
     using pixel::multiply255;
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool eights = __builtin_cpu_supports("avx2");
-    if (eights) i = overThroughMaskEight(source, canvas, count, mask);
+    if (hasAVX2()) i = overThroughMaskEight(source, canvas, count, mask);
 #endif
     for (; i < count; ++i) {
         const std::uint32_t s = source[i];

@@ -14,6 +14,7 @@
 #include "platform/coreimage/filters/designed/Families.h"
 #include "platform/coreimage/filters/designed/Luma.h"
 #include "platform/coreimage/filters/designed/Pattern.h"
+#include "platform/image/PixelBuffers.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -85,7 +86,9 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
     // Two buffers, as images for the tiles to be computed straight into them:
     // a group's tiles go into one while the group before is summed from the other.
-    std::vector<float> rows[2];
+    // Not cleared: the tiles write every row that is summed, and their pages
+    // are faulted in by the workers that write them, not by this thread.
+    std::vector<float, img::UnclearedAllocator<float>> rows[2];
     VipsImage* buffers[2] = {nullptr, nullptr};
     for (int b = 0; b < 2; ++b) {
         rows[b].resize(rowFloats * static_cast<std::size_t>(groupRows));

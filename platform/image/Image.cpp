@@ -6,6 +6,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/image/PixelBuffers.h"
+#include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace img {
 
@@ -102,7 +104,7 @@ Image Image::upright() const {
     const std::uint8_t* src = bitmap_->rgba.data();
     std::uint8_t* dst = out.rgba.data();
     constexpr int tile = 64;  // both sides of the transpose stay in cache
-    for (int ty = 0; ty < dh; ty += tile) {
+    auto tileRow = [&](int ty) {
         const int yEnd = std::min(dh, ty + tile);
         for (int tx = 0; tx < dw; tx += tile) {
             const int xEnd = std::min(dw, tx + tile);
@@ -112,7 +114,13 @@ Image Image::upright() const {
                 for (int X = tx; X < xEnd; ++X, p += stepX, row += 4) std::memcpy(row, src + p * 4, 4);
             }
         }
-    }
+    };
+    // A photo's turn is a pass over 48 MB: its rows of tiles on the workers.
+    const int tileRows = (dh + tile - 1) / tile;
+    if (static_cast<long>(dw) * dh >= 2 * policy::kPixelsWorthAThread)
+        inParallel(tileRows, [&](int k, int) { tileRow(k * tile); });
+    else
+        for (int k = 0; k < tileRows; ++k) tileRow(k * tile);
     return Image(std::make_shared<Bitmap>(std::move(out)), scale_, Orientation::Up);
 }
 

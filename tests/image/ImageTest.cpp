@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/Log.h"
 #include "platform/image/Image.h"
 #include "tests/image/ImageFixtures.h"
@@ -32,6 +34,32 @@ TEST(Image, UprightTransposesPixelsExactlyForEveryOrientation) {
         EXPECT_EQ(imgtest::labels(upright), displayed);
         // The exact colours survive (no resampling).
         EXPECT_EQ(upright.pixel(0, 0), imgtest::labelPixel(displayed[0][0]));
+    }
+}
+
+// A picture large enough to be turned on the workers, of a width and height
+// that are no multiple of the copy's tiles: every pixel lands where the
+// displayed-to-stored map of its centre says, for every orientation.
+TEST(Image, UprightOfALargePictureMovesEveryPixelWhereTheMapSays) {
+    img::ensureVips();
+    constexpr int w = 517, h = 389;
+    img::PixelBytes rgba(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint8_t(i * 2654435761u >> 13);
+    const Image stored = Image::fromRGBA(w, h, std::move(rgba));
+    for (int exif = 1; exif <= 8; ++exif) {
+        const Orientation orientation = img::orientationFromExif(exif);
+        SCOPED_TRACE(exif);
+        const Image upright = stored.withOrientation(orientation).upright();
+        const img::OrientationMap m = img::displayedToStored(orientation, w, h);
+        ASSERT_EQ(upright.pixelWidth() * upright.pixelHeight(), w * h);
+        int wrong = 0;
+        for (int Y = 0; Y < upright.pixelHeight(); ++Y)
+            for (int X = 0; X < upright.pixelWidth(); ++X) {
+                const int x = int(std::floor(m.a * (X + 0.5) + m.c * (Y + 0.5) + m.tx));
+                const int y = int(std::floor(m.b * (X + 0.5) + m.d * (Y + 0.5) + m.ty));
+                wrong += !(upright.pixel(X, Y) == stored.pixel(x, y));
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,6 +16,7 @@
 #include "platform/coreimage/EightPixels.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
+#include "platform/image/Workers.h"
 
 namespace treatments {
 
@@ -182,32 +184,44 @@ std::vector<double> dominantHues(const img::Image& image, int n) {
 }
 
 ci::Filter makeHueKeyColorCube(double lo, double hi) {
-    // The hue of every entry, the same for every key: worked out once.
+    constexpr std::size_t kPlane = static_cast<std::size_t>(kCubeSide) * kCubeSide;
+    // The hue of every entry, the same for every key: worked out once, a
+    // plane a task.
     static const std::vector<double> hues = [] {
-        std::vector<double> t;
-        t.reserve(static_cast<std::size_t>(kCubeSide) * kCubeSide * kCubeSide);
-        constexpr double top = kCubeSide - 1;
-        for (int b = 0; b < kCubeSide; ++b)
+        std::vector<double> t(kPlane * kCubeSide);
+        img::inParallel(kCubeSide, [&](int b, int) {
+            constexpr double top = kCubeSide - 1;
+            double* hue = t.data() + static_cast<std::size_t>(b) * kPlane;
             for (int g = 0; g < kCubeSide; ++g)
-                for (int r = 0; r < kCubeSide; ++r) t.push_back(hueOf(r / top, g / top, b / top));
+                for (int r = 0; r < kCubeSide; ++r) *hue++ = hueOf(r / top, g / top, b / top);
+        });
         return t;
     }();
-    std::vector<float> table;
-    table.reserve(hues.size() * 4);
-    constexpr double top = kCubeSide - 1;
-    std::size_t entry = 0;
-    for (int b = 0; b < kCubeSide; ++b)
+    // A component of a kept entry: its index over the top one (times 1).
+    static const std::array<float, kCubeSide> levels = [] {
+        std::array<float, kCubeSide> t{};
+        constexpr double top = kCubeSide - 1;
+        for (int i = 0; i < kCubeSide; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i / top);
+        return t;
+    }();
+    // Keyed entries are all zero bits (each component times +0), as the bytes
+    // start; the kept ones are written a plane a task on the workers, while
+    // the calling thread would otherwise keep them waiting for the render.
+    std::vector<std::uint8_t> bytes(kPlane * kCubeSide * 4 * sizeof(float));
+    img::inParallel(kCubeSide, [&](int b, int) {
+        std::size_t entry = static_cast<std::size_t>(b) * kPlane;
+        std::uint8_t* out = bytes.data() + entry * 4 * sizeof(float);
         for (int g = 0; g < kCubeSide; ++g)
-            for (int r = 0; r < kCubeSide; ++r) {
-                const double hue = hues[entry++];
-                const double a = (lo <= hue && hue <= hi) ? 0.0 : 1.0;
-                table.push_back(static_cast<float>(r / top * a));
-                table.push_back(static_cast<float>(g / top * a));
-                table.push_back(static_cast<float>(b / top * a));
-                table.push_back(static_cast<float>(a));
+            for (int r = 0; r < kCubeSide; ++r, ++entry, out += 4 * sizeof(float)) {
+                const double hue = hues[entry];
+                if (lo <= hue && hue <= hi) continue;
+                const float kept[4] = {levels[static_cast<std::size_t>(r)], levels[static_cast<std::size_t>(g)],
+                                       levels[static_cast<std::size_t>(b)], 1.0f};
+                std::memcpy(out, kept, sizeof kept);
             }
+    });
     return ci::Filter::named("CIColorCube",
-                             {{"inputCubeDimension", kCubeSide}, {"inputCubeData", ci::Data::fromFloats(table)}});
+                             {{"inputCubeDimension", kCubeSide}, {"inputCubeData", ci::Data(std::move(bytes))}});
 }
 
 std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance, double radius) {

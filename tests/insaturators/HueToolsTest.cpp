@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -130,6 +131,34 @@ TEST(HueTools, HueKeyCubeLayout) {
     const CubeEntry red = entryOf(*makeHueKeyColorCube(0.5, 0.7).value("inputCubeData").data(), 63, 0, 0);
     EXPECT_EQ(red.r, 1.0f);
     EXPECT_EQ(red.a, 1.0f);
+}
+
+TEST(HueTools, HueKeyCubeHoldsEveryEntryOfThePlainFormula) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double lo, hi;
+    };
+    const std::vector<Case> cases = {
+        {"a narrow red range", -0.04, 0.04}, {"greens", 0.3, 0.36}, {"nothing (lo above hi)", 0.6, 0.5},
+        {"the greys alone", 0.0, 0.0},       {"every hue", -1, 2},  {"no range (NaN)", nan, 0.5},
+    };
+    for (const Case& c : cases) {
+        // Each entry worked out on its own: the colour of its indexes, or
+        // transparent black for a hue in the range, in single precision.
+        std::vector<float> expected;
+        for (int b = 0; b < 64; ++b)
+            for (int g = 0; g < 64; ++g)
+                for (int r = 0; r < 64; ++r) {
+                    const double hue = hueOf(r / 63.0, g / 63.0, b / 63.0);
+                    const double a = (c.lo <= hue && hue <= c.hi) ? 0.0 : 1.0;
+                    expected.insert(expected.end(), {static_cast<float>(r / 63.0 * a), static_cast<float>(g / 63.0 * a),
+                                                     static_cast<float>(b / 63.0 * a), static_cast<float>(a)});
+                }
+        const ci::Data data = *makeHueKeyColorCube(c.lo, c.hi).value("inputCubeData").data();
+        ASSERT_EQ(data.size(), expected.size() * sizeof(float)) << c.what;
+        EXPECT_EQ(std::memcmp(data.bytes().data(), expected.data(), data.size()), 0) << c.what;
+    }
 }
 
 TEST(HueTools, HueKeyCubeMakesTheRangeTransparentInAPicture) {

@@ -257,3 +257,29 @@ TEST(HueTools, HueMaskRowsOfEveryFormKeepTheSamePixels) {
         }
     }
 }
+
+TEST(HueTools, HueMaskRowsOfEveryFormPremultiplyEveryComponentAndAlpha) {
+    // Every component value under every alpha, each in turn the largest,
+    // kept whatever its hue: the mask writes the premultiplied colour.
+    std::vector<std::uint8_t> in;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const auto v = static_cast<std::uint8_t>(c), w = static_cast<std::uint8_t>(255 - c);
+            const auto alpha = static_cast<std::uint8_t>(a);
+            switch (c % 3) {
+            case 0: in.insert(in.end(), {v, w, static_cast<std::uint8_t>(c / 2), alpha}); break;
+            case 1: in.insert(in.end(), {w, v, static_cast<std::uint8_t>(c / 3), alpha}); break;
+            default: in.insert(in.end(), {static_cast<std::uint8_t>(c / 4), w, v, alpha}); break;
+            }
+        }
+    const std::size_t pixels = in.size() / 4;
+    std::vector<std::uint8_t> expected(in.size());
+    for (std::size_t i = 0; i < in.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            expected[i + k] = k == 3 ? 255 : static_cast<std::uint8_t>((in[i + k] * in[i + 3] + 127) / 255);
+    for (const auto& form : treatments::detail::hueMaskRows()) {
+        std::vector<std::uint8_t> out(in.size(), 0);
+        form.run(in.data(), out.data(), pixels, 0.5, 1.0);
+        EXPECT_TRUE(out == expected) << form.name;
+    }
+}

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,6 +16,7 @@
 #include "platform/coreimage/EightPixels.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
+#include "platform/image/Workers.h"
 
 namespace treatments {
 
@@ -106,6 +108,72 @@ void maskRowFour(const std::uint8_t* p, std::uint8_t* q, std::size_t pixels, dou
 }
 
 #pragma GCC pop_options
+
+// Eight pixels at once in AVX-512 doubles, the bytes premultiplied in the
+// lanes too: (c a + 127) / 255 is exact as (x 32897) >> 23 for every x up to
+// 255 x 255 + 127, and a premultiplied byte over 255 in doubles is the
+// table's value. The hue is huesOfFour's, case by case in the same order.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq")
+// The intrinsics' headers leave lanes undefined on purpose, which these warn of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+inline __m512d huesOfEight(__m512d r, __m512d g, __m512d b) {
+    const __m512d high = _mm512_max_pd(_mm512_max_pd(r, g), b), low = _mm512_min_pd(_mm512_min_pd(r, g), b);
+    const __m512d d = _mm512_sub_pd(high, low);
+    const __mmask8 shown = _mm512_cmp_pd_mask(d, _mm512_setzero_pd(), _CMP_GT_OQ);
+    const __mmask8 isRed = _mm512_cmp_pd_mask(high, r, _CMP_EQ_OQ);
+    const __mmask8 isGreen = static_cast<__mmask8>(~isRed & _mm512_cmp_pd_mask(high, g, _CMP_EQ_OQ));
+    const __m512d numerator = _mm512_mask_blend_pd(
+        isRed, _mm512_mask_blend_pd(isGreen, _mm512_sub_pd(r, g), _mm512_sub_pd(b, r)), _mm512_sub_pd(g, b));
+    const __m512d q = _mm512_div_pd(numerator, d);
+    const __m512d fromRed = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(q, _mm512_setzero_pd(), _CMP_LT_OQ), q,
+                                                 _mm512_add_pd(q, _mm512_set1_pd(6)));
+    const __m512d offset = _mm512_mask_blend_pd(isGreen, _mm512_set1_pd(4), _mm512_set1_pd(2));
+    __m512d h = _mm512_mask_blend_pd(isRed, _mm512_add_pd(offset, q), fromRed);
+    h = _mm512_div_pd(h, _mm512_set1_pd(6));
+    h = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(h, _mm512_set1_pd(1), _CMP_GE_OQ), h,
+                             _mm512_sub_pd(h, _mm512_set1_pd(1)));
+    return _mm512_maskz_mov_pd(shown, h);
+}
+
+void maskRowEight(const std::uint8_t* p, std::uint8_t* q, std::size_t pixels, double target, double tolerance) {
+    const __m512d towards = _mm512_set1_pd(target), within = _mm512_set1_pd(tolerance);
+    const __m512d byteMax = _mm512_set1_pd(255);
+    const __m256i bytes = _mm256_set1_epi32(0xff), rounding = _mm256_set1_epi32(127);
+    const __m256i byFifths = _mm256_set1_epi32(32897), opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8, p += 32, q += 32) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i a = _mm256_srli_epi32(px, 24);
+        auto premultiplied = [&](int shift) {
+            const __m256i c = _mm256_and_si256(_mm256_srli_epi32(px, shift), bytes);
+            const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, a), rounding);
+            return _mm256_srli_epi32(_mm256_mullo_epi32(x, byFifths), 23);
+        };
+        const __m256i r = premultiplied(0), g = premultiplied(8), b = premultiplied(16);
+        const __m512d h = huesOfEight(_mm512_div_pd(_mm512_cvtepi32_pd(r), byteMax),
+                                      _mm512_div_pd(_mm512_cvtepi32_pd(g), byteMax),
+                                      _mm512_div_pd(_mm512_cvtepi32_pd(b), byteMax));
+        const __m512d apart = _mm512_abs_pd(_mm512_sub_pd(h, towards));
+        const __mmask8 kept = _mm512_cmp_pd_mask(apart, within, _CMP_LE_OQ);
+        const __m256i made = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                                             _mm256_or_si256(_mm256_slli_epi32(b, 16), opaque));
+        _mm256_mask_storeu_epi32(q, kept, made);
+    }
+    maskRowPlain(p, q, pixels - i, target, tolerance);
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+bool processorHasAVX512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+}
 #endif
 
 }  // namespace
@@ -117,6 +185,7 @@ const std::vector<HueMaskRow>& hueMaskRows() {
         std::vector<HueMaskRow> f{{"plain", maskRowPlain}};
 #ifdef TREATMENTS_HUE_AVX2
         if (ci::lanes::processorHasAVX2()) f.push_back({"AVX2", maskRowFour});
+        if (ci::lanes::processorHasAVX2() && processorHasAVX512()) f.push_back({"AVX-512", maskRowEight});
 #endif
         return f;
     }();
@@ -182,32 +251,44 @@ std::vector<double> dominantHues(const img::Image& image, int n) {
 }
 
 ci::Filter makeHueKeyColorCube(double lo, double hi) {
-    // The hue of every entry, the same for every key: worked out once.
+    constexpr std::size_t kPlane = static_cast<std::size_t>(kCubeSide) * kCubeSide;
+    // The hue of every entry, the same for every key: worked out once, a
+    // plane a task.
     static const std::vector<double> hues = [] {
-        std::vector<double> t;
-        t.reserve(static_cast<std::size_t>(kCubeSide) * kCubeSide * kCubeSide);
-        constexpr double top = kCubeSide - 1;
-        for (int b = 0; b < kCubeSide; ++b)
+        std::vector<double> t(kPlane * kCubeSide);
+        img::inParallel(kCubeSide, [&](int b, int) {
+            constexpr double top = kCubeSide - 1;
+            double* hue = t.data() + static_cast<std::size_t>(b) * kPlane;
             for (int g = 0; g < kCubeSide; ++g)
-                for (int r = 0; r < kCubeSide; ++r) t.push_back(hueOf(r / top, g / top, b / top));
+                for (int r = 0; r < kCubeSide; ++r) *hue++ = hueOf(r / top, g / top, b / top);
+        });
         return t;
     }();
-    std::vector<float> table;
-    table.reserve(hues.size() * 4);
-    constexpr double top = kCubeSide - 1;
-    std::size_t entry = 0;
-    for (int b = 0; b < kCubeSide; ++b)
+    // A component of a kept entry: its index over the top one (times 1).
+    static const std::array<float, kCubeSide> levels = [] {
+        std::array<float, kCubeSide> t{};
+        constexpr double top = kCubeSide - 1;
+        for (int i = 0; i < kCubeSide; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i / top);
+        return t;
+    }();
+    // Keyed entries are all zero bits (each component times +0), as the bytes
+    // start; the kept ones are written a plane a task on the workers, while
+    // the calling thread would otherwise keep them waiting for the render.
+    std::vector<std::uint8_t> bytes(kPlane * kCubeSide * 4 * sizeof(float));
+    img::inParallel(kCubeSide, [&](int b, int) {
+        std::size_t entry = static_cast<std::size_t>(b) * kPlane;
+        std::uint8_t* out = bytes.data() + entry * 4 * sizeof(float);
         for (int g = 0; g < kCubeSide; ++g)
-            for (int r = 0; r < kCubeSide; ++r) {
-                const double hue = hues[entry++];
-                const double a = (lo <= hue && hue <= hi) ? 0.0 : 1.0;
-                table.push_back(static_cast<float>(r / top * a));
-                table.push_back(static_cast<float>(g / top * a));
-                table.push_back(static_cast<float>(b / top * a));
-                table.push_back(static_cast<float>(a));
+            for (int r = 0; r < kCubeSide; ++r, ++entry, out += 4 * sizeof(float)) {
+                const double hue = hues[entry];
+                if (lo <= hue && hue <= hi) continue;
+                const float kept[4] = {levels[static_cast<std::size_t>(r)], levels[static_cast<std::size_t>(g)],
+                                       levels[static_cast<std::size_t>(b)], 1.0f};
+                std::memcpy(out, kept, sizeof kept);
             }
+    });
     return ci::Filter::named("CIColorCube",
-                             {{"inputCubeDimension", kCubeSide}, {"inputCubeData", ci::Data::fromFloats(table)}});
+                             {{"inputCubeDimension", kCubeSide}, {"inputCubeData", ci::Data(std::move(bytes))}});
 }
 
 std::optional<img::Image> hueMaskAfterBlur(const img::Image& image, double targetHue, double tolerance, double radius) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -132,6 +133,34 @@ TEST(HueTools, HueKeyCubeLayout) {
     EXPECT_EQ(red.a, 1.0f);
 }
 
+TEST(HueTools, HueKeyCubeHoldsEveryEntryOfThePlainFormula) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double lo, hi;
+    };
+    const std::vector<Case> cases = {
+        {"a narrow red range", -0.04, 0.04}, {"greens", 0.3, 0.36}, {"nothing (lo above hi)", 0.6, 0.5},
+        {"the greys alone", 0.0, 0.0},       {"every hue", -1, 2},  {"no range (NaN)", nan, 0.5},
+    };
+    for (const Case& c : cases) {
+        // Each entry worked out on its own: the colour of its indexes, or
+        // transparent black for a hue in the range, in single precision.
+        std::vector<float> expected;
+        for (int b = 0; b < 64; ++b)
+            for (int g = 0; g < 64; ++g)
+                for (int r = 0; r < 64; ++r) {
+                    const double hue = hueOf(r / 63.0, g / 63.0, b / 63.0);
+                    const double a = (c.lo <= hue && hue <= c.hi) ? 0.0 : 1.0;
+                    expected.insert(expected.end(), {static_cast<float>(r / 63.0 * a), static_cast<float>(g / 63.0 * a),
+                                                     static_cast<float>(b / 63.0 * a), static_cast<float>(a)});
+                }
+        const ci::Data data = *makeHueKeyColorCube(c.lo, c.hi).value("inputCubeData").data();
+        ASSERT_EQ(data.size(), expected.size() * sizeof(float)) << c.what;
+        EXPECT_EQ(std::memcmp(data.bytes().data(), expected.data(), data.size()), 0) << c.what;
+    }
+}
+
 TEST(HueTools, HueKeyCubeMakesTheRangeTransparentInAPicture) {
     // Colours on the cube's lattice (or between entries of one side of the
     // range), so that its interpolation mixes no keyed with unkeyed entries.
@@ -226,5 +255,31 @@ TEST(HueTools, HueMaskRowsOfEveryFormKeepTheSamePixels) {
                     << form.name << " target " << target << " tolerance " << tolerance << " count " << count;
             }
         }
+    }
+}
+
+TEST(HueTools, HueMaskRowsOfEveryFormPremultiplyEveryComponentAndAlpha) {
+    // Every component value under every alpha, each in turn the largest,
+    // kept whatever its hue: the mask writes the premultiplied colour.
+    std::vector<std::uint8_t> in;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const auto v = static_cast<std::uint8_t>(c), w = static_cast<std::uint8_t>(255 - c);
+            const auto alpha = static_cast<std::uint8_t>(a);
+            switch (c % 3) {
+            case 0: in.insert(in.end(), {v, w, static_cast<std::uint8_t>(c / 2), alpha}); break;
+            case 1: in.insert(in.end(), {w, v, static_cast<std::uint8_t>(c / 3), alpha}); break;
+            default: in.insert(in.end(), {static_cast<std::uint8_t>(c / 4), w, v, alpha}); break;
+            }
+        }
+    const std::size_t pixels = in.size() / 4;
+    std::vector<std::uint8_t> expected(in.size());
+    for (std::size_t i = 0; i < in.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            expected[i + k] = k == 3 ? 255 : static_cast<std::uint8_t>((in[i + k] * in[i + 3] + 127) / 255);
+    for (const auto& form : treatments::detail::hueMaskRows()) {
+        std::vector<std::uint8_t> out(in.size(), 0);
+        form.run(in.data(), out.data(), pixels, 0.5, 1.0);
+        EXPECT_TRUE(out == expected) << form.name;
     }
 }

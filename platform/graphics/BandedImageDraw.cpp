@@ -512,6 +512,24 @@ bool turnedRun(const TurnedSource& s, const pixman_transform_t& t, int sourceX, 
     return true;
 }
 
+// The end of the run of bytes equal to row[x] that starts at x (at most
+// `right`): sixteen bytes compared at a time, as a mask row is mostly long
+// runs of full or no coverage.
+int runEnd(const unsigned char* row, int x, int right) {
+    const unsigned char value = row[x];
+    int end = x + 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    for (; end + 16 <= right; end += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
+        const unsigned differing = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & 0xffffu;
+        if (differing != 0) return end + __builtin_ctz(differing);
+    }
+#endif
+    while (end < right && row[end] == value) ++end;
+    return end;
+}
+
 pixman_format_code_t pixmanFormat(cairo_format_t format) {
     return format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
 }
@@ -818,8 +836,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
                     pendingCovers = false;
                 };
                 for (int x = left; x < right;) {
-                    int end = x + 1;
-                    while (end < right && row[end] == row[x]) ++end;
+                    const int end = runEnd(row, x, right);
                     if (row[x] == 255 && end - x >= kShortestUnmaskedRun) {
                         flush(x);
                         composite(nullptr, x, end);

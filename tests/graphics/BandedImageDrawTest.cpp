@@ -225,6 +225,35 @@ TEST(BandedImageDraw, TurnedRowsGiveCairosBytesAcrossWideRows) {
     }
 }
 
+// Stretches and shrinks composite each row's runs of full coverage without
+// the mask and the rest through it: rows wide enough for long runs, partial
+// coverage at fractional edges and a clip, alpha, and turns whose edges are
+// nearly upright or nearly level (a sliver of coverage beside a full run),
+// with bands of a few rows or many.
+TEST(BandedImageDraw, WideRowsOfRunsAndSliversGiveCairosBytes) {
+    const std::vector<Case> cases = {
+        {"stretch, fractional edges", 0, 1.31, 1.17, 3.37, 2.61},
+        {"stretch past the canvas", 0, 1.9, 1.6, -20.4, -9.7},
+        {"shrink, alpha", 0, 0.55, 0.7, 12.3, 7.9, 0.45},
+        {"shrink, clipped", 0, 0.62, 0.66, 0.6, 1.3, 1, true, false, true},
+        {"stretch into a group", 0, 1.2, 1.1, 5.5, 3.25, 0.8, true, false, false, 1, -0.3, 0.6, true},
+        {"edges nearly upright", 0.0007, 1, 1, 30.3, 10.6},
+        {"edges nearly level", quarter - 0.0009, 1, 1, 120.2, 4.45},
+        {"turned and shrunk, corners past every side", -0.6, 0.7, 0.72, 60.1, -20.6},
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 97, 61, Way::cairo, 0, height, width);
+        for (int rows : {0, 1, 3, 16}) {
+            const Drawn banded = draw(c, 97, 61, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            EXPECT_EQ(banded.pixels, reference.pixels) << c.name << ", " << rows << " rows a band";
+        }
+        // The fixture is one where the draw matters.
+        EXPECT_NE(reference.pixels, draw(c, 97, 61, Way::none, 0, height, width).pixels) << c.name;
+    }
+}
+
 // A turn onto a clear canvas made straight as it is laid: the bytes cairo's
 // turn gives on a transparent canvas, made into an image; every row written,
 // and the canvas itself untouched (here it holds noise). Stretches, alpha and

@@ -254,6 +254,41 @@ TEST(BandedImageDraw, WideRowsOfRunsAndSliversGiveCairosBytes) {
     }
 }
 
+// A stretch or shrink into a rect whose sides lie on pixel edges (a picture
+// resized to a canvas, or framed inside a border) is covered wholly: past
+// the canvas's edges, through a clip, into a group, with alpha, on a canvas
+// scaled so that points are not pixels.
+TEST(BandedImageDraw, RectsOnWholePixelsGiveCairosBytes) {
+    Case whole{"stretch", 0, 2, 1.5, 7, 4};
+    whole.rectX = whole.rectY = 0;
+    auto with = [&](std::string name, auto&& change) {
+        Case c = whole;
+        c.name = std::move(name);
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        whole,
+        with("shrink", [](Case& c) { c.scaleX = 0.5, c.scaleY = 0.75; }),
+        with("past the canvas's edges", [](Case& c) { c.x = -9, c.y = -6, c.scaleX = 2.5, c.scaleY = 1.5; }),
+        with("clipped, alpha", [](Case& c) { c.clip = true, c.alpha = 0.6; }),
+        with("into a group", [](Case& c) { c.group = true, c.scaleX = 0.75, c.scaleY = 0.5; }),
+        with("opaque picture on opaque canvas", [](Case& c) { c.translucent = false, c.opaqueCanvas = true; }),
+        with("scaled canvas", [](Case& c) { c.canvasScale = 2, c.x = 3, c.y = 2, c.scaleX = 0.5, c.scaleY = 0.75; }),
+        with("a rect between pixel edges", [](Case& c) { c.rectX = 0.5, c.rectY = 0.25; }),
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 96, 60, Way::cairo, 0, height, width);
+        for (int rows : {0, 1, 5}) {
+            const Drawn banded = draw(c, 96, 60, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            EXPECT_EQ(banded.pixels, reference.pixels) << c.name << ", " << rows << " rows a band";
+        }
+        EXPECT_NE(reference.pixels, draw(c, 96, 60, Way::none, 0, height, width).pixels) << c.name;
+    }
+}
+
 // A turn onto a clear canvas made straight as it is laid: the bytes cairo's
 // turn gives on a transparent canvas, made into an image; every row written,
 // and the canvas itself untouched (here it holds noise). Stretches, alpha and

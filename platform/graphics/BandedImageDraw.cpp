@@ -272,9 +272,7 @@ private:
     bool any_ = false;
 };
 
-// The pixels cairo composites for the rect's path within `bounded` (the
-// clip's pixels): a box is cut exactly, a turned rect as a polygon whose
-// cut edges then trim the area.
+// The rect's path runs along the device's axes.
 bool isBox(const std::array<FixedPoint, 4>& corners) {
     return (corners[0].x == corners[1].x && corners[1].y == corners[2].y && corners[2].x == corners[3].x &&
             corners[3].y == corners[0].y) ||
@@ -290,6 +288,9 @@ bool isWholePixelBox(const std::array<FixedPoint, 4>& corners) {
     return true;
 }
 
+// The pixels cairo composites for the rect's path within `bounded` (the
+// clip's pixels): a box is cut exactly, a turned rect as a polygon whose
+// cut edges then trim the area.
 cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, cairo_rectangle_int_t bounded) {
     if (isBox(corners)) return bounded;  // already within the box's whole pixels
     const FixedBox limit{{bounded.x * 256LL, bounded.y * 256LL},

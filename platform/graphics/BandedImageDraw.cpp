@@ -272,15 +272,27 @@ private:
     bool any_ = false;
 };
 
+// The rect's path runs along the device's axes.
+bool isBox(const std::array<FixedPoint, 4>& corners) {
+    return (corners[0].x == corners[1].x && corners[1].y == corners[2].y && corners[2].x == corners[3].x &&
+            corners[3].y == corners[0].y) ||
+           (corners[0].y == corners[1].y && corners[1].x == corners[2].x && corners[2].y == corners[3].y &&
+            corners[3].x == corners[0].x);
+}
+
+// A box whose sides all lie on pixel edges: cairo covers its pixels wholly.
+bool isWholePixelBox(const std::array<FixedPoint, 4>& corners) {
+    if (!isBox(corners)) return false;
+    for (const FixedPoint& p : corners)
+        if (p.x % 256 != 0 || p.y % 256 != 0) return false;
+    return true;
+}
+
 // The pixels cairo composites for the rect's path within `bounded` (the
 // clip's pixels): a box is cut exactly, a turned rect as a polygon whose
 // cut edges then trim the area.
 cairo_rectangle_int_t trimmedToPath(const std::array<FixedPoint, 4>& corners, cairo_rectangle_int_t bounded) {
-    const bool box = (corners[0].x == corners[1].x && corners[1].y == corners[2].y && corners[2].x == corners[3].x &&
-                      corners[3].y == corners[0].y) ||
-                     (corners[0].y == corners[1].y && corners[1].x == corners[2].x && corners[2].y == corners[3].y &&
-                      corners[3].x == corners[0].x);
-    if (box) return bounded;  // already within the box's whole pixels
+    if (isBox(corners)) return bounded;  // already within the box's whole pixels
     const FixedBox limit{{bounded.x * 256LL, bounded.y * 256LL},
                          {(bounded.x + bounded.width) * 256LL, (bounded.y + bounded.height) * 256LL}};
     ClippedExtents extents(limit);
@@ -512,6 +524,24 @@ bool turnedRun(const TurnedSource& s, const pixman_transform_t& t, int sourceX, 
     return true;
 }
 
+// The end of the run of bytes equal to row[x] that starts at x (at most
+// `right`): sixteen bytes compared at a time, as a mask row is mostly long
+// runs of full or no coverage.
+int runEnd(const unsigned char* row, int x, int right) {
+    const unsigned char value = row[x];
+    int end = x + 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    for (; end + 16 <= right; end += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end));
+        const unsigned differing = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & 0xffffu;
+        if (differing != 0) return end + __builtin_ctz(differing);
+    }
+#endif
+    while (end < right && row[end] == value) ++end;
+    return end;
+}
+
 pixman_format_code_t pixmanFormat(cairo_format_t format) {
     return format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
 }
@@ -541,6 +571,49 @@ std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
 
 const cairo_user_data_key_t kCoverageBytes{};
 
+// An A8 surface over `bytes` (which it then owns) of the target's size.
+cairo_surface_t* coverageSurface(img::PixelBytes* bytes, int width, int height, int stride) {
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(bytes->data(), CAIRO_FORMAT_A8, width, height, stride);
+    if (cairo_surface_set_user_data(mask, &kCoverageBytes, bytes, [](void* owned) {
+            delete static_cast<img::PixelBytes*>(owned);
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        delete bytes;
+        return nullptr;
+    }
+    return mask;
+}
+
+// The coverage cairo gives a box of whole pixels through a clip of whole
+// pixels: full over `covered` (their common pixels), none elsewhere. Written
+// row by row on the workers, where cairo would fill it on the calling thread.
+cairo_surface_t* wholePixelCoverage(cairo_surface_t* target, const cairo_rectangle_int_t& covered) {
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    if (stride <= 0) return nullptr;
+    img::PixelBytes* bytes = nullptr;
+    try {
+        bytes = new img::PixelBytes(img::unclearedBytes(static_cast<std::size_t>(stride) * height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory: cairo draws it
+    }
+    unsigned char* data = bytes->data();
+    inRowBands(0, height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+            if (y < covered.y || y >= covered.y + covered.height) {
+                std::memset(row, 0, static_cast<std::size_t>(stride));
+                continue;
+            }
+            std::memset(row, 0, static_cast<std::size_t>(covered.x));
+            std::memset(row + covered.x, 255, static_cast<std::size_t>(covered.width));
+            std::memset(row + covered.x + covered.width, 0,
+                        static_cast<std::size_t>(stride - covered.x - covered.width));
+        }
+    });
+    return coverageSurface(bytes, width, height, stride);
+}
+
 // The clip's coverage of every pixel (times 255), drawn by cairo through the
 // same clip (in device space), path and rules as the draw itself, on a
 // surface of the target's size and device offset.
@@ -558,15 +631,8 @@ cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, cair
     } catch (const std::bad_alloc&) {
         return nullptr;  // no memory: cairo draws it
     }
-    cairo_surface_t* mask =
-        cairo_image_surface_create_for_data(bytes->data(), CAIRO_FORMAT_A8, width, height, maskStride);
-    if (cairo_surface_set_user_data(mask, &kCoverageBytes, bytes, [](void* owned) {
-            delete static_cast<img::PixelBytes*>(owned);
-        }) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
-        delete bytes;
-        return nullptr;
-    }
+    cairo_surface_t* mask = coverageSurface(bytes, width, height, maskStride);
+    if (!mask) return nullptr;
     cairo_surface_set_device_offset(mask, offsetX, offsetY);
     cairo_t* m = cairo_create(mask);
     if (clip.x + offsetX != 0 || clip.y + offsetY != 0 || clip.width != width || clip.height != height) {
@@ -707,7 +773,8 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
     if (opacity == 0) return true;  // cairo leaves the canvas as it is
 
-    cairo_surface_t* coverage = coverageOf(cr, *clip, target, rect);
+    cairo_surface_t* coverage = isWholePixelBox(corners) ? wholePixelCoverage(target, bounded)
+                                                         : coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
     if (!clearRGBA) cairo_surface_flush(target);
@@ -818,8 +885,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
                     pendingCovers = false;
                 };
                 for (int x = left; x < right;) {
-                    int end = x + 1;
-                    while (end < right && row[end] == row[x]) ++end;
+                    const int end = runEnd(row, x, right);
                     if (row[x] == 255 && end - x >= kShortestUnmaskedRun) {
                         flush(x);
                         composite(nullptr, x, end);

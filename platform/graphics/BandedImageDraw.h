@@ -3,7 +3,8 @@
 // rows, with the bytes of cairo's own drawing, which samples on one thread:
 // each band is one pixman composite with the very transform, source offset,
 // filter and edge mode cairo picks for the whole draw, and the clip's
-// coverage is made by cairo itself. Pixman steps each pixel's sample point
+// coverage is made by cairo itself (but for a rect on whole pixels, which
+// cairo covers wholly, filled here). Pixman steps each pixel's sample point
 // from that transform in exact integer arithmetic, so where a composite
 // starts does not change what a pixel samples. A turn onto ARGB32 pixels is
 // sampled and laid by our own rows instead, with pixman's integers.

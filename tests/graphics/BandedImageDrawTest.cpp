@@ -225,6 +225,70 @@ TEST(BandedImageDraw, TurnedRowsGiveCairosBytesAcrossWideRows) {
     }
 }
 
+// Stretches and shrinks composite each row's runs of full coverage without
+// the mask and the rest through it: rows wide enough for long runs, partial
+// coverage at fractional edges and a clip, alpha, and turns whose edges are
+// nearly upright or nearly level (a sliver of coverage beside a full run),
+// with bands of a few rows or many.
+TEST(BandedImageDraw, WideRowsOfRunsAndSliversGiveCairosBytes) {
+    const std::vector<Case> cases = {
+        {"stretch, fractional edges", 0, 1.31, 1.17, 3.37, 2.61},
+        {"stretch past the canvas", 0, 1.9, 1.6, -20.4, -9.7},
+        {"shrink, alpha", 0, 0.55, 0.7, 12.3, 7.9, 0.45},
+        {"shrink, clipped", 0, 0.62, 0.66, 0.6, 1.3, 1, true, false, true},
+        {"stretch into a group", 0, 1.2, 1.1, 5.5, 3.25, 0.8, true, false, false, 1, -0.3, 0.6, true},
+        {"edges nearly upright", 0.0007, 1, 1, 30.3, 10.6},
+        {"edges nearly level", quarter - 0.0009, 1, 1, 120.2, 4.45},
+        {"turned and shrunk, corners past every side", -0.6, 0.7, 0.72, 60.1, -20.6},
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 97, 61, Way::cairo, 0, height, width);
+        for (int rows : {0, 1, 3, 16}) {
+            const Drawn banded = draw(c, 97, 61, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            EXPECT_EQ(banded.pixels, reference.pixels) << c.name << ", " << rows << " rows a band";
+        }
+        // The fixture is one where the draw matters.
+        EXPECT_NE(reference.pixels, draw(c, 97, 61, Way::none, 0, height, width).pixels) << c.name;
+    }
+}
+
+// A stretch or shrink into a rect whose sides lie on pixel edges (a picture
+// resized to a canvas, or framed inside a border) is covered wholly: past
+// the canvas's edges, through a clip, into a group, with alpha, on a canvas
+// scaled so that points are not pixels.
+TEST(BandedImageDraw, RectsOnWholePixelsGiveCairosBytes) {
+    Case whole{"stretch", 0, 2, 1.5, 7, 4};
+    whole.rectX = whole.rectY = 0;
+    auto with = [&](std::string name, auto&& change) {
+        Case c = whole;
+        c.name = std::move(name);
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        whole,
+        with("shrink", [](Case& c) { c.scaleX = 0.5, c.scaleY = 0.75; }),
+        with("past the canvas's edges", [](Case& c) { c.x = -9, c.y = -6, c.scaleX = 2.5, c.scaleY = 1.5; }),
+        with("clipped, alpha", [](Case& c) { c.clip = true, c.alpha = 0.6; }),
+        with("into a group", [](Case& c) { c.group = true, c.scaleX = 0.75, c.scaleY = 0.5; }),
+        with("opaque picture on opaque canvas", [](Case& c) { c.translucent = false, c.opaqueCanvas = true; }),
+        with("scaled canvas", [](Case& c) { c.canvasScale = 2, c.x = 3, c.y = 2, c.scaleX = 0.5, c.scaleY = 0.75; }),
+        with("a rect between pixel edges", [](Case& c) { c.rectX = 0.5, c.rectY = 0.25; }),
+    };
+    const int width = 161, height = 83;
+    for (const Case& c : cases) {
+        const Drawn reference = draw(c, 96, 60, Way::cairo, 0, height, width);
+        for (int rows : {0, 1, 5}) {
+            const Drawn banded = draw(c, 96, 60, Way::banded, rows, height, width);
+            ASSERT_TRUE(banded.banded) << c.name;
+            EXPECT_EQ(banded.pixels, reference.pixels) << c.name << ", " << rows << " rows a band";
+        }
+        EXPECT_NE(reference.pixels, draw(c, 96, 60, Way::none, 0, height, width).pixels) << c.name;
+    }
+}
+
 // A turn onto a clear canvas made straight as it is laid: the bytes cairo's
 // turn gives on a transparent canvas, made into an image; every row written,
 // and the canvas itself untouched (here it holds noise). Stretches, alpha and

@@ -46,10 +46,11 @@ std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale
 // The common layer of a canvas: an upright image drawn pixel for pixel under
 // a clip of whole pixels. Queued, with no intermediate surface; false when
 // the draw is not of that kind.
-bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha,
+                                          bool evenSmall) {
     cairo_t* const cr = context_.cairoState();
     if (image.orientation() != img::Orientation::Up) return false;
-    if (mode == BlendMode::normal &&
+    if (mode == BlendMode::normal && !evenSmall &&
         double(image.pixelWidth()) * image.pixelHeight() < double(img::policy::kPixelsForBandedNormalPaint))
         return false;
     cairo_matrix_t m;
@@ -327,6 +328,15 @@ void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, Blen
         if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
     }
     context_.drawImage(image, rect, mode, alpha);
+}
+
+// Queued whatever its size: laid with the cells drawn before and after it.
+void CanvasCompositor::drawCellImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    const double clamped = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    if (drawable(image, rect) && (hasBlendKernel(mode) || mode == BlendMode::normal) &&
+        blendImageDirectly(image, rect, mode, clamped, true))
+        return;
+    drawImage(image, rect, mode, alpha);
 }
 
 // Sampled once and queued: the blends of a cell are laid with the canvas's

@@ -41,6 +41,11 @@ public:
         double alpha;
     };
     void drawImageInModes(const img::Image& image, const Rect& rect, std::initializer_list<ModeAndAlpha> layers);
+    // drawImage of one of many small pictures drawn one after another (a
+    // grid's cells): drawn pixel for pixel, it is queued even when small and
+    // in normal mode, so that the cells are laid together on the workers,
+    // not one at a time here. The bytes of drawImage.
+    void drawCellImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
     void fillRect(const Rect& rect, const Color& colour, BlendMode mode = BlendMode::normal) {
         context_.fillRect(rect, colour, mode);
     }
@@ -52,7 +57,9 @@ private:
     explicit CanvasCompositor(Context context) : context_(std::move(context)), queue_(std::make_shared<LayerQueue>()) {}
 
     double mostPixelsHeldBack() const;
-    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+    // evenSmall: a small normal layer is queued too (see drawCellImage).
+    bool blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha,
+                            bool evenSmall = false);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
     // Where a small stretched draw lands (see placement in the source).

@@ -140,15 +140,38 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         std::exchange(pixels.make, nullptr)(pixels);
     });
     int top = height, bottom = 0;
-    std::vector<std::optional<RowBlender>> blenders;
+    // One blender a mode and alpha, made for all their layers' pixels: a
+    // grid's cells share one table, not one each made on this thread.
+    struct Kind {
+        BlendMode mode;
+        std::uint32_t alpha;
+        double pixels;
+    };
+    std::vector<Kind> kinds;
+    std::vector<int> kindOf;
+    kindOf.reserve(layers.size());
     for (const QueuedLayer& layer : layers) {
         top = std::min(top, layer.y0), bottom = std::max(bottom, layer.y1);
+        if (layer.mode == BlendMode::normal) {
+            kindOf.push_back(-1);
+            continue;
+        }
         const double pixels = double(layer.x1 - layer.x0) * (layer.y1 - layer.y0);
-        if (layer.mode == BlendMode::normal) blenders.emplace_back();
-        else
-            blenders.emplace_back(std::in_place, layer.mode, std::uint32_t(std::lround(layer.alpha * 255)), opaque,
-                                  pixels);
+        const auto alpha = std::uint32_t(std::lround(layer.alpha * 255));
+        auto same = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const Kind& kind) { return kind.mode == layer.mode && kind.alpha == alpha; });
+        if (same == kinds.end()) same = kinds.insert(kinds.end(), Kind{layer.mode, alpha, 0.0});
+        same->pixels += pixels;
+        kindOf.push_back(int(same - kinds.begin()));
     }
+    std::vector<std::optional<RowBlender>> made(kinds.size());
+    img::inParallel(int(kinds.size()), [&](int k, int) {
+        const Kind& kind = kinds[std::size_t(k)];
+        made[std::size_t(k)].emplace(kind.mode, kind.alpha, opaque, kind.pixels);
+    });
+    std::vector<const RowBlender*> blenders;
+    blenders.reserve(layers.size());
+    for (int kind : kindOf) blenders.push_back(kind < 0 ? nullptr : &*made[std::size_t(kind)]);
     const int rowsAPass = std::max(1, int(img::policy::kPixelsPerLayerPass / std::max(1, width)));
     inRowBands(top, bottom, width, [&](int bandFirst, int bandEnd) {
         for (int first = bandFirst; first < bandEnd; first += rowsAPass) {

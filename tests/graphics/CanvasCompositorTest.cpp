@@ -305,3 +305,59 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
         }
     }
 }
+
+// A grid's small cells drawn pixel for pixel are queued whatever their size
+// and mode, normal ones too, and laid with the other layers, those of one mode
+// and alpha sharing a blender (here with a large layer, so with its table):
+// every pixel must receive the bytes of drawing each cell in turn, one worker
+// or several; a cell not drawn pixel for pixel is drawn as drawImage draws it.
+TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
+    img::ensureVips();
+    using cg::BlendMode;
+    struct Concurrency {
+        explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
+        ~Concurrency() { vips_concurrency_set(saved); }
+        int saved;
+    };
+    // A canvas of more pixels than a mixed blend table is made for.
+    const double width = 640, height = 420;
+    const img::Image background = citest::detailedPicture(640, 420);
+    const img::Image cell = citest::detailedPicture(32, 21), other = citest::detailedPicture(19, 30);
+    struct Case {
+        double scale;
+        bool opaque;
+    };
+    for (const Case& c : {Case{1.0, false}, Case{1.0, true}, Case{2.0, false}}) {
+        const double w = width / c.scale, h = height / c.scale;
+        auto draw = [&](auto&& laid) {
+            laid(background, Rect(0, 0, w, h), BlendMode::softLight, 0.5);
+            for (int k = 0; k < 40; ++k) {
+                const img::Image& picture = k % 5 == 2 ? other : cell;
+                // Overlapping their neighbours, some half off the canvas.
+                const Rect at((-8 + 70 * (k % 10)) / c.scale, (-6 + 110 * (k / 10)) / c.scale,
+                              picture.pixelWidth() / c.scale, picture.pixelHeight() / c.scale);
+                const BlendMode modes[] = {BlendMode::normal, BlendMode::softLight, BlendMode::color, BlendMode::normal,
+                                           BlendMode::difference};
+                const double alphas[] = {1.0, 0.5, 0.3, 0.45, 0.8};
+                laid(picture, at, modes[k % 5], alphas[k % 5]);
+                if (k % 9 == 4)  // stretched: not pixel for pixel
+                    laid(cell, Rect(at.x() + 0.5, at.y() + 0.25, 40.3 / c.scale, 17.6 / c.scale), BlendMode::normal,
+                         0.7);
+            }
+        };
+        auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        draw([&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+            plain->drawImage(image, rect, mode, alpha);
+        });
+        const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
+        for (int workers : {1, 3, 8}) {
+            Concurrency concurrency(workers);
+            auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+            draw([&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+                queued->drawCellImage(image, rect, mode, alpha);
+            });
+            EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
+                << c.scale << (c.opaque ? " opaque " : " ") << workers << " workers";
+        }
+    }
+}

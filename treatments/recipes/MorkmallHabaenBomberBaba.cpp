@@ -232,7 +232,9 @@ img::Image bomberBaba(RecipeRun& run) {
                 {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
         },
         [&](int j, const img::Image& Q) {
-            run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(records[j])});
+            if (!run.ok() || !grid) return;
+            if (!Q.hasBitmap()) return run.fail("canvas layer");
+            grid->drawCellImage(Q, cellRect(records[j]), BlendMode::normal, 1.0);
         });
     // The last two records (the lightest copies) are never drawn and stay white.
     const int firstOfTier2 = o + 1;

@@ -82,6 +82,22 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
     cairo_surface_destroy(target);
 }
 
+// Rows from ... to - 1 of a queued fill, filled by cairo as the whole fill
+// would be: an OVER of the colour on each pixel alone.
+void fillOver(const QueuedLayer& layer, unsigned char* canvas, int stride, cairo_format_t format, int width, int from,
+              int to) {
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(canvas + std::size_t(from) * stride, format, width, to - from, stride);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr, layer.red, layer.green, layer.blue, layer.opacityOfFill);
+    cairo_rectangle(cr, layer.x0, 0, layer.x1 - layer.x0, to - from);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
 }  // namespace
 
 void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
@@ -181,6 +197,10 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);
                 if (from >= to || layer.x0 >= layer.x1) continue;
                 const std::size_t columns = std::size_t(layer.x1 - layer.x0);
+                if (layer.fill) {
+                    fillOver(layer, canvas, stride, format, width, from, to);
+                    continue;
+                }
                 if (const ResampledPixels* r = layer.resampled.get()) {
                     if (!r->samples || !r->coverage) continue;  // no memory for them
                     cairo_surface_t* samples = r->samples.get();

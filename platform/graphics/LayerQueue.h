@@ -53,6 +53,10 @@ struct QueuedLayer {
     double alpha = 1.0;  // normal layers as cairo paints them; the kernels take it in 255ths
     std::shared_ptr<ResampledPixels> resampled = nullptr;
     std::uint32_t opacity = 255;
+    // Or, with neither, a normal fill of canvas pixels x0 ... x1 - 1, y0 ...
+    // y1 - 1 with this colour (cairo's source, alpha included).
+    bool fill = false;
+    double red = 0, green = 0, blue = 0, opacityOfFill = 0;
 };
 
 class LayerQueue {

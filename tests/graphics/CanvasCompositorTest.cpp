@@ -307,7 +307,8 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
 }
 
 // A grid's small cells drawn pixel for pixel are queued whatever their size
-// and mode, normal ones too, and laid with the other layers, those of one mode
+// and mode, normal ones too, fills of whole pixels with them, and laid with
+// the other layers, those of one mode
 // and alpha sharing a blender (here with a large layer, so with its table):
 // every pixel must receive the bytes of drawing each cell in turn, one worker
 // or several; a cell not drawn pixel for pixel is drawn as drawImage draws it.
@@ -329,8 +330,9 @@ TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
     };
     for (const Case& c : {Case{1.0, false}, Case{1.0, true}, Case{2.0, false}}) {
         const double w = width / c.scale, h = height / c.scale;
-        auto draw = [&](auto&& laid) {
+        auto draw = [&](auto&& laid, auto&& filled) {
             laid(background, Rect(0, 0, w, h), BlendMode::softLight, 0.5);
+            filled(Rect(0, 0, w / 2, h), Color::rgba(0.9, 0.2, 0.4, 0.3));
             for (int k = 0; k < 40; ++k) {
                 const img::Image& picture = k % 5 == 2 ? other : cell;
                 // Overlapping their neighbours, some half off the canvas.
@@ -340,22 +342,25 @@ TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
                                            BlendMode::difference};
                 const double alphas[] = {1.0, 0.5, 0.3, 0.45, 0.8};
                 laid(picture, at, modes[k % 5], alphas[k % 5]);
+                if (k % 7 == 1)  // a fill over the cell and beyond it, of whole pixels or not
+                    filled(Rect(at.x(), at.y() + (k % 2 ? 0.5 : 0.0), 40 / c.scale, 90 / c.scale),
+                           Color::rgba(0.1 * (k % 10), 0.7, 0.35, 0.1 + 0.02 * k));
                 if (k % 9 == 4)  // stretched: not pixel for pixel
                     laid(cell, Rect(at.x() + 0.5, at.y() + 0.25, 40.3 / c.scale, 17.6 / c.scale), BlendMode::normal,
                          0.7);
             }
         };
         auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
-        draw([&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
-            plain->drawImage(image, rect, mode, alpha);
-        });
+        draw([&](const img::Image& image, const Rect& rect, BlendMode mode,
+                 double alpha) { plain->drawImage(image, rect, mode, alpha); },
+             [&](const Rect& rect, const Color& colour) { plain->fillRect(rect, colour); });
         const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
         for (int workers : {1, 3, 8}) {
             Concurrency concurrency(workers);
             auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
-            draw([&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
-                queued->drawCellImage(image, rect, mode, alpha);
-            });
+            draw([&](const img::Image& image, const Rect& rect, BlendMode mode,
+                     double alpha) { queued->drawCellImage(image, rect, mode, alpha); },
+                 [&](const Rect& rect, const Color& colour) { queued->fillRect(rect, colour); });
             EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
                 << c.scale << (c.opaque ? " opaque " : " ") << workers << " workers";
         }

@@ -195,9 +195,11 @@ img::Image bomberBaba(RecipeRun& run) {
     auto grid = run.openCanvas({widthOf(U), heightOf(U)}, cg::Color::white());
     std::vector<CellRecord> records;
     records.reserve(static_cast<std::size_t>(n) * n);
-    // Cell index is column index / n, row index % n; its piece the size of its JPEG copy.
-    inCellBatches(
-        run, n * n,
+    // Cell index is column index / n, row index % n; its piece the size of its
+    // JPEG copy. A piece is a number: the cells go in one batch, the workers
+    // waiting for a batch's slowest cell once, not at every few dozen.
+    inCellBatchesOf(
+        run, n * n, n * n,
         [&](RecipeRun& cell, int index) -> std::optional<std::size_t> {
             cell.log("section " + std::to_string(index / n));
             const img::Image Q = cell.cropped(U, cw * (index / n), ch * (index % n), cw, ch);
@@ -211,7 +213,8 @@ img::Image bomberBaba(RecipeRun& run) {
         },
         [&](int index, const std::optional<std::size_t>& bytes) {
             records.push_back({index / n, index % n, *bytes});
-        });
+        },
+        [] {});
     std::stable_sort(records.begin(), records.end(),
                      [](const CellRecord& a, const CellRecord& b) { return a.bytes > b.bytes; });
     run.log("size = " + recordsText(records));

@@ -310,8 +310,9 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
 // and mode, normal ones too, fills of whole pixels with them, and laid with
 // the other layers, those of one mode
 // and alpha sharing a blender (here with a large layer, so with its table):
-// every pixel must receive the bytes of drawing each cell in turn, one worker
-// or several; a cell not drawn pixel for pixel is drawn as drawImage draws it.
+// every pixel must receive the bytes of drawing each cell in turn (each laid
+// before the next), one worker or several; a cell not drawn pixel for pixel
+// is drawn as drawImage draws it.
 TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
     img::ensureVips();
     using cg::BlendMode;
@@ -350,11 +351,15 @@ TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
                          0.7);
             }
         };
-        auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
-        draw([&](const img::Image& image, const Rect& rect, BlendMode mode,
-                 double alpha) { plain->drawImage(image, rect, mode, alpha); },
-             [&](const Rect& rect, const Color& colour) { plain->fillRect(rect, colour); });
-        const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
+        // The reference: each draw laid before the next, each fill by the context itself.
+        auto oneByOne = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        draw(
+            [&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+                oneByOne->drawImage(image, rect, mode, alpha);
+                oneByOne->context().finishDeferredWork();
+            },
+            [&](const Rect& rect, const Color& colour) { oneByOne->context().fillRect(rect, colour); });
+        const img::PixelBytes expected = oneByOne->makeImage().bitmap()->rgba;
         for (int workers : {1, 3, 8}) {
             Concurrency concurrency(workers);
             auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));

@@ -63,9 +63,10 @@ img::Image morkmall(RecipeRun& run) {
     auto grid = run.openCanvas({widthOf(T), heightOf(T)});
     run.draw(grid, {T});
     const double cw = widthOf(T) / n, ch = heightOf(T) / n;
-    // Cell k is column k / n, row k % n.
-    inCellBatches(
-        run, n * n,
+    // Cell k is column k / n, row k % n. The cells' pieces are small: all go
+    // in one batch, and the canvas lays their layers as they pile up.
+    inCellBatchesOf(
+        run, n * n, n * n,
         [&](RecipeRun& cell, int k) {
             const int i = k / n, j = k % n;
             img::Image Q = cell.cropped(T, cw * i, ch * j, cw, ch);
@@ -83,7 +84,8 @@ img::Image morkmall(RecipeRun& run) {
                          {BlendMode::darken, 0.7},
                          {BlendMode::difference, 0.3 - 0.3 * m}});
             run.log(std::to_string(i) + " - " + std::to_string(j));
-        });
+        },
+        [] {});
     img::Image A = run.closeCanvas(grid);
 
     // Point steps, each read once by the next: one pass over the picture,
@@ -222,8 +224,11 @@ img::Image bomberBaba(RecipeRun& run) {
     run.log("incremental = " + numberText(1.0 / N));
 
     const int o = static_cast<int>((N - 1) / 1.5);
-    inCellBatches(
-        run, std::min(o + 1, N),
+    // Each tier's cells are small copies (a few megabytes in all): one batch
+    // a tier, their layers queued and laid together.
+    const int tier1 = std::min(o + 1, N);
+    inCellBatchesOf(
+        run, tier1, tier1,
         [&](RecipeRun& cell, int j) {
             const CellRecord& r = records[j];
             const double g = static_cast<double>(j) / N;
@@ -238,11 +243,13 @@ img::Image bomberBaba(RecipeRun& run) {
             if (!run.ok() || !grid) return;
             if (!Q.hasBitmap()) return run.fail("canvas layer");
             grid->drawCellImage(Q, cellRect(records[j]), BlendMode::normal, 1.0);
-        });
+        },
+        [] {});
     // The last two records (the lightest copies) are never drawn and stay white.
     const int firstOfTier2 = o + 1;
-    inCellBatches(
-        run, std::max(0, N - 2 - firstOfTier2),
+    const int tier2 = std::max(0, N - 2 - firstOfTier2);
+    inCellBatchesOf(
+        run, tier2, tier2,
         [&](RecipeRun& cell, int index) {
             const int t = firstOfTier2 + index;
             const CellRecord& r = records[t];
@@ -261,7 +268,8 @@ img::Image bomberBaba(RecipeRun& run) {
             const cg::Rect cell = cellRect(records[firstOfTier2 + index]);
             drawInModes(run, grid, Q, cell,
                         {{BlendMode::luminosity, 0.8}, {BlendMode::color, 1.0}, {BlendMode::saturation, 0.8}});
-        });
+        },
+        [] {});
     img::Image A = run.closeCanvas(grid);
     if (!run.ok()) return {};
 

@@ -117,27 +117,31 @@ void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage,
     }
 }
 
+void LayerQueue::add(QueuedLayer layer) {
+    const void* key = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
+    auto [found, isNew] = holderOf_.try_emplace(key, holders_.size());
+    if (isNew) holders_.push_back({key, layers_.size(), 0});
+    ++holders_[found->second].references;
+    layers_.push_back(std::move(layer));
+}
+
 double LayerQueue::pixelsHeldAlone() const {
-    std::unordered_map<const void*, long> references;
-    for (const QueuedLayer& layer : layers_)
-        ++references[layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get()];
     double pixels = 0;
-    for (const QueuedLayer& layer : layers_) {
-        const void* held = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
-        auto found = references.find(held);
-        if (found == references.end()) continue;  // counted already
-        if (layer.bitmap && layer.bitmap.use_count() == found->second)
+    for (const Holder& holder : holders_) {
+        const QueuedLayer& layer = layers_[holder.first];
+        if (layer.bitmap && layer.bitmap.use_count() == holder.references)
             pixels += double(layer.bitmap->width) * layer.bitmap->height;
         else if (layer.resampled)
             pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0) +
                       (layer.resampled->make ? layer.resampled->pictureHeld : 0);
-        references.erase(found);
     }
     return pixels;
 }
 
 void LayerQueue::layOn(cairo_surface_t* target) {
     std::vector<QueuedLayer> layers = std::exchange(layers_, {});
+    holders_.clear();
+    holderOf_.clear();
     const std::uint64_t call = ++calls;
     cairo_surface_flush(target);
     const cairo_format_t format = cairo_image_surface_get_format(target);

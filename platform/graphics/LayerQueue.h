@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <cairo.h>
@@ -61,7 +62,7 @@ struct QueuedLayer {
 
 class LayerQueue {
 public:
-    void add(QueuedLayer layer) { layers_.push_back(std::move(layer)); }
+    void add(QueuedLayer layer);
     bool empty() const { return layers_.empty(); }
     std::size_t size() const { return layers_.size(); }
     // What holding the layers back costs: the pixels of the pictures the
@@ -74,7 +75,17 @@ public:
     void layOn(cairo_surface_t* target);
 
 private:
+    // Each picture or set of samples the layers hold, once, in the order
+    // first queued: what pixelsHeldAlone goes over at every draw, not the
+    // layers (a grid's cells queue hundreds).
+    struct Holder {
+        const void* key;
+        std::size_t first;  // its first layer
+        long references;    // its layers
+    };
     std::vector<QueuedLayer> layers_;
+    std::vector<Holder> holders_;
+    std::unordered_map<const void*, std::size_t> holderOf_;
 };
 
 }  // namespace cg

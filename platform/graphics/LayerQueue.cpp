@@ -10,7 +10,9 @@
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
+#include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/graphics/TwoLayerImage.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -230,6 +232,17 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 }
                 const PremultipliedRows& rows = premultiplied(call, layer, from, to);
                 if (!blenders[k]) {
+                    // cairo's OVER worked out here on a canvas with alpha: no
+                    // cairo context a layer and run of rows.
+                    if (!opaque) {
+                        const std::uint32_t mask = layer.alpha >= 1.0 ? 255 : cairoOpacity(layer.alpha);
+                        for (int y = from; y < to; ++y)
+                            overThroughMask(
+                                &rows.pixels[std::size_t(y - from) * columns],
+                                reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0, columns,
+                                mask);
+                        continue;
+                    }
                     paintOver(layer, rows, canvas, stride, format, width);
                     continue;
                 }

@@ -224,11 +224,12 @@ img::Image bomberBaba(RecipeRun& run) {
     run.log("incremental = " + numberText(1.0 / N));
 
     const int o = static_cast<int>((N - 1) / 1.5);
-    // Each tier's cells are small copies (a few megabytes in all): one batch
-    // a tier, their layers queued and laid together.
-    const int tier1 = std::min(o + 1, N);
+    // A tier's cells are small copies: twice the usual batch, waiting half as
+    // often for a batch's slowest cell. The first tier's normal layers are
+    // queued and laid a batch at a time, its copies let go before the next.
+    const int tierBatch = 2 * cellsPerBatch();
     inCellBatchesOf(
-        run, tier1, tier1,
+        run, std::min(o + 1, N), tierBatch,
         [&](RecipeRun& cell, int j) {
             const CellRecord& r = records[j];
             const double g = static_cast<double>(j) / N;
@@ -244,12 +245,13 @@ img::Image bomberBaba(RecipeRun& run) {
             if (!Q.hasBitmap()) return run.fail("canvas layer");
             grid->drawCellImage(Q, cellRect(records[j]), BlendMode::normal, 1.0);
         },
-        [] {});
+        [&] {
+            if (grid) grid->context().finishDeferredWork();
+        });
     // The last two records (the lightest copies) are never drawn and stay white.
     const int firstOfTier2 = o + 1;
-    const int tier2 = std::max(0, N - 2 - firstOfTier2);
     inCellBatchesOf(
-        run, tier2, tier2,
+        run, std::max(0, N - 2 - firstOfTier2), tierBatch,
         [&](RecipeRun& cell, int index) {
             const int t = firstOfTier2 + index;
             const CellRecord& r = records[t];

@@ -65,12 +65,20 @@ bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare,
     return prepareThenConsume(run, first, count, std::forward<Prepare>(prepare), std::forward<Consume>(consume), [] {});
 }
 
+// Cells 0 ... count - 1, `batch` at a time (see prepareThenConsume).
+template <class Prepare, class Consume, class BatchDone>
+void inCellBatchesOf(RecipeRun& run, int count, int batch, Prepare&& prepare, Consume&& consume,
+                     BatchDone&& batchDone) {
+    batch = std::max(1, batch);
+    for (int first = 0; first < count; first += batch)
+        if (!prepareThenConsume(run, first, std::min(batch, count - first), prepare, consume, batchDone)) return;
+}
+
 // Cells 0 ... count - 1, a batch at a time (see prepareThenConsume).
 template <class Prepare, class Consume, class BatchDone>
 void inCellBatches(RecipeRun& run, int count, Prepare&& prepare, Consume&& consume, BatchDone&& batchDone) {
-    const int batch = cellsPerBatch();
-    for (int first = 0; first < count; first += batch)
-        if (!prepareThenConsume(run, first, std::min(batch, count - first), prepare, consume, batchDone)) return;
+    inCellBatchesOf(run, count, cellsPerBatch(), std::forward<Prepare>(prepare), std::forward<Consume>(consume),
+                    std::forward<BatchDone>(batchDone));
 }
 
 template <class Prepare, class Consume>

@@ -46,10 +46,11 @@ std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale
 // The common layer of a canvas: an upright image drawn pixel for pixel under
 // a clip of whole pixels. Queued, with no intermediate surface; false when
 // the draw is not of that kind.
-bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& rect, BlendMode mode, double alpha,
+                                          bool evenSmall) {
     cairo_t* const cr = context_.cairoState();
     if (image.orientation() != img::Orientation::Up) return false;
-    if (mode == BlendMode::normal &&
+    if (mode == BlendMode::normal && !evenSmall &&
         double(image.pixelWidth()) * image.pixelHeight() < double(img::policy::kPixelsForBandedNormalPaint))
         return false;
     cairo_matrix_t m;
@@ -91,6 +92,57 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
     }
     cairo_rectangle_list_destroy(clips);
     return true;
+}
+
+// A normal fill of a rect of whole pixels under a clip of whole pixels,
+// queued; false for any other.
+bool CanvasCompositor::fillDirectly(const Rect& rect, const Color& colour) {
+    cairo_t* const cr = context_.cairoState();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double left = m.xx * rect.x() + m.x0, top = m.yy * rect.y() + m.y0;
+    const double right = m.xx * (rect.x() + rect.width()) + m.x0, bottom = m.yy * (rect.y() + rect.height()) + m.y0;
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom) ||
+        !isWhole(left) || !isWhole(top) || !isWhole(right) || !isWhole(bottom) || right <= left || bottom <= top)
+        return false;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
+                isWhole(m.yy * r.height);
+    }
+    if (!whole) {
+        cairo_rectangle_list_destroy(clips);
+        return false;
+    }
+    if (queue_->size() >= kMostQueuedLayers) context_.finishDeferredWork();
+    if (queue_->empty())
+        context_.deferUntilNextUse([queue = queue_, target = cairo_get_target(cr)] { queue->layOn(target); });
+    for (int i = 0; i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        const int x0 = std::max({0, int(std::lround(left)), int(std::lround(m.xx * r.x + m.x0))});
+        const int y0 = std::max({0, int(std::lround(top)), int(std::lround(m.yy * r.y + m.y0))});
+        const int x1 =
+            std::min({context_.pixelWidth(), int(std::lround(right)), int(std::lround(m.xx * (r.x + r.width) + m.x0))});
+        const int y1 = std::min(
+            {context_.pixelHeight(), int(std::lround(bottom)), int(std::lround(m.yy * (r.y + r.height) + m.y0))});
+        if (x1 <= x0 || y1 <= y0) continue;
+        QueuedLayer layer;
+        layer.x0 = x0, layer.y0 = y0, layer.x1 = x1, layer.y1 = y1;
+        layer.fill = true;
+        layer.red = colour.r, layer.green = colour.g, layer.blue = colour.b;
+        layer.opacityOfFill = colour.a * context_.alpha();
+        queue_->add(std::move(layer));
+    }
+    cairo_rectangle_list_destroy(clips);
+    return true;
+}
+
+void CanvasCompositor::fillRect(const Rect& rect, const Color& colour, BlendMode mode) {
+    if (mode == BlendMode::normal && fillDirectly(rect, colour)) return;
+    context_.fillRect(rect, colour, mode);
 }
 
 // A stretched draw of at most kLargestKeptLayerPixels, unrotated and
@@ -327,6 +379,15 @@ void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, Blen
         if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
     }
     context_.drawImage(image, rect, mode, alpha);
+}
+
+// Queued whatever its size: laid with the cells drawn before and after it.
+void CanvasCompositor::drawCellImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    const double clamped = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    if (drawable(image, rect) && (hasBlendKernel(mode) || mode == BlendMode::normal) &&
+        blendImageDirectly(image, rect, mode, clamped, true))
+        return;
+    drawImage(image, rect, mode, alpha);
 }
 
 // Sampled once and queued: the blends of a cell are laid with the canvas's

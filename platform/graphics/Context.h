@@ -71,6 +71,7 @@ public:
     void setFillColor(const Color& colour);
     void setStrokeColor(const Color& colour);
     void setAlpha(double alpha);  // clamped to 0...1; multiplies everything drawn
+    double alpha() const { return state_.alpha; }
     void setBlendMode(BlendMode mode);
     // Width in user space; 0 strokes the thinnest line the bitmap shows (one pixel).
     void setLineWidth(double width);

@@ -10,7 +10,9 @@
 
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
+#include "platform/graphics/CairoOpacity.h"
 #include "platform/graphics/RowBands.h"
+#include "platform/graphics/TwoLayerImage.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -82,6 +84,22 @@ void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned
     cairo_surface_destroy(target);
 }
 
+// Rows from ... to - 1 of a queued fill, filled by cairo as the whole fill
+// would be: an OVER of the colour on each pixel alone.
+void fillOver(const QueuedLayer& layer, unsigned char* canvas, int stride, cairo_format_t format, int width, int from,
+              int to) {
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(canvas + std::size_t(from) * stride, format, width, to - from, stride);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr, layer.red, layer.green, layer.blue, layer.opacityOfFill);
+    cairo_rectangle(cr, layer.x0, 0, layer.x1 - layer.x0, to - from);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
 }  // namespace
 
 void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
@@ -101,27 +119,31 @@ void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage,
     }
 }
 
+void LayerQueue::add(QueuedLayer layer) {
+    const void* key = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
+    auto [found, isNew] = holderOf_.try_emplace(key, holders_.size());
+    if (isNew) holders_.push_back({key, layers_.size(), 0});
+    ++holders_[found->second].references;
+    layers_.push_back(std::move(layer));
+}
+
 double LayerQueue::pixelsHeldAlone() const {
-    std::unordered_map<const void*, long> references;
-    for (const QueuedLayer& layer : layers_)
-        ++references[layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get()];
     double pixels = 0;
-    for (const QueuedLayer& layer : layers_) {
-        const void* held = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
-        auto found = references.find(held);
-        if (found == references.end()) continue;  // counted already
-        if (layer.bitmap && layer.bitmap.use_count() == found->second)
+    for (const Holder& holder : holders_) {
+        const QueuedLayer& layer = layers_[holder.first];
+        if (layer.bitmap && layer.bitmap.use_count() == holder.references)
             pixels += double(layer.bitmap->width) * layer.bitmap->height;
         else if (layer.resampled)
             pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0) +
                       (layer.resampled->make ? layer.resampled->pictureHeld : 0);
-        references.erase(found);
     }
     return pixels;
 }
 
 void LayerQueue::layOn(cairo_surface_t* target) {
     std::vector<QueuedLayer> layers = std::exchange(layers_, {});
+    holders_.clear();
+    holderOf_.clear();
     const std::uint64_t call = ++calls;
     cairo_surface_flush(target);
     const cairo_format_t format = cairo_image_surface_get_format(target);
@@ -140,15 +162,38 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         std::exchange(pixels.make, nullptr)(pixels);
     });
     int top = height, bottom = 0;
-    std::vector<std::optional<RowBlender>> blenders;
+    // One blender a mode and alpha, made for all their layers' pixels: a
+    // grid's cells share one table, not one each made on this thread.
+    struct Kind {
+        BlendMode mode;
+        std::uint32_t alpha;
+        double pixels;
+    };
+    std::vector<Kind> kinds;
+    std::vector<int> kindOf;
+    kindOf.reserve(layers.size());
     for (const QueuedLayer& layer : layers) {
         top = std::min(top, layer.y0), bottom = std::max(bottom, layer.y1);
+        if (layer.mode == BlendMode::normal) {
+            kindOf.push_back(-1);
+            continue;
+        }
         const double pixels = double(layer.x1 - layer.x0) * (layer.y1 - layer.y0);
-        if (layer.mode == BlendMode::normal) blenders.emplace_back();
-        else
-            blenders.emplace_back(std::in_place, layer.mode, std::uint32_t(std::lround(layer.alpha * 255)), opaque,
-                                  pixels);
+        const auto alpha = std::uint32_t(std::lround(layer.alpha * 255));
+        auto same = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const Kind& kind) { return kind.mode == layer.mode && kind.alpha == alpha; });
+        if (same == kinds.end()) same = kinds.insert(kinds.end(), Kind{layer.mode, alpha, 0.0});
+        same->pixels += pixels;
+        kindOf.push_back(int(same - kinds.begin()));
     }
+    std::vector<std::optional<RowBlender>> made(kinds.size());
+    img::inParallel(int(kinds.size()), [&](int k, int) {
+        const Kind& kind = kinds[std::size_t(k)];
+        made[std::size_t(k)].emplace(kind.mode, kind.alpha, opaque, kind.pixels);
+    });
+    std::vector<const RowBlender*> blenders;
+    blenders.reserve(layers.size());
+    for (int kind : kindOf) blenders.push_back(kind < 0 ? nullptr : &*made[std::size_t(kind)]);
     const int rowsAPass = std::max(1, int(img::policy::kPixelsPerLayerPass / std::max(1, width)));
     inRowBands(top, bottom, width, [&](int bandFirst, int bandEnd) {
         for (int first = bandFirst; first < bandEnd; first += rowsAPass) {
@@ -158,6 +203,10 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);
                 if (from >= to || layer.x0 >= layer.x1) continue;
                 const std::size_t columns = std::size_t(layer.x1 - layer.x0);
+                if (layer.fill) {
+                    fillOver(layer, canvas, stride, format, width, from, to);
+                    continue;
+                }
                 if (const ResampledPixels* r = layer.resampled.get()) {
                     if (!r->samples || !r->coverage) continue;  // no memory for them
                     cairo_surface_t* samples = r->samples.get();
@@ -183,6 +232,17 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 }
                 const PremultipliedRows& rows = premultiplied(call, layer, from, to);
                 if (!blenders[k]) {
+                    // cairo's OVER worked out here on a canvas with alpha: no
+                    // cairo context a layer and run of rows.
+                    if (!opaque) {
+                        const std::uint32_t mask = layer.alpha >= 1.0 ? 255 : cairoOpacity(layer.alpha);
+                        for (int y = from; y < to; ++y)
+                            overThroughMask(
+                                &rows.pixels[std::size_t(y - from) * columns],
+                                reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0, columns,
+                                mask);
+                        continue;
+                    }
                     paintOver(layer, rows, canvas, stride, format, width);
                     continue;
                 }

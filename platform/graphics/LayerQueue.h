@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <cairo.h>
@@ -53,11 +54,15 @@ struct QueuedLayer {
     double alpha = 1.0;  // normal layers as cairo paints them; the kernels take it in 255ths
     std::shared_ptr<ResampledPixels> resampled = nullptr;
     std::uint32_t opacity = 255;
+    // Or, with neither, a normal fill of canvas pixels x0 ... x1 - 1, y0 ...
+    // y1 - 1 with this colour (cairo's source, alpha included).
+    bool fill = false;
+    double red = 0, green = 0, blue = 0, opacityOfFill = 0;
 };
 
 class LayerQueue {
 public:
-    void add(QueuedLayer layer) { layers_.push_back(std::move(layer)); }
+    void add(QueuedLayer layer);
     bool empty() const { return layers_.empty(); }
     std::size_t size() const { return layers_.size(); }
     // What holding the layers back costs: the pixels of the pictures the
@@ -70,7 +75,17 @@ public:
     void layOn(cairo_surface_t* target);
 
 private:
+    // Each picture or set of samples the layers hold, once, in the order
+    // first queued: what pixelsHeldAlone goes over at every draw, not the
+    // layers (a grid's cells queue hundreds).
+    struct Holder {
+        const void* key;
+        std::size_t first;  // its first layer
+        long references;    // its layers
+    };
     std::vector<QueuedLayer> layers_;
+    std::vector<Holder> holders_;
+    std::unordered_map<const void*, std::size_t> holderOf_;
 };
 
 }  // namespace cg

@@ -63,9 +63,8 @@ std::size_t overThroughMaskEight(const std::uint32_t* source, std::uint32_t* can
 #pragma GCC pop_options
 #endif
 
-// pixman's OVER of premultiplied `source` through a solid mask of `mask` onto
-// `canvas`: the source scaled by the mask, then added to the canvas scaled by
-// what the source leaves uncovered, saturating.
+}  // namespace
+
 void overThroughMask(const std::uint32_t* source, std::uint32_t* canvas, std::size_t count, std::uint32_t mask) {
     using pixel::multiply255;
     std::size_t i = 0;
@@ -83,8 +82,6 @@ void overThroughMask(const std::uint32_t* source, std::uint32_t* canvas, std::si
         canvas[i] = channel(24) | channel(16) | channel(8) | channel(0);
     }
 }
-
-}  // namespace
 
 std::optional<img::Image> twoLayerImage(img::Image&& under, const img::Image& over, double alpha) {
     if (!drawnPixelForPixel(under) || !drawnPixelForPixel(over) || under.pixelWidth() != over.pixelWidth() ||

@@ -4,11 +4,20 @@
 // painted twice and read back; here in one pass over the rows, on the image
 // workers, with the same 8-bit arithmetic, so the same bytes.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "platform/image/Image.h"
 
 namespace cg {
+
+// pixman's OVER of premultiplied `source` through a solid mask of `mask` onto
+// a transparent-capable (ARGB32) `canvas`: the source scaled by the mask, then
+// added to the canvas scaled by what the source leaves uncovered, saturating.
+// With mask cairoOpacity(alpha) (255 for alpha 1), the bytes of cairo painting
+// the source at that alpha.
+void overThroughMask(const std::uint32_t* source, std::uint32_t* canvas, std::size_t count, std::uint32_t mask);
 
 // The image of a transparent CanvasCompositor the size of `under` with
 // `under` drawn pixel for pixel at alpha 1 and then `over` at `alpha`, both

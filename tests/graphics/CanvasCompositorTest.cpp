@@ -305,3 +305,69 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
         }
     }
 }
+
+// A grid's small cells drawn pixel for pixel are queued whatever their size
+// and mode, normal ones too, fills of whole pixels with them, and laid with
+// the other layers, those of one mode
+// and alpha sharing a blender (here with a large layer, so with its table):
+// every pixel must receive the bytes of drawing each cell in turn (each laid
+// before the next), one worker or several; a cell not drawn pixel for pixel
+// is drawn as drawImage draws it.
+TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
+    img::ensureVips();
+    using cg::BlendMode;
+    struct Concurrency {
+        explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
+        ~Concurrency() { vips_concurrency_set(saved); }
+        int saved;
+    };
+    // A canvas of more pixels than a mixed blend table is made for.
+    const double width = 640, height = 420;
+    const img::Image background = citest::detailedPicture(640, 420);
+    const img::Image cell = citest::detailedPicture(32, 21), other = citest::detailedPicture(19, 30);
+    struct Case {
+        double scale;
+        bool opaque;
+    };
+    for (const Case& c : {Case{1.0, false}, Case{1.0, true}, Case{2.0, false}}) {
+        const double w = width / c.scale, h = height / c.scale;
+        auto draw = [&](auto&& laid, auto&& filled) {
+            laid(background, Rect(0, 0, w, h), BlendMode::softLight, 0.5);
+            filled(Rect(0, 0, w / 2, h), Color::rgba(0.9, 0.2, 0.4, 0.3));
+            for (int k = 0; k < 40; ++k) {
+                const img::Image& picture = k % 5 == 2 ? other : cell;
+                // Overlapping their neighbours, some half off the canvas.
+                const Rect at((-8 + 70 * (k % 10)) / c.scale, (-6 + 110 * (k / 10)) / c.scale,
+                              picture.pixelWidth() / c.scale, picture.pixelHeight() / c.scale);
+                const BlendMode modes[] = {BlendMode::normal, BlendMode::softLight, BlendMode::color, BlendMode::normal,
+                                           BlendMode::difference};
+                const double alphas[] = {1.0, 0.5, 0.3, 0.45, 0.8};
+                laid(picture, at, modes[k % 5], alphas[k % 5]);
+                if (k % 7 == 1)  // a fill over the cell and beyond it, of whole pixels or not
+                    filled(Rect(at.x(), at.y() + (k % 2 ? 0.5 : 0.0), 40 / c.scale, 90 / c.scale),
+                           Color::rgba(0.1 * (k % 10), 0.7, 0.35, 0.1 + 0.02 * k));
+                if (k % 9 == 4)  // stretched: not pixel for pixel
+                    laid(cell, Rect(at.x() + 0.5, at.y() + 0.25, 40.3 / c.scale, 17.6 / c.scale), BlendMode::normal,
+                         0.7);
+            }
+        };
+        // The reference: each draw laid before the next, each fill by the context itself.
+        auto oneByOne = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        draw(
+            [&](const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+                oneByOne->drawImage(image, rect, mode, alpha);
+                oneByOne->context().finishDeferredWork();
+            },
+            [&](const Rect& rect, const Color& colour) { oneByOne->context().fillRect(rect, colour); });
+        const img::PixelBytes expected = oneByOne->makeImage().bitmap()->rgba;
+        for (int workers : {1, 3, 8}) {
+            Concurrency concurrency(workers);
+            auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+            draw([&](const img::Image& image, const Rect& rect, BlendMode mode,
+                     double alpha) { queued->drawCellImage(image, rect, mode, alpha); },
+                 [&](const Rect& rect, const Color& colour) { queued->fillRect(rect, colour); });
+            EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
+                << c.scale << (c.opaque ? " opaque " : " ") << workers << " workers";
+        }
+    }
+}

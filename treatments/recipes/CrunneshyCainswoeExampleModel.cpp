@@ -123,28 +123,42 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
                 strip.tilt = run.uniformFloat(-0.015f, 0.015f);
                 of(i) = std::move(strip);
             });
+        // The two turns of a strip are two cells: the batch's turns are
+        // shared out in halves, and the workers finish closer together.
         prepareThenConsume(
-            run, first, size,
-            [&](RecipeRun& cell, int i) {
-                Strip& strip = of(i);
-                const img::Image Y = cell.rotated(strip.V, strip.toneTilt);
-                strip.toned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(strip.f),
-                                           heightOf(strip.f));
-                strip.tilted = cell.rotated(strip.f, strip.tilt);
+            run, 2 * first, 2 * size,
+            [&](RecipeRun& cell, int k) {
+                Strip& strip = of(k / 2);
+                if (k % 2 == 0) {
+                    const img::Image Y = cell.rotated(strip.V, strip.toneTilt);
+                    strip.toned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(strip.f),
+                                               heightOf(strip.f));
+                } else {
+                    strip.tilted = cell.rotated(strip.f, strip.tilt);
+                }
                 return true;
             },
-            [&](int i, bool) {
-                Strip& strip = of(i);
-                const cg::Rect rect(d * i, 0, d, Wh);
-                canvas->fillRect(rect, strip.u.withAlpha(0.1 * m + 0.1));
-                run.draw(canvas, {strip.toned, BlendMode::normal, 1.0, rect});
-                drawLayers(run, canvas,
-                           {{strip.tilted, BlendMode::color, 0.7, rect},
-                            {strip.V, BlendMode::color, 0.3, rect},
-                            {strip.f, BlendMode::difference, 0.4, rect},
-                            {strip.f, BlendMode::luminosity, 0.6, rect}});
-                strip = {};
-            });
+            [](int, bool) {});
+        if (!run.ok()) break;
+        // The strips do not overlap, so each pixel still receives its
+        // strip's layers in order when they are drawn layer by layer over
+        // the batch: the fills and the toned copies queue up together, the
+        // turned copies then lay them at once, and the last layers follow.
+        auto rectOf = [&](int i) { return cg::Rect(d * i, 0, d, Wh); };
+        for (int i = first; i < first + size; ++i) canvas->fillRect(rectOf(i), of(i).u.withAlpha(0.1 * m + 0.1));
+        for (int i = first; i < first + size; ++i) run.draw(canvas, {of(i).toned, BlendMode::normal, 1.0, rectOf(i)});
+        for (int i = first; i < first + size; ++i) {
+            run.draw(canvas, {of(i).tilted, BlendMode::color, 0.7, rectOf(i)});
+            of(i).toned = of(i).tilted = {};
+        }
+        for (int i = first; i < first + size; ++i) {
+            Strip& strip = of(i);
+            drawLayers(run, canvas,
+                       {{strip.V, BlendMode::color, 0.3, rectOf(i)},
+                        {strip.f, BlendMode::difference, 0.4, rectOf(i)},
+                        {strip.f, BlendMode::luminosity, 0.6, rectOf(i)}});
+            strip = {};
+        }
     }
     return run.autoEnhanced(run.closeCanvas(canvas));
 }

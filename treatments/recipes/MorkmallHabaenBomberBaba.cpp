@@ -63,9 +63,10 @@ img::Image morkmall(RecipeRun& run) {
     auto grid = run.openCanvas({widthOf(T), heightOf(T)});
     run.draw(grid, {T});
     const double cw = widthOf(T) / n, ch = heightOf(T) / n;
-    // Cell k is column k / n, row k % n.
-    inCellBatches(
-        run, n * n,
+    // Cell k is column k / n, row k % n. The cells' pieces are small: all go
+    // in one batch, and the canvas lays their layers as they pile up.
+    inCellBatchesOf(
+        run, n * n, n * n,
         [&](RecipeRun& cell, int k) {
             const int i = k / n, j = k % n;
             img::Image Q = cell.cropped(T, cw * i, ch * j, cw, ch);
@@ -83,7 +84,8 @@ img::Image morkmall(RecipeRun& run) {
                          {BlendMode::darken, 0.7},
                          {BlendMode::difference, 0.3 - 0.3 * m}});
             run.log(std::to_string(i) + " - " + std::to_string(j));
-        });
+        },
+        [] {});
     img::Image A = run.closeCanvas(grid);
 
     // Point steps, each read once by the next: one pass over the picture,
@@ -195,9 +197,11 @@ img::Image bomberBaba(RecipeRun& run) {
     auto grid = run.openCanvas({widthOf(U), heightOf(U)}, cg::Color::white());
     std::vector<CellRecord> records;
     records.reserve(static_cast<std::size_t>(n) * n);
-    // Cell index is column index / n, row index % n; its piece the size of its JPEG copy.
-    inCellBatches(
-        run, n * n,
+    // Cell index is column index / n, row index % n; its piece the size of its
+    // JPEG copy. A piece is a number: the cells go in one batch, the workers
+    // waiting for a batch's slowest cell once, not at every few dozen.
+    inCellBatchesOf(
+        run, n * n, n * n,
         [&](RecipeRun& cell, int index) -> std::optional<std::size_t> {
             cell.log("section " + std::to_string(index / n));
             const img::Image Q = cell.cropped(U, cw * (index / n), ch * (index % n), cw, ch);
@@ -211,7 +215,8 @@ img::Image bomberBaba(RecipeRun& run) {
         },
         [&](int index, const std::optional<std::size_t>& bytes) {
             records.push_back({index / n, index % n, *bytes});
-        });
+        },
+        [] {});
     std::stable_sort(records.begin(), records.end(),
                      [](const CellRecord& a, const CellRecord& b) { return a.bytes > b.bytes; });
     run.log("size = " + recordsText(records));
@@ -219,8 +224,12 @@ img::Image bomberBaba(RecipeRun& run) {
     run.log("incremental = " + numberText(1.0 / N));
 
     const int o = static_cast<int>((N - 1) / 1.5);
-    inCellBatches(
-        run, std::min(o + 1, N),
+    // A tier's cells are small copies: twice the usual batch, waiting half as
+    // often for a batch's slowest cell. The first tier's normal layers are
+    // queued and laid a batch at a time, its copies let go before the next.
+    const int tierBatch = 2 * cellsPerBatch();
+    inCellBatchesOf(
+        run, std::min(o + 1, N), tierBatch,
         [&](RecipeRun& cell, int j) {
             const CellRecord& r = records[j];
             const double g = static_cast<double>(j) / N;
@@ -232,12 +241,17 @@ img::Image bomberBaba(RecipeRun& run) {
                 {{kCIInputSaturationKey, 3 - 2 * g}, {kCIInputBrightnessKey, 0.125 * g * j}, {kCIInputContrastKey, 1}});
         },
         [&](int j, const img::Image& Q) {
-            run.draw(grid, {Q, BlendMode::normal, 1.0, cellRect(records[j])});
+            if (!run.ok() || !grid) return;
+            if (!Q.hasBitmap()) return run.fail("canvas layer");
+            grid->drawCellImage(Q, cellRect(records[j]), BlendMode::normal, 1.0);
+        },
+        [&] {
+            if (grid) grid->context().finishDeferredWork();
         });
     // The last two records (the lightest copies) are never drawn and stay white.
     const int firstOfTier2 = o + 1;
-    inCellBatches(
-        run, std::max(0, N - 2 - firstOfTier2),
+    inCellBatchesOf(
+        run, std::max(0, N - 2 - firstOfTier2), tierBatch,
         [&](RecipeRun& cell, int index) {
             const int t = firstOfTier2 + index;
             const CellRecord& r = records[t];
@@ -256,7 +270,8 @@ img::Image bomberBaba(RecipeRun& run) {
             const cg::Rect cell = cellRect(records[firstOfTier2 + index]);
             drawInModes(run, grid, Q, cell,
                         {{BlendMode::luminosity, 0.8}, {BlendMode::color, 1.0}, {BlendMode::saturation, 0.8}});
-        });
+        },
+        [] {});
     img::Image A = run.closeCanvas(grid);
     if (!run.ok()) return {};
 

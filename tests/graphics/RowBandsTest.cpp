@@ -44,9 +44,15 @@ TEST(RowBands, BandsCoverEveryRowOnceInWholeRoundsOverTheWorkers) {
         });
         for (int y = 0; y < c.y1; ++y) ASSERT_EQ(seen[static_cast<std::size_t>(y)], y >= c.y0 ? 1 : 0) << y;
         const long area = long(c.y1 - c.y0) * c.columns;
-        if (bands > 1) EXPECT_GE(smallest, least) << c.y1 << " x " << c.columns;
-        if (bands > c.workers) EXPECT_EQ(bands % c.workers, 0) << c.y1 << " x " << c.columns;
+        if (bands > 1) {
+            EXPECT_GE(smallest, least) << c.y1 << " x " << c.columns;
+        }
+        if (bands > c.workers) {
+            EXPECT_EQ(bands % c.workers, 0) << c.y1 << " x " << c.columns;
+        }
         // No fewer bands than a round when the picture has pixels for them.
-        if (area / least >= c.workers && c.y1 - c.y0 >= c.workers) EXPECT_GE(bands, c.workers);
+        if (area / least >= c.workers && c.y1 - c.y0 >= c.workers) {
+            EXPECT_GE(bands, c.workers);
+        }
     }
 }

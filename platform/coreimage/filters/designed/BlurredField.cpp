@@ -150,9 +150,11 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         return false;
     };
     const bool lumasRead = reads(Band::EncodedLuma), alphasRead = reads(Band::Alpha);
-    auto buffer = [&](bool read) { return std::vector<float>(read ? groupPixels : 0); };
-    std::vector<float> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
-    std::vector<float> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
+    // Left uncleared: every row summed was written first, and the workers
+    // that write a group fault its pages in, not this thread.
+    auto buffer = [&](bool read) { return std::unique_ptr<float[]>(read ? new float[groupPixels] : nullptr); };
+    std::unique_ptr<float[]> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
+    std::unique_ptr<float[]> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
     std::vector<std::vector<double>> sums(workers);
@@ -176,6 +178,29 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         }
         return pieces;
     };
+    // The blurs of the reduced copies, their graphs made while the first
+    // group is computed, one a task: libvips makes each blur's mask with a
+    // pipeline of its own, and the thread waiting on it would otherwise keep
+    // every other one waiting too. The graphs read the reduced rows only
+    // when their tiles are computed, after the last group.
+    struct Blurred {
+        std::shared_ptr<BlurredField> field;
+        vips::VImage small;
+        std::size_t rowBytes = 0;
+    };
+    std::vector<Blurred> blurs(reductions.size());
+    auto makeBlur = [&](std::size_t n) {
+        RowReduction& r = reductions[n];
+        auto field = std::make_shared<BlurredField>();
+        field->rect_ = r.of.rect;
+        field->factor_ = r.f;
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
+        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
+        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
+        blurs[n] = {std::move(field), small, rowBytes};
+    };
     for (int group = 0; group <= groups && !failed; ++group) {
         const int top = group * groupRows, end = std::min(height, top + groupRows);
         const int down = group < groups ? (end - top + tileHeight - 1) / tileHeight : 0;
@@ -183,11 +208,21 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         const std::vector<Piece> pieces = group > 0 ? piecesOf(sumTop, sumEnd) : std::vector<Piece>();
         const int summed = static_cast<int>(pieces.size());
         const int in = group % 2, before = (group + 1) % 2;  // also the carry slots read and written
-        img::inParallel(summed + across * down, [&](int task, int worker) {
+        const int building = group == 0 ? static_cast<int>(blurs.size()) : 0;
+        img::inParallel(building + summed + across * down, [&](int job, int worker) {
+            if (job < building) {
+                try {
+                    makeBlur(static_cast<std::size_t>(job));
+                } catch (const vips::VError&) {
+                    failed = true;
+                }
+                return;
+            }
+            const int task = job - building;
             if (task < summed) {
                 const Piece& piece = pieces[static_cast<std::size_t>(task)];
                 RowReduction& r = *piece.r;
-                const std::vector<float>& values = r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before];
+                const float* values = (r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before]).get();
                 const std::size_t from = static_cast<std::size_t>(piece.from);
                 const std::size_t count = static_cast<std::size_t>(piece.to - piece.from);
                 const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
@@ -200,7 +235,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
                 for (int k = 0; k < r.f; ++k) {
                     const int y = pictureRow(k);
                     if (y < sumTop || y >= sumEnd) continue;  // another group's, or clear
-                    const float* row = values.data() + static_cast<std::size_t>(y - sumTop) * width;
+                    const float* row = values + static_cast<std::size_t>(y - sumTop) * width;
                     // Column x reads the picture's column min(x, last) - left, clear outside it:
                     // a run straight along the picture, then its last column again.
                     const int runFrom = std::max(piece.from, r.left);
@@ -237,7 +272,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             for (int y = rect.top; y < rect.top + rect.height; ++y) {
                 const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
                 const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
-                if (lumasRead) encodedLumaRow(p, lumas[in].data() + at, rect.width);
+                if (lumasRead) encodedLumaRow(p, lumas[in].get() + at, rect.width);
                 if (alphasRead)
                     for (int i = 0; i < rect.width; ++i) alphas[in][at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
             }
@@ -248,28 +283,13 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
     if (failed) throw vips::VError();
 
     // The reduced copies blurred, all of them at once: their tiles on the workers.
-    struct Blurred {
-        std::shared_ptr<BlurredField> field;
-        vips::VImage small;
-        std::size_t rowBytes;
-    };
-    std::vector<Blurred> blurs;
     constexpr int side = img::policy::kTileSide;
     std::vector<std::pair<std::size_t, int>> tiles;  // a blur and one of its tiles, numbered row by row
-    for (std::size_t n = 0; n < reductions.size(); ++n) {
-        RowReduction& r = reductions[n];
-        auto field = std::make_shared<BlurredField>();
-        field->rect_ = r.of.rect;
-        field->factor_ = r.f;
-        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
-                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
-        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
-        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
-        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
+    for (std::size_t n = 0; n < blurs.size(); ++n) {
+        const vips::VImage& small = blurs[n].small;
         const int count = ((small.width() + side - 1) / side) * ((small.height() + side - 1) / side);
-        for (int tile = 0; tile < count; ++tile) tiles.push_back({blurs.size(), tile});
-        blurs.push_back({field, small, rowBytes});
-        made[reduced[n]] = field;
+        for (int tile = 0; tile < count; ++tile) tiles.push_back({n, tile});
+        made[reduced[n]] = blurs[n].field;
     }
     std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
     img::inParallel(static_cast<int>(tiles.size()), [&](int task, int worker) {

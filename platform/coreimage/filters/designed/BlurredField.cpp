@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,32 +53,49 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
         constexpr int side = img::policy::kTileSide;
         const int tiles = ((wide / f + side - 1) / side) * ((high / f + side - 1) / side);
         if (tiles < img::policy::kTilesForParallelWork) small = inMemory(small);
-        small = detail::shrinkColumns(small, f);
+        finishReduced(*field, detail::shrinkColumns(small, f), sigma);
+        return field;
     }
     finish(*field, small, sigma);
     return field;
 }
 
-void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
-    small = blurred(field, small, sigma);
-    std::size_t size = 0;
-    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
-}
-
-vips::VImage BlurredField::blurred(BlurredField& field, vips::VImage small, double sigma) {
+double BlurredField::smallSigmaFor(int f, double sigma) {
     sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
-    const int f = field.factor_;
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
     // (f^2 / 6) already blur; the small copy's own blur makes up the rest.
     double rest = sigma * sigma - (f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0);
-    double smallSigma = std::sqrt(std::max(rest, 0.0)) / f;
+    return std::sqrt(std::max(rest, 0.0)) / f;
+}
+
+void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
+    const double smallSigma = smallSigmaFor(field.factor_, sigma);
     if (smallSigma > 0.2)
         small = small.gaussblur(smallSigma,
                                 vips::VImage::option()->set("min_ampl", 0.004)->set("precision", VIPS_PRECISION_FLOAT));
     field.width_ = small.width();
     field.height_ = small.height();
     field.bands_ = small.bands();
-    return small;
+    std::size_t size = 0;
+    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+}
+
+void BlurredField::finishReduced(BlurredField& field, const vips::VImage& small, double sigma) {
+    // The copy is computed into memory on the workers and blurred there too:
+    // libvips' own write would wait on a pipeline of its own for the mask and
+    // sum each pixel's taps one at a time on its threads.
+    const vips::VImage rows = inMemory(small);
+    field.width_ = rows.width();
+    field.height_ = rows.height();
+    field.bands_ = rows.bands();
+    const std::size_t size = VIPS_IMAGE_SIZEOF_IMAGE(rows.get_image());
+    auto* values = static_cast<float*>(g_try_malloc(std::max<std::size_t>(size, 1)));
+    if (!values) throw vips::VError("coreimage: no memory for a blurred field");
+    field.values_.reset(values);
+    const auto* in = static_cast<const float*>(rows.data());
+    const double smallSigma = smallSigmaFor(field.factor_, sigma);
+    if (smallSigma > 0.2) smallGaussian(in, field.width_, field.height_, field.bands_, smallSigma, values);
+    else std::memcpy(values, in, size);
 }
 
 namespace {
@@ -178,29 +197,6 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         }
         return pieces;
     };
-    // The blurs of the reduced copies, their graphs made while the first
-    // group is computed, one a task: libvips makes each blur's mask with a
-    // pipeline of its own, and the thread waiting on it would otherwise keep
-    // every other one waiting too. The graphs read the reduced rows only
-    // when their tiles are computed, after the last group.
-    struct Blurred {
-        std::shared_ptr<BlurredField> field;
-        vips::VImage small;
-        std::size_t rowBytes = 0;
-    };
-    std::vector<Blurred> blurs(reductions.size());
-    auto makeBlur = [&](std::size_t n) {
-        RowReduction& r = reductions[n];
-        auto field = std::make_shared<BlurredField>();
-        field->rect_ = r.of.rect;
-        field->factor_ = r.f;
-        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
-                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
-        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
-        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
-        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
-        blurs[n] = {std::move(field), small, rowBytes};
-    };
     for (int group = 0; group <= groups && !failed; ++group) {
         const int top = group * groupRows, end = std::min(height, top + groupRows);
         const int down = group < groups ? (end - top + tileHeight - 1) / tileHeight : 0;
@@ -208,17 +204,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         const std::vector<Piece> pieces = group > 0 ? piecesOf(sumTop, sumEnd) : std::vector<Piece>();
         const int summed = static_cast<int>(pieces.size());
         const int in = group % 2, before = (group + 1) % 2;  // also the carry slots read and written
-        const int building = group == 0 ? static_cast<int>(blurs.size()) : 0;
-        img::inParallel(building + summed + across * down, [&](int job, int worker) {
-            if (job < building) {
-                try {
-                    makeBlur(static_cast<std::size_t>(job));
-                } catch (const vips::VError&) {
-                    failed = true;
-                }
-                return;
-            }
-            const int task = job - building;
+        img::inParallel(summed + across * down, [&](int task, int worker) {
             if (task < summed) {
                 const Piece& piece = pieces[static_cast<std::size_t>(task)];
                 RowReduction& r = *piece.r;
@@ -282,37 +268,17 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         if (region) g_object_unref(region);
     if (failed) throw vips::VError();
 
-    // The reduced copies blurred, all of them at once: their tiles on the workers.
-    constexpr int side = img::policy::kTileSide;
-    std::vector<std::pair<std::size_t, int>> tiles;  // a blur and one of its tiles, numbered row by row
-    for (std::size_t n = 0; n < blurs.size(); ++n) {
-        const vips::VImage& small = blurs[n].small;
-        const int count = ((small.width() + side - 1) / side) * ((small.height() + side - 1) / side);
-        for (int tile = 0; tile < count; ++tile) tiles.push_back({n, tile});
-        made[reduced[n]] = blurs[n].field;
+    // The reduced copies' columns, and their blurs.
+    for (std::size_t n = 0; n < reductions.size(); ++n) {
+        RowReduction& r = reductions[n];
+        auto field = std::make_shared<BlurredField>();
+        field->rect_ = r.of.rect;
+        field->factor_ = r.f;
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+                                                                r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
+        finishReduced(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
+        made[reduced[n]] = field;
     }
-    std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
-    img::inParallel(static_cast<int>(tiles.size()), [&](int task, int worker) {
-        const auto [which, tile] = tiles[static_cast<std::size_t>(task)];
-        const Blurred& b = blurs[which];
-        VipsRegion*& region = blurRegions[which * workers + static_cast<std::size_t>(worker)];
-        if (!region) region = vips_region_new(b.small.get_image());
-        const int across = (b.small.width() + side - 1) / side;
-        const int left = (tile % across) * side, top = (tile / across) * side;
-        VipsRect rect{left, top, std::min(side, b.small.width() - left), std::min(side, b.small.height() - top)};
-        if (!region || vips_region_prepare(region, &rect)) {
-            failed = true;
-            return;
-        }
-        const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(b.small.get_image());
-        auto* values = reinterpret_cast<std::uint8_t*>(b.field->values_.get());
-        for (int y = top; y < top + rect.height; ++y)
-            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(left),
-                        VIPS_REGION_ADDR(region, left, y), pixelBytes * static_cast<std::size_t>(rect.width));
-    });
-    for (VipsRegion* region : blurRegions)
-        if (region) g_object_unref(region);
-    if (failed) throw vips::VError();
     return made;
 }
 
@@ -547,6 +513,140 @@ vips::VImage encodedLuma(const vips::VImage& rgba) {
                                     encodedLumaRow(static_cast<const float*>(rawIn[0]), static_cast<float*>(rawOut),
                                                    count);
                                 });
+}
+
+namespace {
+
+// libvips' Gaussian mask of a sigma at float precision, its taps divided by
+// its scale as its convolution does, the taps of no weight left out, each
+// with its place along the mask. Made by libvips once a sigma: the fields of
+// a recipe ask for the same few.
+struct GaussianMask {
+    std::vector<double> weights;
+    std::vector<int> places;
+    int half = 0;  // the place of the mask's centre
+    double offset = 0;
+};
+
+std::shared_ptr<const GaussianMask> gaussianMask(double sigma) {
+    static std::mutex lock;
+    static std::map<double, std::shared_ptr<const GaussianMask>> masks;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto found = masks.find(sigma); found != masks.end()) return found->second;
+    }
+    vips::VImage matrix = vips::VImage::gaussmat(
+        sigma, 0.004, vips::VImage::option()->set("separable", true)->set("precision", VIPS_PRECISION_FLOAT));
+    if (matrix.format() != VIPS_FORMAT_DOUBLE) matrix = matrix.cast(VIPS_FORMAT_DOUBLE);
+    const double scale = vips_image_get_scale(matrix.get_image());
+    auto mask = std::make_shared<GaussianMask>();
+    mask->offset = vips_image_get_offset(matrix.get_image());
+    mask->half = matrix.width() / 2;
+    std::size_t size = 0;
+    std::unique_ptr<double[], void (*)(void*)> taps(static_cast<double*>(matrix.write_to_memory(&size)), g_free);
+    for (int i = 0; i < matrix.width(); ++i)
+        if (const double w = taps[static_cast<std::size_t>(i)] / scale; w != 0) {
+            mask->weights.push_back(w);
+            mask->places.push_back(i);
+        }
+    if (mask->weights.empty()) {  // as libvips keeps one tap of no weight
+        mask->weights.push_back(0);
+        mask->places.push_back(0);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    return masks.emplace(sigma, std::move(mask)).first->second;
+}
+
+// One output row: element e (of `count`) sums the weights times the elements
+// at rows[k] + e, k over the taps in order, from the mask's offset, in doubles.
+void maskSumsPlain(const GaussianMask& mask, const float* const* rows, int count, float* out, int first = 0) {
+    const std::size_t taps = mask.weights.size();
+    for (int e = first; e < count; ++e) {
+        double sum = mask.offset;
+        for (std::size_t k = 0; k < taps; ++k) sum += mask.weights[k] * rows[k][e];
+        out[e] = static_cast<float>(sum);
+    }
+}
+
+#ifdef CI_FIELD_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight elements at once, each sum the plain one's (a multiply, then an add).
+void maskSumsEight(const GaussianMask& mask, const float* const* rows, int count, float* out) {
+    const std::size_t taps = mask.weights.size();
+    int e = 0;
+    for (; e + 8 <= count; e += 8) {
+        __m256d lo = _mm256_set1_pd(mask.offset), hi = lo;
+        for (std::size_t k = 0; k < taps; ++k) {
+            const __m256d w = _mm256_set1_pd(mask.weights[k]);
+            const __m256 v = _mm256_loadu_ps(rows[k] + e);
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(w, _mm256_cvtps_pd(_mm256_castps256_ps128(v))));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(w, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))));
+        }
+        _mm256_storeu_ps(out + e, _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+    }
+    _mm256_zeroupper();
+    maskSumsPlain(mask, rows, count, out, e);
+}
+
+#pragma GCC pop_options
+#endif
+
+void maskSums(const GaussianMask& mask, const float* const* rows, int count, float* out) {
+#ifdef CI_FIELD_AVX2
+    static const bool vector = processorHasAVX2();
+    if (vector) return maskSumsEight(mask, rows, count, out);
+#endif
+    maskSumsPlain(mask, rows, count, out);
+}
+
+}  // namespace
+
+void smallGaussian(const float* in, int width, int height, int bands, double sigma, float* out) {
+    const std::shared_ptr<const GaussianMask> mask = gaussianMask(sigma);
+    const std::size_t taps = mask->weights.size();
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
+    std::vector<float> across(rowFloats * static_cast<std::size_t>(height));
+    const int workers = std::max(1, img::workerCount());
+    const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
+    const int count = (height + bandRows - 1) / bandRows;
+    // Along the rows: pixel x reads x - half + place, the first or last pixel
+    // past the ends. The pixels whose taps all fall inside read one run of
+    // elements a tap; the few at the ends go one by one.
+    const int lastPlace = mask->places.back();
+    const int inFrom = std::min(width, mask->half), inTo = std::max(inFrom, width - (lastPlace - mask->half));
+    img::inParallel(count, [&](int band, int) {
+        std::vector<const float*> at(taps);
+        for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
+            const float* row = in + static_cast<std::size_t>(y) * rowFloats;
+            float* o = across.data() + static_cast<std::size_t>(y) * rowFloats;
+            auto pixelAt = [&](int x) { return std::clamp(x, 0, width - 1); };
+            for (int x = 0; x < width; ++x) {
+                if (x == inFrom) x = inTo;
+                if (x >= width) break;
+                for (std::size_t k = 0; k < taps; ++k)
+                    at[k] = row + static_cast<std::size_t>(pixelAt(x - mask->half + mask->places[k])) * bands;
+                maskSumsPlain(*mask, at.data(), bands, o + static_cast<std::size_t>(x) * bands);
+            }
+            if (inFrom < inTo) {
+                for (std::size_t k = 0; k < taps; ++k)
+                    at[k] = row + static_cast<std::ptrdiff_t>(inFrom - mask->half + mask->places[k]) * bands;
+                maskSums(*mask, at.data(), (inTo - inFrom) * bands, o + static_cast<std::size_t>(inFrom) * bands);
+            }
+        }
+    });
+    // Down the columns, the first or last row past the ends.
+    img::inParallel(count, [&](int band, int) {
+        std::vector<const float*> at(taps);
+        for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
+            for (std::size_t k = 0; k < taps; ++k)
+                at[k] = across.data() +
+                        static_cast<std::size_t>(std::clamp(y - mask->half + mask->places[k], 0, height - 1)) *
+                            rowFloats;
+            maskSums(*mask, at.data(), static_cast<int>(rowFloats), out + static_cast<std::size_t>(y) * rowFloats);
+        }
+    });
 }
 
 }  // namespace ci::designed

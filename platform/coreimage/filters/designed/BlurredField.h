@@ -45,10 +45,12 @@ public:
 
 private:
     static int factorFor(double sigma);
-    // The reduced copy with its own blur, its size kept.
-    static vips::VImage blurred(BlurredField& field, vips::VImage small, double sigma);
-    // ... and its values into memory.
+    // The sigma of the reduced copy's own blur.
+    static double smallSigmaFor(int factor, double sigma);
+    // The copy at full size blurred into memory.
     static void finish(BlurredField& field, vips::VImage small, double sigma);
+    // A reduced copy into memory, then its blur.
+    static void finishReduced(BlurredField& field, const vips::VImage& small, double sigma);
 
     // The two field rows about the filter row y, the lower one's weight, and
     // where the pixels from x on fall along them (from u0, du a pixel).
@@ -67,6 +69,12 @@ private:
     };
     std::unique_ptr<float[], Free> values_;
 };
+
+// The small copies' Gaussian blur (sigma in their pixels, above 0.2): the
+// floats libvips' separable blur gives at float precision (its mask, each sum
+// in doubles in its order, the edges repeated), rows on the image workers.
+// `in` and `out` hold `height` rows of `width` pixels of `bands` floats.
+void smallGaussian(const float* in, int width, int height, int bands, double sigma, float* out);
 
 // One band: the sRGB-encoded luma (0...1) of the straight colour of premultiplied pixels.
 vips::VImage encodedLuma(const vips::VImage& rgba);

@@ -2,9 +2,7 @@
 // edges and its output grows by the kernel's reach.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -13,8 +11,8 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/image/SchedulingPolicy.h"
-#include "platform/image/Workers.h"
 
 namespace ci {
 
@@ -308,44 +306,6 @@ vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& 
         });
 }
 
-// A small intermediate into memory in bands of rows shared over the workers,
-// about four a worker: inMemory computes so few tiles on one thread, or one a
-// worker with the last of them alone, and a sample here sums hundreds of
-// taps. Every row is computed as in any other cut of the image.
-vips::VImage inMemoryInBands(const vips::VImage& image) {
-    const int width = image.width(), height = image.height();
-    const int workers = std::max(1, img::workerCount());
-    const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
-    const int bands = (height + bandRows - 1) / bandRows;
-    const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
-    const std::size_t size = row * static_cast<std::size_t>(height);
-    auto* bytes = static_cast<std::uint8_t*>(g_try_malloc(size));
-    if (!bytes) throw vips::VError("coreimage: no memory for an intermediate");
-    std::vector<VipsRegion*> regions(static_cast<std::size_t>(workers), nullptr);
-    std::atomic<bool> failed{false};
-    img::inParallel(bands, [&](int band, int worker) {
-        VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
-        if (!region) region = vips_region_new(image.get_image());
-        VipsRect rect{0, band * bandRows, width, std::min(bandRows, height - band * bandRows)};
-        if (!region || vips_region_prepare(region, &rect)) {
-            failed = true;
-            return;
-        }
-        for (int y = rect.top; y < rect.top + rect.height; ++y)
-            std::memcpy(bytes + row * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), row);
-    });
-    for (VipsRegion* region : regions)
-        if (region) g_object_unref(region);
-    VipsImage* copy = failed ? nullptr
-                             : vips_image_new_from_memory(bytes, size, width, height, image.bands(), image.format());
-    if (!copy) {
-        g_free(bytes);
-        throw vips::VError();
-    }
-    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
-    return vips::VImage(copy);
-}
-
 vips::VImage padded(const vips::VImage& in, int left, int top, int width, int height) {
     return in.embed(left, top, width, height, vips::VImage::option()->set("extend", VIPS_EXTEND_BLACK));
 }
@@ -397,12 +357,12 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     // over many tiles at once.
     const int sampleTiles = ((across.count + detail::kTileSide - 1) / detail::kTileSide) *
                             ((down.count + detail::kTileSide - 1) / detail::kTileSide);
-    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = inMemoryInBands(rowSamples);
+    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = designed::inMemoryInBands(rowSamples);
     rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
     // the blurred ones everywhere by the way back: each made once, here.
-    vips::VImage samples = inMemoryInBands(
-        separableGaussian(inMemoryInBands(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
+    vips::VImage samples = designed::inMemoryInBands(separableGaussian(
+        designed::inMemoryInBands(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

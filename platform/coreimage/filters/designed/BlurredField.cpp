@@ -84,7 +84,7 @@ void BlurredField::finishReduced(BlurredField& field, const vips::VImage& small,
     // The copy is computed into memory on the workers and blurred there too:
     // libvips' own write would wait on a pipeline of its own for the mask and
     // sum each pixel's taps one at a time on its threads.
-    const vips::VImage rows = inMemory(small);
+    const vips::VImage rows = inMemoryInBands(small);
     field.width_ = rows.width();
     field.height_ = rows.height();
     field.bands_ = rows.bands();
@@ -110,7 +110,8 @@ struct RowReduction {
     int f = 1, wide = 0, high = 0;
     int left = 0, top = 0;  // where the picture's first column and row fall in the rect
     std::vector<double> carried[2];
-    std::vector<float> reduced;
+    std::unique_ptr<float[]> reduced;
+    std::size_t reducedFloats = 0;
 };
 
 }  // namespace
@@ -149,12 +150,26 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         r.left = whole.x - of.rect.x;
         r.top = of.rect.maxY() - whole.maxY();
         for (std::vector<double>& slot : r.carried) slot.assign(static_cast<std::size_t>(r.wide), 0.0);
-        // Rows that read none of the picture stay clear (their sums are 0).
-        r.reduced.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0f);
+        r.reducedFloats = static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f);
+        r.reduced.reset(new float[r.reducedFloats]);
         reductions.push_back(std::move(r));
         reduced.push_back(i);
     }
     if (reductions.empty()) return made;
+    // Rows that read none of the picture stay clear (their sums are 0): the
+    // copies are cleared on the workers, a slice each, which faults their
+    // pages in there and not all on this thread.
+    {
+        constexpr std::size_t kSlice = std::size_t{1} << 18;
+        std::vector<std::pair<float*, std::size_t>> slices;
+        for (RowReduction& r : reductions)
+            for (std::size_t from = 0; from < r.reducedFloats; from += kSlice)
+                slices.push_back({r.reduced.get() + from, std::min(kSlice, r.reducedFloats - from)});
+        img::inParallel(static_cast<int>(slices.size()), [&](int slice, int) {
+            std::fill_n(slices[static_cast<std::size_t>(slice)].first, slices[static_cast<std::size_t>(slice)].second,
+                        0.0f);
+        });
+    }
 
     // The picture a group of rows at a time, what the fields read of it into
     // one of two buffers, its tiles on the workers, while the rows of the
@@ -242,7 +257,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
                     std::copy(s.begin(), s.end(), r.carried[before].begin() + static_cast<std::ptrdiff_t>(from));
                     return;
                 }
-                float* out = r.reduced.data() + static_cast<std::size_t>(piece.row) * r.wide + from;
+                float* out = r.reduced.get() + static_cast<std::size_t>(piece.row) * r.wide + from;
                 for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(s[i] / r.f);
                 return;
             }
@@ -274,7 +289,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         auto field = std::make_shared<BlurredField>();
         field->rect_ = r.of.rect;
         field->factor_ = r.f;
-        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.get(), r.reducedFloats * sizeof(float),
                                                                 r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
         finishReduced(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
         made[reduced[n]] = field;
@@ -602,6 +617,40 @@ void maskSums(const GaussianMask& mask, const float* const* rows, int count, flo
 }
 
 }  // namespace
+
+vips::VImage inMemoryInBands(const vips::VImage& image) {
+    const int width = image.width(), height = image.height();
+    const int workers = std::max(1, img::workerCount());
+    const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
+    const int bands = (height + bandRows - 1) / bandRows;
+    const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
+    const std::size_t size = row * static_cast<std::size_t>(height);
+    auto* bytes = static_cast<std::uint8_t*>(g_try_malloc(std::max<std::size_t>(size, 1)));
+    if (!bytes) throw vips::VError("coreimage: no memory for an intermediate");
+    std::vector<VipsRegion*> regions(static_cast<std::size_t>(workers), nullptr);
+    std::atomic<bool> failed{false};
+    img::inParallel(bands, [&](int band, int worker) {
+        VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+        if (!region) region = vips_region_new(image.get_image());
+        VipsRect rect{0, band * bandRows, width, std::min(bandRows, height - band * bandRows)};
+        if (!region || vips_region_prepare(region, &rect)) {
+            failed = true;
+            return;
+        }
+        for (int y = rect.top; y < rect.top + rect.height; ++y)
+            std::memcpy(bytes + row * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), row);
+    });
+    for (VipsRegion* region : regions)
+        if (region) g_object_unref(region);
+    VipsImage* copy = failed ? nullptr
+                             : vips_image_new_from_memory(bytes, size, width, height, image.bands(), image.format());
+    if (!copy) {
+        g_free(bytes);
+        throw vips::VError();
+    }
+    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
+    return vips::VImage(copy);
+}
 
 void smallGaussian(const float* in, int width, int height, int bands, double sigma, float* out) {
     const std::shared_ptr<const GaussianMask> mask = gaussianMask(sigma);

@@ -70,6 +70,12 @@ private:
     std::unique_ptr<float[], Free> values_;
 };
 
+// A small intermediate into memory in bands of rows shared over the image
+// workers, about four a worker, each band by the worker that takes it: an
+// image of few tiles in memory is computed on one thread, or a tile a worker
+// with the last of them alone. Every row is computed as in any other cut.
+vips::VImage inMemoryInBands(const vips::VImage& image);
+
 // The small copies' Gaussian blur (sigma in their pixels, above 0.2): the
 // floats libvips' separable blur gives at float precision (its mask, each sum
 // in doubles in its order, the edges repeated), rows on the image workers.

@@ -97,3 +97,24 @@ TEST(BlurredFields, SmallGaussianGivesLibvipsBlurFloats) {
         }
     }
 }
+
+// An intermediate into memory in bands of rows holds libvips' own bytes of
+// it, however few its rows are against the workers.
+TEST(BlurredFields, InMemoryInBandsHoldsTheImagesBytes) {
+    for (int height : {1, 3, 37}) {
+        const ci::Image input = ciImage(detailedPicture(11, height));
+        ci::RenderPass pass;
+        const vips::VImage rgba = ci::pixelsOf(input, {0, 0, 11, height}, pass);
+        std::size_t size = 0;
+        std::unique_ptr<std::uint8_t[], void (*)(void*)> expected(
+            static_cast<std::uint8_t*>(rgba.write_to_memory(&size)), g_free);
+        for (int workers : {1, 3}) {
+            Concurrency scope(workers);
+            const vips::VImage copy = ci::designed::inMemoryInBands(rgba);
+            ASSERT_EQ(VIPS_IMAGE_SIZEOF_IMAGE(copy.get_image()), size);
+            const auto* bytes = static_cast<const std::uint8_t*>(copy.data());
+            for (std::size_t i = 0; i < size; ++i)
+                ASSERT_EQ(bytes[i], expected[i]) << height << " rows on " << workers << " workers, byte " << i;
+        }
+    }
+}

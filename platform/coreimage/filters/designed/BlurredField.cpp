@@ -569,6 +569,7 @@ std::shared_ptr<const GaussianMask> gaussianMask(double sigma) {
         mask->places.push_back(0);
     }
     std::lock_guard<std::mutex> hold(lock);
+    if (masks.size() >= 64) masks.clear();  // sigmas from a slider dragged about
     return masks.emplace(sigma, std::move(mask)).first->second;
 }
 
@@ -656,7 +657,8 @@ void smallGaussian(const float* in, int width, int height, int bands, double sig
     const std::shared_ptr<const GaussianMask> mask = gaussianMask(sigma);
     const std::size_t taps = mask->weights.size();
     const std::size_t rowFloats = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
-    std::vector<float> across(rowFloats * static_cast<std::size_t>(height));
+    // Left uncleared: the pass along the rows writes every float, faulting its pages in on the workers.
+    const std::unique_ptr<float[]> across(new float[rowFloats * static_cast<std::size_t>(height)]);
     const int workers = std::max(1, img::workerCount());
     const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
     const int count = (height + bandRows - 1) / bandRows;
@@ -669,7 +671,7 @@ void smallGaussian(const float* in, int width, int height, int bands, double sig
         std::vector<const float*> at(taps);
         for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
             const float* row = in + static_cast<std::size_t>(y) * rowFloats;
-            float* o = across.data() + static_cast<std::size_t>(y) * rowFloats;
+            float* o = across.get() + static_cast<std::size_t>(y) * rowFloats;
             auto pixelAt = [&](int x) { return std::clamp(x, 0, width - 1); };
             for (int x = 0; x < width; ++x) {
                 if (x == inFrom) x = inTo;
@@ -690,7 +692,7 @@ void smallGaussian(const float* in, int width, int height, int bands, double sig
         std::vector<const float*> at(taps);
         for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
             for (std::size_t k = 0; k < taps; ++k)
-                at[k] = across.data() +
+                at[k] = across.get() +
                         static_cast<std::size_t>(std::clamp(y - mask->half + mask->places[k], 0, height - 1)) *
                             rowFloats;
             maskSums(*mask, at.data(), static_cast<int>(rowFloats), out + static_cast<std::size_t>(y) * rowFloats);

@@ -89,7 +89,8 @@ TEST(BlurredFields, SmallGaussianGivesLibvipsBlurFloats) {
         ASSERT_EQ(size, floats * sizeof(float));
         for (int workers : {1, 3}) {
             Concurrency scope(workers);
-            ci::designed::smallGaussian(in.data(), c.width, c.height, c.bands, c.sigma, out.data());
+            std::vector<float> rows = in;
+            ci::designed::smallGaussian(rows.data(), c.width, c.height, c.bands, c.sigma, out.data());
             for (std::size_t i = 0; i < floats; ++i)
                 ASSERT_EQ(bits(out[i]), bits(expected[i]))
                     << c.width << "x" << c.height << "x" << c.bands << " sigma " << c.sigma << " on " << workers

@@ -83,8 +83,11 @@ void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma)
 void BlurredField::finishReduced(BlurredField& field, const vips::VImage& small, double sigma) {
     // The copy is computed into memory on the workers and blurred there too:
     // libvips' own write would wait on a pipeline of its own for the mask and
-    // sum each pixel's taps one at a time on its threads.
-    const vips::VImage rows = inMemoryInBands(small);
+    // sum each pixel's taps one at a time on its threads. A copy of many
+    // tiles goes in tiles: bands of its whole rows would have every worker
+    // hold as many rows of each step behind it.
+    const vips::VImage rows = detail::tileCount(small) >= img::policy::kTilesForParallelWork ? inMemory(small)
+                                                                                             : inMemoryInBands(small);
     field.width_ = rows.width();
     field.height_ = rows.height();
     field.bands_ = rows.bands();
@@ -92,7 +95,8 @@ void BlurredField::finishReduced(BlurredField& field, const vips::VImage& small,
     auto* values = static_cast<float*>(g_try_malloc(std::max<std::size_t>(size, 1)));
     if (!values) throw vips::VError("coreimage: no memory for a blurred field");
     field.values_.reset(values);
-    const auto* in = static_cast<const float*>(rows.data());
+    // The copy is this call's own: the blur along its rows goes in place.
+    auto* in = static_cast<float*>(const_cast<void*>(rows.data()));
     const double smallSigma = smallSigmaFor(field.factor_, sigma);
     if (smallSigma > 0.2) smallGaussian(in, field.width_, field.height_, field.bands_, smallSigma, values);
     else std::memcpy(values, in, size);
@@ -653,12 +657,10 @@ vips::VImage inMemoryInBands(const vips::VImage& image) {
     return vips::VImage(copy);
 }
 
-void smallGaussian(const float* in, int width, int height, int bands, double sigma, float* out) {
+void smallGaussian(float* in, int width, int height, int bands, double sigma, float* out) {
     const std::shared_ptr<const GaussianMask> mask = gaussianMask(sigma);
     const std::size_t taps = mask->weights.size();
     const std::size_t rowFloats = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
-    // Left uncleared: the pass along the rows writes every float, faulting its pages in on the workers.
-    const std::unique_ptr<float[]> across(new float[rowFloats * static_cast<std::size_t>(height)]);
     const int workers = std::max(1, img::workerCount());
     const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
     const int count = (height + bandRows - 1) / bandRows;
@@ -669,20 +671,21 @@ void smallGaussian(const float* in, int width, int height, int bands, double sig
     const int inFrom = std::min(width, mask->half), inTo = std::max(inFrom, width - (lastPlace - mask->half));
     img::inParallel(count, [&](int band, int) {
         std::vector<const float*> at(taps);
+        std::vector<float> row(rowFloats);  // each row read from a copy, its blur written in its place
         for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
-            const float* row = in + static_cast<std::size_t>(y) * rowFloats;
-            float* o = across.get() + static_cast<std::size_t>(y) * rowFloats;
+            float* o = in + static_cast<std::size_t>(y) * rowFloats;
+            std::copy_n(o, rowFloats, row.begin());
             auto pixelAt = [&](int x) { return std::clamp(x, 0, width - 1); };
             for (int x = 0; x < width; ++x) {
                 if (x == inFrom) x = inTo;
                 if (x >= width) break;
                 for (std::size_t k = 0; k < taps; ++k)
-                    at[k] = row + static_cast<std::size_t>(pixelAt(x - mask->half + mask->places[k])) * bands;
+                    at[k] = row.data() + static_cast<std::size_t>(pixelAt(x - mask->half + mask->places[k])) * bands;
                 maskSumsPlain(*mask, at.data(), bands, o + static_cast<std::size_t>(x) * bands);
             }
             if (inFrom < inTo) {
                 for (std::size_t k = 0; k < taps; ++k)
-                    at[k] = row + static_cast<std::ptrdiff_t>(inFrom - mask->half + mask->places[k]) * bands;
+                    at[k] = row.data() + static_cast<std::ptrdiff_t>(inFrom - mask->half + mask->places[k]) * bands;
                 maskSums(*mask, at.data(), (inTo - inFrom) * bands, o + static_cast<std::size_t>(inFrom) * bands);
             }
         }
@@ -692,9 +695,8 @@ void smallGaussian(const float* in, int width, int height, int bands, double sig
         std::vector<const float*> at(taps);
         for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
             for (std::size_t k = 0; k < taps; ++k)
-                at[k] = across.get() +
-                        static_cast<std::size_t>(std::clamp(y - mask->half + mask->places[k], 0, height - 1)) *
-                            rowFloats;
+                at[k] = in + static_cast<std::size_t>(std::clamp(y - mask->half + mask->places[k], 0, height - 1)) *
+                                 rowFloats;
             maskSums(*mask, at.data(), static_cast<int>(rowFloats), out + static_cast<std::size_t>(y) * rowFloats);
         }
     });

@@ -79,8 +79,9 @@ vips::VImage inMemoryInBands(const vips::VImage& image);
 // The small copies' Gaussian blur (sigma in their pixels, above 0.2): the
 // floats libvips' separable blur gives at float precision (its mask, each sum
 // in doubles in its order, the edges repeated), rows on the image workers.
-// `in` and `out` hold `height` rows of `width` pixels of `bands` floats.
-void smallGaussian(const float* in, int width, int height, int bands, double sigma, float* out);
+// `in` and `out` hold `height` rows of `width` pixels of `bands` floats;
+// `in` is left blurred along its rows.
+void smallGaussian(float* in, int width, int height, int bands, double sigma, float* out);
 
 // One band: the sRGB-encoded luma (0...1) of the straight colour of premultiplied pixels.
 vips::VImage encodedLuma(const vips::VImage& rgba);

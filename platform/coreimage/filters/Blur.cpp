@@ -360,9 +360,11 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = designed::inMemoryInBands(rowSamples);
     rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
-    // the blurred ones everywhere by the way back: each made once, here.
-    vips::VImage samples = designed::inMemoryInBands(separableGaussian(
-        designed::inMemoryInBands(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
+    // the blurred ones everywhere by the way back: each made once, here. The
+    // sums down the columns stay on one thread: in bands over the workers
+    // they raised the peak memory by tens of megabytes.
+    vips::VImage samples = designed::inMemoryInBands(
+        separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

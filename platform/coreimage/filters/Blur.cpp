@@ -11,6 +11,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/coreimage/filters/Families.h"
+#include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/image/SchedulingPolicy.h"
 
 namespace ci {
@@ -356,11 +357,13 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     // over many tiles at once.
     const int sampleTiles = ((across.count + detail::kTileSide - 1) / detail::kTileSide) *
                             ((down.count + detail::kTileSide - 1) / detail::kTileSide);
-    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = inMemory(rowSamples);
+    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = designed::inMemoryInBands(rowSamples);
     rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
-    // the blurred ones everywhere by the way back: each made once, here.
-    vips::VImage samples = inMemory(
+    // the blurred ones everywhere by the way back: each made once, here. The
+    // sums down the columns stay on one thread: in bands over the workers
+    // they raised the peak memory by tens of megabytes.
+    vips::VImage samples = designed::inMemoryInBands(
         separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }

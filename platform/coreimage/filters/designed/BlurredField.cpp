@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,32 +53,53 @@ std::shared_ptr<const BlurredField> BlurredField::make(const vips::VImage& pixel
         constexpr int side = img::policy::kTileSide;
         const int tiles = ((wide / f + side - 1) / side) * ((high / f + side - 1) / side);
         if (tiles < img::policy::kTilesForParallelWork) small = inMemory(small);
-        small = detail::shrinkColumns(small, f);
+        finishReduced(*field, detail::shrinkColumns(small, f), sigma);
+        return field;
     }
     finish(*field, small, sigma);
     return field;
 }
 
-void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
-    small = blurred(field, small, sigma);
-    std::size_t size = 0;
-    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
-}
-
-vips::VImage BlurredField::blurred(BlurredField& field, vips::VImage small, double sigma) {
+double BlurredField::smallSigmaFor(int f, double sigma) {
     sigma = std::isfinite(sigma) ? std::max(sigma, 0.0) : 0.0;
-    const int f = field.factor_;
     // The block average (variance (f^2 - 1) / 12) and the bilinear read-back
     // (f^2 / 6) already blur; the small copy's own blur makes up the rest.
     double rest = sigma * sigma - (f > 1 ? (f * f - 1) / 12.0 + f * f / 6.0 : 0.0);
-    double smallSigma = std::sqrt(std::max(rest, 0.0)) / f;
+    return std::sqrt(std::max(rest, 0.0)) / f;
+}
+
+void BlurredField::finish(BlurredField& field, vips::VImage small, double sigma) {
+    const double smallSigma = smallSigmaFor(field.factor_, sigma);
     if (smallSigma > 0.2)
         small = small.gaussblur(smallSigma,
                                 vips::VImage::option()->set("min_ampl", 0.004)->set("precision", VIPS_PRECISION_FLOAT));
     field.width_ = small.width();
     field.height_ = small.height();
     field.bands_ = small.bands();
-    return small;
+    std::size_t size = 0;
+    field.values_.reset(static_cast<float*>(small.write_to_memory(&size)));
+}
+
+void BlurredField::finishReduced(BlurredField& field, const vips::VImage& small, double sigma) {
+    // The copy is computed into memory on the workers and blurred there too:
+    // libvips' own write would wait on a pipeline of its own for the mask and
+    // sum each pixel's taps one at a time on its threads. A copy of many
+    // tiles goes in tiles: bands of its whole rows would have every worker
+    // hold as many rows of each step behind it.
+    const vips::VImage rows = detail::tileCount(small) >= img::policy::kTilesForParallelWork ? inMemory(small)
+                                                                                             : inMemoryInBands(small);
+    field.width_ = rows.width();
+    field.height_ = rows.height();
+    field.bands_ = rows.bands();
+    const std::size_t size = VIPS_IMAGE_SIZEOF_IMAGE(rows.get_image());
+    auto* values = static_cast<float*>(g_try_malloc(std::max<std::size_t>(size, 1)));
+    if (!values) throw vips::VError("coreimage: no memory for a blurred field");
+    field.values_.reset(values);
+    // The copy is this call's own: the blur along its rows goes in place.
+    auto* in = static_cast<float*>(const_cast<void*>(rows.data()));
+    const double smallSigma = smallSigmaFor(field.factor_, sigma);
+    if (smallSigma > 0.2) smallGaussian(in, field.width_, field.height_, field.bands_, smallSigma, values);
+    else std::memcpy(values, in, size);
 }
 
 namespace {
@@ -91,7 +114,8 @@ struct RowReduction {
     int f = 1, wide = 0, high = 0;
     int left = 0, top = 0;  // where the picture's first column and row fall in the rect
     std::vector<double> carried[2];
-    std::vector<float> reduced;
+    std::unique_ptr<float[]> reduced;
+    std::size_t reducedFloats = 0;
 };
 
 }  // namespace
@@ -130,12 +154,26 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         r.left = whole.x - of.rect.x;
         r.top = of.rect.maxY() - whole.maxY();
         for (std::vector<double>& slot : r.carried) slot.assign(static_cast<std::size_t>(r.wide), 0.0);
-        // Rows that read none of the picture stay clear (their sums are 0).
-        r.reduced.assign(static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f), 0.0f);
+        r.reducedFloats = static_cast<std::size_t>(r.wide) * static_cast<std::size_t>(r.high / f);
+        r.reduced.reset(new float[r.reducedFloats]);
         reductions.push_back(std::move(r));
         reduced.push_back(i);
     }
     if (reductions.empty()) return made;
+    // Rows that read none of the picture stay clear (their sums are 0): the
+    // copies are cleared on the workers, a slice each, which faults their
+    // pages in there and not all on this thread.
+    {
+        constexpr std::size_t kSlice = std::size_t{1} << 18;
+        std::vector<std::pair<float*, std::size_t>> slices;
+        for (RowReduction& r : reductions)
+            for (std::size_t from = 0; from < r.reducedFloats; from += kSlice)
+                slices.push_back({r.reduced.get() + from, std::min(kSlice, r.reducedFloats - from)});
+        img::inParallel(static_cast<int>(slices.size()), [&](int slice, int) {
+            std::fill_n(slices[static_cast<std::size_t>(slice)].first, slices[static_cast<std::size_t>(slice)].second,
+                        0.0f);
+        });
+    }
 
     // The picture a group of rows at a time, what the fields read of it into
     // one of two buffers, its tiles on the workers, while the rows of the
@@ -150,9 +188,11 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         return false;
     };
     const bool lumasRead = reads(Band::EncodedLuma), alphasRead = reads(Band::Alpha);
-    auto buffer = [&](bool read) { return std::vector<float>(read ? groupPixels : 0); };
-    std::vector<float> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
-    std::vector<float> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
+    // Left uncleared: every row summed was written first, and the workers
+    // that write a group fault its pages in, not this thread.
+    auto buffer = [&](bool read) { return std::unique_ptr<float[]>(read ? new float[groupPixels] : nullptr); };
+    std::unique_ptr<float[]> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
+    std::unique_ptr<float[]> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
     std::vector<std::vector<double>> sums(workers);
@@ -187,7 +227,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             if (task < summed) {
                 const Piece& piece = pieces[static_cast<std::size_t>(task)];
                 RowReduction& r = *piece.r;
-                const std::vector<float>& values = r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before];
+                const float* values = (r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before]).get();
                 const std::size_t from = static_cast<std::size_t>(piece.from);
                 const std::size_t count = static_cast<std::size_t>(piece.to - piece.from);
                 const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
@@ -200,7 +240,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
                 for (int k = 0; k < r.f; ++k) {
                     const int y = pictureRow(k);
                     if (y < sumTop || y >= sumEnd) continue;  // another group's, or clear
-                    const float* row = values.data() + static_cast<std::size_t>(y - sumTop) * width;
+                    const float* row = values + static_cast<std::size_t>(y - sumTop) * width;
                     // Column x reads the picture's column min(x, last) - left, clear outside it:
                     // a run straight along the picture, then its last column again.
                     const int runFrom = std::max(piece.from, r.left);
@@ -221,7 +261,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
                     std::copy(s.begin(), s.end(), r.carried[before].begin() + static_cast<std::ptrdiff_t>(from));
                     return;
                 }
-                float* out = r.reduced.data() + static_cast<std::size_t>(piece.row) * r.wide + from;
+                float* out = r.reduced.get() + static_cast<std::size_t>(piece.row) * r.wide + from;
                 for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(s[i] / r.f);
                 return;
             }
@@ -237,7 +277,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             for (int y = rect.top; y < rect.top + rect.height; ++y) {
                 const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
                 const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
-                if (lumasRead) encodedLumaRow(p, lumas[in].data() + at, rect.width);
+                if (lumasRead) encodedLumaRow(p, lumas[in].get() + at, rect.width);
                 if (alphasRead)
                     for (int i = 0; i < rect.width; ++i) alphas[in][at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
             }
@@ -247,52 +287,17 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         if (region) g_object_unref(region);
     if (failed) throw vips::VError();
 
-    // The reduced copies blurred, all of them at once: their tiles on the workers.
-    struct Blurred {
-        std::shared_ptr<BlurredField> field;
-        vips::VImage small;
-        std::size_t rowBytes;
-    };
-    std::vector<Blurred> blurs;
-    constexpr int side = img::policy::kTileSide;
-    std::vector<std::pair<std::size_t, int>> tiles;  // a blur and one of its tiles, numbered row by row
+    // The reduced copies' columns, and their blurs.
     for (std::size_t n = 0; n < reductions.size(); ++n) {
         RowReduction& r = reductions[n];
         auto field = std::make_shared<BlurredField>();
         field->rect_ = r.of.rect;
         field->factor_ = r.f;
-        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.data(), r.reduced.size() * sizeof(float),
+        const vips::VImage rows = vips::VImage::new_from_memory(r.reduced.get(), r.reducedFloats * sizeof(float),
                                                                 r.wide, r.high / r.f, 1, VIPS_FORMAT_FLOAT);
-        vips::VImage small = blurred(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
-        const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(small.get_image());
-        field->values_.reset(static_cast<float*>(g_malloc(rowBytes * static_cast<std::size_t>(small.height()))));
-        const int count = ((small.width() + side - 1) / side) * ((small.height() + side - 1) / side);
-        for (int tile = 0; tile < count; ++tile) tiles.push_back({blurs.size(), tile});
-        blurs.push_back({field, small, rowBytes});
+        finishReduced(*field, detail::shrinkColumns(rows, r.f), r.of.sigma);
         made[reduced[n]] = field;
     }
-    std::vector<VipsRegion*> blurRegions(blurs.size() * workers, nullptr);
-    img::inParallel(static_cast<int>(tiles.size()), [&](int task, int worker) {
-        const auto [which, tile] = tiles[static_cast<std::size_t>(task)];
-        const Blurred& b = blurs[which];
-        VipsRegion*& region = blurRegions[which * workers + static_cast<std::size_t>(worker)];
-        if (!region) region = vips_region_new(b.small.get_image());
-        const int across = (b.small.width() + side - 1) / side;
-        const int left = (tile % across) * side, top = (tile / across) * side;
-        VipsRect rect{left, top, std::min(side, b.small.width() - left), std::min(side, b.small.height() - top)};
-        if (!region || vips_region_prepare(region, &rect)) {
-            failed = true;
-            return;
-        }
-        const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(b.small.get_image());
-        auto* values = reinterpret_cast<std::uint8_t*>(b.field->values_.get());
-        for (int y = top; y < top + rect.height; ++y)
-            std::memcpy(values + b.rowBytes * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(left),
-                        VIPS_REGION_ADDR(region, left, y), pixelBytes * static_cast<std::size_t>(rect.width));
-    });
-    for (VipsRegion* region : blurRegions)
-        if (region) g_object_unref(region);
-    if (failed) throw vips::VError();
     return made;
 }
 
@@ -527,6 +532,174 @@ vips::VImage encodedLuma(const vips::VImage& rgba) {
                                     encodedLumaRow(static_cast<const float*>(rawIn[0]), static_cast<float*>(rawOut),
                                                    count);
                                 });
+}
+
+namespace {
+
+// libvips' Gaussian mask of a sigma at float precision, its taps divided by
+// its scale as its convolution does, the taps of no weight left out, each
+// with its place along the mask. Made by libvips once a sigma: the fields of
+// a recipe ask for the same few.
+struct GaussianMask {
+    std::vector<double> weights;
+    std::vector<int> places;
+    int half = 0;  // the place of the mask's centre
+    double offset = 0;
+};
+
+std::shared_ptr<const GaussianMask> gaussianMask(double sigma) {
+    static std::mutex lock;
+    static std::map<double, std::shared_ptr<const GaussianMask>> masks;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto found = masks.find(sigma); found != masks.end()) return found->second;
+    }
+    vips::VImage matrix = vips::VImage::gaussmat(
+        sigma, 0.004, vips::VImage::option()->set("separable", true)->set("precision", VIPS_PRECISION_FLOAT));
+    if (matrix.format() != VIPS_FORMAT_DOUBLE) matrix = matrix.cast(VIPS_FORMAT_DOUBLE);
+    const double scale = vips_image_get_scale(matrix.get_image());
+    auto mask = std::make_shared<GaussianMask>();
+    mask->offset = vips_image_get_offset(matrix.get_image());
+    mask->half = matrix.width() / 2;
+    std::size_t size = 0;
+    std::unique_ptr<double[], void (*)(void*)> taps(static_cast<double*>(matrix.write_to_memory(&size)), g_free);
+    for (int i = 0; i < matrix.width(); ++i)
+        if (const double w = taps[static_cast<std::size_t>(i)] / scale; w != 0) {
+            mask->weights.push_back(w);
+            mask->places.push_back(i);
+        }
+    if (mask->weights.empty()) {  // as libvips keeps one tap of no weight
+        mask->weights.push_back(0);
+        mask->places.push_back(0);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    if (masks.size() >= 64) masks.clear();  // sigmas from a slider dragged about
+    return masks.emplace(sigma, std::move(mask)).first->second;
+}
+
+// One output row: element e (of `count`) sums the weights times the elements
+// at rows[k] + e, k over the taps in order, from the mask's offset, in doubles.
+void maskSumsPlain(const GaussianMask& mask, const float* const* rows, int count, float* out, int first = 0) {
+    const std::size_t taps = mask.weights.size();
+    for (int e = first; e < count; ++e) {
+        double sum = mask.offset;
+        for (std::size_t k = 0; k < taps; ++k) sum += mask.weights[k] * rows[k][e];
+        out[e] = static_cast<float>(sum);
+    }
+}
+
+#ifdef CI_FIELD_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Eight elements at once, each sum the plain one's (a multiply, then an add).
+void maskSumsEight(const GaussianMask& mask, const float* const* rows, int count, float* out) {
+    const std::size_t taps = mask.weights.size();
+    int e = 0;
+    for (; e + 8 <= count; e += 8) {
+        __m256d lo = _mm256_set1_pd(mask.offset), hi = lo;
+        for (std::size_t k = 0; k < taps; ++k) {
+            const __m256d w = _mm256_set1_pd(mask.weights[k]);
+            const __m256 v = _mm256_loadu_ps(rows[k] + e);
+            lo = _mm256_add_pd(lo, _mm256_mul_pd(w, _mm256_cvtps_pd(_mm256_castps256_ps128(v))));
+            hi = _mm256_add_pd(hi, _mm256_mul_pd(w, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))));
+        }
+        _mm256_storeu_ps(out + e, _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo)));
+    }
+    _mm256_zeroupper();
+    maskSumsPlain(mask, rows, count, out, e);
+}
+
+#pragma GCC pop_options
+#endif
+
+void maskSums(const GaussianMask& mask, const float* const* rows, int count, float* out) {
+#ifdef CI_FIELD_AVX2
+    static const bool vector = processorHasAVX2();
+    if (vector) return maskSumsEight(mask, rows, count, out);
+#endif
+    maskSumsPlain(mask, rows, count, out);
+}
+
+}  // namespace
+
+vips::VImage inMemoryInBands(const vips::VImage& image) {
+    const int width = image.width(), height = image.height();
+    const int workers = std::max(1, img::workerCount());
+    const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
+    const int bands = (height + bandRows - 1) / bandRows;
+    const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
+    const std::size_t size = row * static_cast<std::size_t>(height);
+    auto* bytes = static_cast<std::uint8_t*>(g_try_malloc(std::max<std::size_t>(size, 1)));
+    if (!bytes) throw vips::VError("coreimage: no memory for an intermediate");
+    std::vector<VipsRegion*> regions(static_cast<std::size_t>(workers), nullptr);
+    std::atomic<bool> failed{false};
+    img::inParallel(bands, [&](int band, int worker) {
+        VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
+        if (!region) region = vips_region_new(image.get_image());
+        VipsRect rect{0, band * bandRows, width, std::min(bandRows, height - band * bandRows)};
+        if (!region || vips_region_prepare(region, &rect)) {
+            failed = true;
+            return;
+        }
+        for (int y = rect.top; y < rect.top + rect.height; ++y)
+            std::memcpy(bytes + row * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), row);
+    });
+    for (VipsRegion* region : regions)
+        if (region) g_object_unref(region);
+    VipsImage* copy = failed ? nullptr
+                             : vips_image_new_from_memory(bytes, size, width, height, image.bands(), image.format());
+    if (!copy) {
+        g_free(bytes);
+        throw vips::VError();
+    }
+    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
+    return vips::VImage(copy);
+}
+
+void smallGaussian(float* in, int width, int height, int bands, double sigma, float* out) {
+    const std::shared_ptr<const GaussianMask> mask = gaussianMask(sigma);
+    const std::size_t taps = mask->weights.size();
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
+    const int workers = std::max(1, img::workerCount());
+    const int bandRows = std::max(1, (height + 4 * workers - 1) / (4 * workers));
+    const int count = (height + bandRows - 1) / bandRows;
+    // Along the rows: pixel x reads x - half + place, the first or last pixel
+    // past the ends. The pixels whose taps all fall inside read one run of
+    // elements a tap; the few at the ends go one by one.
+    const int lastPlace = mask->places.back();
+    const int inFrom = std::min(width, mask->half), inTo = std::max(inFrom, width - (lastPlace - mask->half));
+    img::inParallel(count, [&](int band, int) {
+        std::vector<const float*> at(taps);
+        std::vector<float> row(rowFloats);  // each row read from a copy, its blur written in its place
+        for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
+            float* o = in + static_cast<std::size_t>(y) * rowFloats;
+            std::copy_n(o, rowFloats, row.begin());
+            auto pixelAt = [&](int x) { return std::clamp(x, 0, width - 1); };
+            for (int x = 0; x < width; ++x) {
+                if (x == inFrom) x = inTo;
+                if (x >= width) break;
+                for (std::size_t k = 0; k < taps; ++k)
+                    at[k] = row.data() + static_cast<std::size_t>(pixelAt(x - mask->half + mask->places[k])) * bands;
+                maskSumsPlain(*mask, at.data(), bands, o + static_cast<std::size_t>(x) * bands);
+            }
+            if (inFrom < inTo) {
+                for (std::size_t k = 0; k < taps; ++k)
+                    at[k] = row.data() + static_cast<std::ptrdiff_t>(inFrom - mask->half + mask->places[k]) * bands;
+                maskSums(*mask, at.data(), (inTo - inFrom) * bands, o + static_cast<std::size_t>(inFrom) * bands);
+            }
+        }
+    });
+    // Down the columns, the first or last row past the ends.
+    img::inParallel(count, [&](int band, int) {
+        std::vector<const float*> at(taps);
+        for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
+            for (std::size_t k = 0; k < taps; ++k)
+                at[k] = in + static_cast<std::size_t>(std::clamp(y - mask->half + mask->places[k], 0, height - 1)) *
+                                 rowFloats;
+            maskSums(*mask, at.data(), static_cast<int>(rowFloats), out + static_cast<std::size_t>(y) * rowFloats);
+        }
+    });
 }
 
 }  // namespace ci::designed

@@ -45,10 +45,12 @@ public:
 
 private:
     static int factorFor(double sigma);
-    // The reduced copy with its own blur, its size kept.
-    static vips::VImage blurred(BlurredField& field, vips::VImage small, double sigma);
-    // ... and its values into memory.
+    // The sigma of the reduced copy's own blur.
+    static double smallSigmaFor(int factor, double sigma);
+    // The copy at full size blurred into memory.
     static void finish(BlurredField& field, vips::VImage small, double sigma);
+    // A reduced copy into memory, then its blur.
+    static void finishReduced(BlurredField& field, const vips::VImage& small, double sigma);
 
     // The two field rows about the filter row y, the lower one's weight, and
     // where the pixels from x on fall along them (from u0, du a pixel).
@@ -67,6 +69,19 @@ private:
     };
     std::unique_ptr<float[], Free> values_;
 };
+
+// A small intermediate into memory in bands of rows shared over the image
+// workers, about four a worker, each band by the worker that takes it: an
+// image of few tiles in memory is computed on one thread, or a tile a worker
+// with the last of them alone. Every row is computed as in any other cut.
+vips::VImage inMemoryInBands(const vips::VImage& image);
+
+// The small copies' Gaussian blur (sigma in their pixels, above 0.2): the
+// floats libvips' separable blur gives at float precision (its mask, each sum
+// in doubles in its order, the edges repeated), rows on the image workers.
+// `in` and `out` hold `height` rows of `width` pixels of `bands` floats;
+// `in` is left blurred along its rows.
+void smallGaussian(float* in, int width, int height, int bands, double sigma, float* out);
 
 // One band: the sRGB-encoded luma (0...1) of the straight colour of premultiplied pixels.
 vips::VImage encodedLuma(const vips::VImage& rgba);

@@ -31,11 +31,14 @@ void ensureVips() {
         // Renders and canvases make and drop buffers of tens of megabytes.
         // glibc maps each of those afresh, and faulting in the pages of a
         // 12-megapixel picture costs more than drawing it; kept in the heap,
-        // the pages are reused. The heap's top is kept as well (it would
-        // otherwise be handed back whenever the last buffer made is freed),
-        // up to the same bound.
+        // the pages are reused. The heap's top is kept as well, up to a
+        // treatment's whole working set at 12 MP: handed back whenever the
+        // last buffer made is freed, it was handed back on the calling thread
+        // between a treatment's steps and faulted in again by the next ones
+        // (a fifth of the recipes' time). The capture road hands it back
+        // between its photos (capture::releaseFreedMemory).
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
     });
 }

@@ -17,6 +17,21 @@ namespace {
 
 bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
+// The clip's rectangles, in user space, when every one lies on whole device
+// pixels under `m`; null otherwise.
+using ClipRectangles = std::unique_ptr<cairo_rectangle_list_t, decltype(&cairo_rectangle_list_destroy)>;
+ClipRectangles wholePixelClip(cairo_t* cr, const cairo_matrix_t& m) {
+    ClipRectangles clips(cairo_copy_clip_rectangle_list(cr), &cairo_rectangle_list_destroy);
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
+                isWhole(m.yy * r.height);
+    }
+    if (!whole) clips.reset();
+    return clips;
+}
+
 bool drawable(const img::Image& image, const Rect& rect) {
     return image.hasBitmap() && std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
            std::isfinite(rect.height()) && rect.width() != 0 && rect.height() != 0;
@@ -62,17 +77,8 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         return false;
     const std::shared_ptr<const img::Bitmap>& bitmap = image.bitmap();
     if (!bitmap || bitmap->rgba.size() != std::size_t(bitmap->width) * bitmap->height * 4) return false;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clips->rectangles[i];
-        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
-                isWhole(m.yy * r.height);
-    }
-    if (!whole) {
-        cairo_rectangle_list_destroy(clips);
-        return false;
-    }
+    const ClipRectangles clips = wholePixelClip(cr, m);
+    if (!clips) return false;
     // Pictures their drawers have let go of are laid before they pile up.
     if (queue_->size() >= kMostQueuedLayers || queue_->pixelsHeldAlone() > mostPixelsHeldBack())
         context_.finishDeferredWork();
@@ -90,7 +96,6 @@ bool CanvasCompositor::blendImageDirectly(const img::Image& image, const Rect& r
         if (x1 <= x0 || y1 <= y0) continue;
         queue_->add({bitmap, imageX, imageY, x0, y0, x1, y1, mode, alpha});
     }
-    cairo_rectangle_list_destroy(clips);
     return true;
 }
 
@@ -106,17 +111,8 @@ bool CanvasCompositor::fillDirectly(const Rect& rect, const Color& colour) {
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom) ||
         !isWhole(left) || !isWhole(top) || !isWhole(right) || !isWhole(bottom) || right <= left || bottom <= top)
         return false;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clips->rectangles[i];
-        whole = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
-                isWhole(m.yy * r.height);
-    }
-    if (!whole) {
-        cairo_rectangle_list_destroy(clips);
-        return false;
-    }
+    const ClipRectangles clips = wholePixelClip(cr, m);
+    if (!clips) return false;
     if (queue_->size() >= kMostQueuedLayers) context_.finishDeferredWork();
     if (queue_->empty())
         context_.deferUntilNextUse([queue = queue_, target = cairo_get_target(cr)] { queue->layOn(target); });
@@ -136,7 +132,6 @@ bool CanvasCompositor::fillDirectly(const Rect& rect, const Color& colour) {
         layer.opacityOfFill = colour.a * context_.alpha();
         queue_->add(std::move(layer));
     }
-    cairo_rectangle_list_destroy(clips);
     return true;
 }
 
@@ -161,16 +156,12 @@ std::optional<CanvasCompositor::Placement> CanvasCompositor::placement(const Rec
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
         !((p.right - p.left) * (p.bottom - p.top) <= img::policy::kLargestKeptLayerPixels))
         return std::nullopt;
-    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
-    bool wholeClip = clips->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; wholeClip && i < clips->num_rectangles; ++i) {
+    const ClipRectangles clips = wholePixelClip(cr, m);
+    if (!clips) return std::nullopt;
+    for (int i = 0; i < clips->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clips->rectangles[i];
         p.clip.insert(p.clip.end(), {r.x, r.y, r.width, r.height});
-        wholeClip = isWhole(m.xx * r.x + m.x0) && isWhole(m.yy * r.y + m.y0) && isWhole(m.xx * r.width) &&
-                    isWhole(m.yy * r.height);
     }
-    cairo_rectangle_list_destroy(clips);
-    if (!wholeClip) return std::nullopt;
     return p;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RenderPass.h"
 #include "tests/coreimage/Fixtures.h"
+#include "tests/image/ImageFixtures.h"
 
 namespace citest {
 
@@ -48,15 +49,7 @@ inline std::vector<float> floatPixels(const ci::Image& image, const cg::Rect& re
     return out;
 }
 
-// libvips' worker count for one scope.
-class Concurrency {
-public:
-    explicit Concurrency(int workers) : saved_(vips_concurrency_get()) { vips_concurrency_set(workers); }
-    ~Concurrency() { vips_concurrency_set(saved_); }
-
-private:
-    int saved_;
-};
+using Concurrency = imgtest::Concurrency;
 
 inline double lumaOf(img::Pixel p) {
     return 0.2126 * byteToLinear(p.r) + 0.7152 * byteToLinear(p.g) + 0.0722 * byteToLinear(p.b);

@@ -7,6 +7,7 @@
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CanvasCompositor.h"
 #include "tests/coreimage/Fixtures.h"
+#include "tests/image/ImageFixtures.h"
 
 using cg::CanvasCompositor;
 using cg::Color;
@@ -240,11 +241,6 @@ TEST(CanvasCompositor, QueuedPicturesLetGoOfAreLaidAtTheNextDraw) {
 TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
     img::ensureVips();
     using cg::BlendMode;
-    struct Concurrency {
-        explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
-        ~Concurrency() { vips_concurrency_set(saved); }
-        int saved;
-    };
     // Large enough for several bands of rows, and for the canvas to lay what it holds back before the end.
     const double width = 600, height = 440;
     const img::Image background = citest::detailedPicture(600, 440);
@@ -293,7 +289,7 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
         });
         const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
         for (int workers : {1, 4}) {
-            Concurrency concurrency(workers);
+            imgtest::Concurrency concurrency(workers);
             auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
             queued->drawImage(background, whole, BlendMode::normal, 1.0);
             draw([&](const img::Image& image, const Rect& rect,
@@ -316,11 +312,6 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
 TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
     img::ensureVips();
     using cg::BlendMode;
-    struct Concurrency {
-        explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
-        ~Concurrency() { vips_concurrency_set(saved); }
-        int saved;
-    };
     // A canvas of more pixels than a mixed blend table is made for.
     const double width = 640, height = 420;
     const img::Image background = citest::detailedPicture(640, 420);
@@ -361,7 +352,7 @@ TEST(CanvasCompositor, CellPicturesOfAnySizeGiveTheBytesOfDrawsOneByOne) {
             [&](const Rect& rect, const Color& colour) { oneByOne->context().fillRect(rect, colour); });
         const img::PixelBytes expected = oneByOne->makeImage().bitmap()->rgba;
         for (int workers : {1, 3, 8}) {
-            Concurrency concurrency(workers);
+            imgtest::Concurrency concurrency(workers);
             auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
             draw([&](const img::Image& image, const Rect& rect, BlendMode mode,
                      double alpha) { queued->drawCellImage(image, rect, mode, alpha); },

@@ -7,14 +7,11 @@
 #include "platform/graphics/RowBands.h"
 #include "platform/image/Image.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "tests/image/ImageFixtures.h"
 
 namespace {
 
-struct Concurrency {
-    explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
-    ~Concurrency() { vips_concurrency_set(saved); }
-    int saved;
-};
+using imgtest::Concurrency;
 
 }  // namespace
 

@@ -4,9 +4,23 @@
 #include <cstdint>
 #include <vector>
 
+#include <vips/vips.h>
+
 #include "platform/image/Image.h"
 
 namespace imgtest {
+
+// libvips' worker count, and so the image workers', for one scope.
+class Concurrency {
+public:
+    explicit Concurrency(int workers) : saved_(vips_concurrency_get()) { vips_concurrency_set(workers); }
+    ~Concurrency() { vips_concurrency_set(saved_); }
+    Concurrency(const Concurrency&) = delete;
+    Concurrency& operator=(const Concurrency&) = delete;
+
+private:
+    int saved_;
+};
 
 // 3 x 2 pixels, each of its own colour: labels 0 1 2 / 3 4 5 (red = 40 * label).
 inline img::Pixel labelPixel(int label) {

@@ -13,16 +13,13 @@
 
 #include "InsaturatorFixture.h"
 #include "platform/image/Workers.h"
+#include "tests/image/ImageFixtures.h"
 #include "treatments/CellBatches.h"
 
 namespace treatments::testing {
 namespace {
 
-struct Concurrency {
-    explicit Concurrency(int n) : saved(vips_concurrency_get()) { vips_concurrency_set(n); }
-    ~Concurrency() { vips_concurrency_set(saved); }
-    int saved;
-};
+using imgtest::Concurrency;
 
 // Coloured noise: every cell of a grid differs from its neighbours (in its
 // average, its hue and the weight of its JPEG copy).

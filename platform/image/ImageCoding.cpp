@@ -569,18 +569,23 @@ namespace {
 // defaults, the quality, halved chroma below the best quality) and the
 // decoder's (libjpeg's defaults), so the same coefficients and the same
 // pixels, without the encoder's and decoder's own threads and buffers.
+// An error jumps back to the caller's setjmp on `jump`; a warning is noted.
 struct JpegErrors {
     jpeg_error_mgr manager;  // first: libjpeg hands this back
     std::jmp_buf jump;
     bool warned = false;
+
+    // The manager for a codec's `err`.
+    jpeg_error_mgr* forCodec() {
+        jpeg_std_error(&manager);
+        manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1); };
+        // Damaged data is a failure, as the decoder is told to treat it.
+        manager.emit_message = [](j_common_ptr c, int level) {
+            if (level < 0) reinterpret_cast<JpegErrors*>(c->err)->warned = true;
+        };
+        return &manager;
+    }
 };
-
-[[noreturn]] void jumpOnJpegError(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1); }
-
-// Damaged data is a failure, as the decoder is told to treat it.
-void noteJpegWarning(j_common_ptr c, int level) {
-    if (level < 0) reinterpret_cast<JpegErrors*>(c->err)->warned = true;
-}
 
 constexpr int kRowsPerCall = 16;
 
@@ -591,9 +596,7 @@ bool codeRows(const Bitmap& bitmap, int first, int end, double quality, std::uin
               unsigned long* size) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jumpOnJpegError;
-    errors.manager.emit_message = noteJpegWarning;
+    cinfo.err = errors.forCodec();
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -630,9 +633,7 @@ bool decodeRows(const unsigned char* data, unsigned long size, int width, int he
                 std::uint8_t* rows, std::uint8_t* rgba) {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jumpOnJpegError;
-    errors.manager.emit_message = noteJpegWarning;
+    cinfo.err = errors.forCodec();
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;

@@ -11,8 +11,11 @@ namespace img {
 // calling thread, and returns when every task is done. w (0 ... workerCount()
 // - 1) names the thread running the task, for state kept per thread over a
 // call; no two tasks run at once with the same w. Tasks must not depend on
-// each other's order, and must not throw (they report failure themselves). A call made from inside a task, or while
-// another thread's call holds the workers, runs its tasks on the calling thread (w 0).
+// each other's order, and must not throw (they report failure themselves).
+// A call made from inside a task runs its tasks on the calling thread (w 0),
+// joined by any workers idle meanwhile (w 1 ...): a batch's last cells get
+// the threads the others have left. A call made while another thread's call
+// holds the workers runs its tasks on the calling thread alone.
 void inParallel(int count, const std::function<void(int task, int worker)>& task);
 
 // How many threads inParallel uses at most (libvips' worker count).

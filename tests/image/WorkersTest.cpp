@@ -44,12 +44,18 @@ TEST(Workers, NestedAndConcurrentCallsFinishEveryTask) {
     img::ensureVips();
     Concurrency concurrency(4);
     std::atomic<int> inner{0}, outer{0};
+    std::atomic<bool> shared{false};
     auto nested = [&] {
         img::inParallel(20, [&](int, int) {
             ++outer;
+            // Inside a task: the calling thread, and idle workers under numbers of their own.
+            std::vector<std::atomic<int>> busy(static_cast<std::size_t>(img::workerCount()));
             img::inParallel(5, [&](int, int worker) {
-                EXPECT_EQ(worker, 0);  // inside a task: on the calling thread
+                EXPECT_GE(worker, 0);
+                EXPECT_LT(worker, img::workerCount());
+                if (busy[static_cast<std::size_t>(worker)]++ != 0) shared = true;
                 ++inner;
+                --busy[static_cast<std::size_t>(worker)];
             });
         });
     };
@@ -58,4 +64,5 @@ TEST(Workers, NestedAndConcurrentCallsFinishEveryTask) {
     other.join();
     EXPECT_EQ(outer, 40);
     EXPECT_EQ(inner, 200);
+    EXPECT_FALSE(shared);
 }

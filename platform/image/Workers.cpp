@@ -41,11 +41,11 @@ private:
 struct Offer {
     const std::function<void(int, int)>* task;
     int count;
-    int mostHelpers;                // worker numbers 1 ... mostHelpers
-    std::atomic<int> next{0};       // the next task to take
-    std::atomic<int> unfinished{0}; // tasks not done yet
-    int helpers = 0;                // joined so far (under the pool's lock)
-    std::atomic<int> inside{0};     // helpers not left yet
+    int mostHelpers;                 // worker numbers 1 ... mostHelpers
+    std::atomic<int> next{0};        // the next task to take
+    std::atomic<int> unfinished{0};  // tasks not done yet
+    int helpers = 0;                 // joined so far (under the pool's lock)
+    std::atomic<int> inside{0};      // helpers not left yet
 };
 
 // The kept threads. One call holds them at a time: it wakes the first

@@ -5,6 +5,7 @@
 #include <vips/vips.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -65,4 +66,33 @@ TEST(Workers, NestedAndConcurrentCallsFinishEveryTask) {
     EXPECT_EQ(outer, 40);
     EXPECT_EQ(inner, 200);
     EXPECT_FALSE(shared);
+}
+
+TEST(Workers, ACallInsideATaskIsSharedWithIdleWorkers) {
+    img::ensureVips();
+    Concurrency concurrency(4);
+    // Two outer tasks on four threads leave two idle: the first nested task
+    // holds on until a second thread has taken one of the others.
+    std::atomic<int> ran{0}, sharedOut{0};
+    std::atomic<bool> numbersShared{false};
+    img::inParallel(2, [&](int outer, int) {
+        if (outer != 0) return;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> joined{false};
+        std::vector<std::atomic<int>> busy(static_cast<std::size_t>(img::workerCount()));
+        img::inParallel(64, [&](int task, int worker) {
+            if (busy[static_cast<std::size_t>(worker)]++ != 0) numbersShared = true;
+            if (std::this_thread::get_id() != caller) joined = true;
+            if (task == 0) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!joined && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+            }
+            ++ran;
+            --busy[static_cast<std::size_t>(worker)];
+        });
+        if (joined) ++sharedOut;
+    });
+    EXPECT_EQ(ran, 64);
+    EXPECT_EQ(sharedOut, 1);
+    EXPECT_FALSE(numbersShared);
 }

@@ -17,6 +17,29 @@ namespace {
 
 using imgtest::Concurrency;
 
+// The tasks of one call running under each worker number: a number in
+// range, and no two tasks at once under one.
+class WorkerNumbers {
+public:
+    WorkerNumbers() : busy_(static_cast<std::size_t>(img::workerCount())) {}
+    // Runs `task` counted under `worker`.
+    template <class Task>
+    void run(int worker, Task&& task) {
+        if (worker < 0 || worker >= static_cast<int>(busy_.size())) {
+            wrong_ = true;
+            return;
+        }
+        if (busy_[static_cast<std::size_t>(worker)]++ != 0) wrong_ = true;
+        task();
+        --busy_[static_cast<std::size_t>(worker)];
+    }
+    bool wrong() const { return wrong_; }
+
+private:
+    std::vector<std::atomic<int>> busy_;
+    std::atomic<bool> wrong_{false};
+};
+
 }  // namespace
 
 TEST(Workers, EveryTaskRunsOnceOnAWorkerOfItsOwn) {
@@ -25,18 +48,12 @@ TEST(Workers, EveryTaskRunsOnceOnAWorkerOfItsOwn) {
         Concurrency concurrency(threads);
         for (int count : {0, 1, 2, 7, 500}) {
             std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
-            std::vector<std::atomic<int>> busy(static_cast<std::size_t>(img::workerCount()));
-            std::atomic<bool> shared{false};
+            WorkerNumbers numbers;
             img::inParallel(count, [&](int task, int worker) {
-                ASSERT_GE(worker, 0);
-                ASSERT_LT(worker, img::workerCount());
-                // No two tasks at once under one worker number.
-                if (busy[static_cast<std::size_t>(worker)]++ != 0) shared = true;
-                ++runs[static_cast<std::size_t>(task)];
-                --busy[static_cast<std::size_t>(worker)];
+                numbers.run(worker, [&] { ++runs[static_cast<std::size_t>(task)]; });
             });
             for (int i = 0; i < count; ++i) EXPECT_EQ(runs[static_cast<std::size_t>(i)], 1) << threads << " " << count;
-            EXPECT_FALSE(shared);
+            EXPECT_FALSE(numbers.wrong());
         }
     }
 }
@@ -50,14 +67,9 @@ TEST(Workers, NestedAndConcurrentCallsFinishEveryTask) {
         img::inParallel(20, [&](int, int) {
             ++outer;
             // Inside a task: the calling thread, and idle workers under numbers of their own.
-            std::vector<std::atomic<int>> busy(static_cast<std::size_t>(img::workerCount()));
-            img::inParallel(5, [&](int, int worker) {
-                EXPECT_GE(worker, 0);
-                EXPECT_LT(worker, img::workerCount());
-                if (busy[static_cast<std::size_t>(worker)]++ != 0) shared = true;
-                ++inner;
-                --busy[static_cast<std::size_t>(worker)];
-            });
+            WorkerNumbers numbers;
+            img::inParallel(5, [&](int, int worker) { numbers.run(worker, [&] { ++inner; }); });
+            if (numbers.wrong()) shared = true;
         });
     };
     std::thread other(nested);
@@ -79,17 +91,18 @@ TEST(Workers, ACallInsideATaskIsSharedWithIdleWorkers) {
         if (outer != 0) return;
         const std::thread::id caller = std::this_thread::get_id();
         std::atomic<bool> joined{false};
-        std::vector<std::atomic<int>> busy(static_cast<std::size_t>(img::workerCount()));
+        WorkerNumbers numbers;
         img::inParallel(64, [&](int task, int worker) {
-            if (busy[static_cast<std::size_t>(worker)]++ != 0) numbersShared = true;
-            if (std::this_thread::get_id() != caller) joined = true;
-            if (task == 0) {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!joined && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-            }
-            ++ran;
-            --busy[static_cast<std::size_t>(worker)];
+            numbers.run(worker, [&] {
+                if (std::this_thread::get_id() != caller) joined = true;
+                if (task == 0) {
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!joined && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+                }
+                ++ran;
+            });
         });
+        if (numbers.wrong()) numbersShared = true;
         if (joined) ++sharedOut;
     });
     EXPECT_EQ(ran, 64);

@@ -84,28 +84,33 @@ TEST(Workers, ACallInsideATaskIsSharedWithIdleWorkers) {
     img::ensureVips();
     Concurrency concurrency(4);
     // Two outer tasks on four threads leave two idle: the first nested task
-    // holds on until a second thread has taken one of the others.
+    // holds on a while for a second thread to take one of the others. A call
+    // made while no worker is idle yet (they are still starting, or waking)
+    // runs on its caller alone, so a few tries are allowed.
     std::atomic<int> ran{0}, sharedOut{0};
     std::atomic<bool> numbersShared{false};
-    img::inParallel(2, [&](int outer, int) {
-        if (outer != 0) return;
-        const std::thread::id caller = std::this_thread::get_id();
-        std::atomic<bool> joined{false};
-        WorkerNumbers numbers;
-        img::inParallel(64, [&](int task, int worker) {
-            numbers.run(worker, [&] {
-                if (std::this_thread::get_id() != caller) joined = true;
-                if (task == 0) {
-                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                    while (!joined && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
-                }
-                ++ran;
+    for (int attempt = 0; attempt < 50 && sharedOut == 0; ++attempt) {
+        ran = 0;
+        img::inParallel(2, [&](int outer, int) {
+            if (outer != 0) return;
+            const std::thread::id caller = std::this_thread::get_id();
+            std::atomic<bool> joined{false};
+            WorkerNumbers numbers;
+            img::inParallel(64, [&](int task, int worker) {
+                numbers.run(worker, [&] {
+                    if (std::this_thread::get_id() != caller) joined = true;
+                    if (task == 0) {
+                        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                        while (!joined && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+                    }
+                    ++ran;
+                });
             });
+            if (numbers.wrong()) numbersShared = true;
+            if (joined) ++sharedOut;
         });
-        if (numbers.wrong()) numbersShared = true;
-        if (joined) ++sharedOut;
-    });
-    EXPECT_EQ(ran, 64);
+        EXPECT_EQ(ran, 64);
+    }
     EXPECT_EQ(sharedOut, 1);
     EXPECT_FALSE(numbersShared);
 }

@@ -571,6 +571,17 @@ std::optional<cairo_rectangle_int_t> clipBox(cairo_t* cr) {
 
 const cairo_user_data_key_t kCoverageBytes{};
 
+// The bytes of an A8 surface `height` rows of `stride`, cleared or not, for
+// coverageSurface to own. Null without the memory for them.
+img::PixelBytes* coverageBytes(int stride, int height, bool cleared) {
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
+    try {
+        return new img::PixelBytes(cleared ? img::clearedBytes(size) : img::unclearedBytes(size));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // An A8 surface over `bytes` (which it then owns) of the target's size.
 cairo_surface_t* coverageSurface(img::PixelBytes* bytes, int width, int height, int stride) {
     cairo_surface_t* mask = cairo_image_surface_create_for_data(bytes->data(), CAIRO_FORMAT_A8, width, height, stride);
@@ -591,12 +602,8 @@ cairo_surface_t* wholePixelCoverage(cairo_surface_t* target, const cairo_rectang
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     if (stride <= 0) return nullptr;
-    img::PixelBytes* bytes = nullptr;
-    try {
-        bytes = new img::PixelBytes(img::unclearedBytes(static_cast<std::size_t>(stride) * height));
-    } catch (const std::bad_alloc&) {
-        return nullptr;  // no memory: cairo draws it
-    }
+    img::PixelBytes* bytes = coverageBytes(stride, height, false);
+    if (!bytes) return nullptr;  // no memory: cairo draws it
     unsigned char* data = bytes->data();
     inRowBands(0, height, width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
@@ -625,12 +632,8 @@ cairo_surface_t* coverageOf(cairo_t* cr, const cairo_rectangle_int_t& clip, cair
     // workers: cairo would fault a large one in page by page as it paints.
     const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     if (maskStride <= 0) return nullptr;
-    img::PixelBytes* bytes = nullptr;
-    try {
-        bytes = new img::PixelBytes(img::clearedBytes(static_cast<std::size_t>(maskStride) * height));
-    } catch (const std::bad_alloc&) {
-        return nullptr;  // no memory: cairo draws it
-    }
+    img::PixelBytes* bytes = coverageBytes(maskStride, height, true);
+    if (!bytes) return nullptr;  // no memory: cairo draws it
     cairo_surface_t* mask = coverageSurface(bytes, width, height, maskStride);
     if (!mask) return nullptr;
     cairo_surface_set_device_offset(mask, offsetX, offsetY);

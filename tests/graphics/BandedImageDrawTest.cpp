@@ -51,6 +51,15 @@ struct Case {
     bool group = false;  // drawn into a group over the rect's pixels, then laid on the canvas
 };
 
+// A case like `base`, named anew and changed by `change`.
+template <class Change>
+Case varied(const Case& base, std::string name, Change&& change) {
+    Case c = base;
+    c.name = std::move(name);
+    change(c);
+    return c;
+}
+
 struct Drawn {
     std::vector<std::uint32_t> pixels;
     bool banded = true;
@@ -261,12 +270,7 @@ TEST(BandedImageDraw, WideRowsOfRunsAndSliversGiveCairosBytes) {
 TEST(BandedImageDraw, RectsOnWholePixelsGiveCairosBytes) {
     Case whole{"stretch", 0, 2, 1.5, 7, 4};
     whole.rectX = whole.rectY = 0;
-    auto with = [&](std::string name, auto&& change) {
-        Case c = whole;
-        c.name = std::move(name);
-        change(c);
-        return c;
-    };
+    auto with = [&](std::string name, auto&& change) { return varied(whole, std::move(name), change); };
     const std::vector<Case> cases = {
         whole,
         with("shrink", [](Case& c) { c.scaleX = 0.5, c.scaleY = 0.75; }),
@@ -370,12 +374,7 @@ TEST(BandedImageDraw, TurnsOntoAClearCanvasGiveCairosBytesMadeStraight) {
 TEST(BandedImageDraw, StretchesWithinCairosToleranceTakeTheNearestPixel) {
     Case stretch{"longer", 0, 1, 1.0018, 3, 2};
     stretch.rectX = stretch.rectY = 0;
-    auto with = [&](std::string name, auto&& change) {
-        Case c = stretch;
-        c.name = std::move(name);
-        change(c);
-        return c;
-    };
+    auto with = [&](std::string name, auto&& change) { return varied(stretch, std::move(name), change); };
     const std::vector<Case> cases = {
         stretch,
         with("shorter, both ways", [](Case& c) { c.scaleY = 0.9982, c.scaleX = 0.9985; }),

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -707,24 +709,32 @@ std::optional<PixmanSampling> pixmanSampling(const cairo_matrix_t& deviceToPatte
 
 namespace {
 
-// paintImageInBands, or with `clearRGBA` the turn onto a clear canvas, as
-// straight RGBA (see turnOntoClearInBands).
-bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA) {
-    // A group's surface is offset by whole pixels from the canvas's.
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE)
+// A picture cairo samples as it is: ARGB32 pixels, unscaled, unmoved.
+bool plainSource(cairo_surface_t* source) {
+    if (cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || isScaled(source))
         return false;
-    const cairo_format_t format = cairo_image_surface_get_format(target);
-    double offsetX = 0, offsetY = 0, sourceX = 0, sourceY = 0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    cairo_surface_get_device_offset(source, &sourceX, &sourceY);
-    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
-        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32 || isScaled(target) || isScaled(source) ||
-        sourceX != 0 || sourceY != 0 || offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) ||
-        !(std::fabs(offsetX) < 32768 && std::fabs(offsetY) < 32768))
-        return false;
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(source, &x, &y);
+    return x == 0 && y == 0;
+}
+
+// How a draw samples its source onto a target of `width` x `height` pixels
+// at the whole-pixel device offset (offsetX, offsetY), through the clip's
+// device-space box: what cairo decides before it composites.
+struct DrawSampling {
+    bool nearest = false, shrinking = false;
+    std::vector<pixman_fixed_t> filter;
+    std::array<FixedPoint, 4> corners;
+    cairo_rectangle_int_t bounded;  // the target pixels composited
+    double work = 0;
+    PixmanSampling sampling;
+};
+
+// Nothing for a draw cairo had better make itself (see paintImageInBands).
+std::optional<DrawSampling> drawSampling(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix,
+                                         const Rect& rect, int width, int height, double offsetX, double offsetY,
+                                         const cairo_rectangle_int_t& clip, const ResampleBands& bands) {
     // Device -> source pixels, composed as cairo composes it (with the
     // inverse it keeps of the current matrix).
     cairo_matrix_t toUser;
@@ -739,45 +749,88 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
         cairo_matrix_init_translate(&fromSurface, -offsetX, -offsetY);
         cairo_matrix_multiply(&m, &fromSurface, &toSource);
     }
+    DrawSampling d;
     // Where pixel centres meet pixel centres but for a stretch within cairo's
     // tolerance of none (a picture a pixel or so longer than its rect, as the
     // centred crop of an odd size gives), cairo samples the nearest pixel
     // through the stretch. Turns by quarters, and plain moves, are left to it.
-    const bool nearest = isPixelExact(m);
-    if (nearest && (m.xy != 0 || m.yx != 0)) return false;
-    const bool shrinking = !nearest && (!keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0));
-    const std::vector<pixman_fixed_t> filter = shrinking ? shrinkFilter(m) : std::vector<pixman_fixed_t>();
+    d.nearest = isPixelExact(m);
+    if (d.nearest && (m.xy != 0 || m.yx != 0)) return std::nullopt;
+    d.shrinking = !d.nearest && (!keepsBilinear(m.xx, m.xy, m.x0) || !keepsBilinear(m.yx, m.yy, m.y0));
+    if (d.shrinking) d.filter = shrinkFilter(m);
 
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
-    if (!clip) return false;
-    const cairo_rectangle_int_t clipPixels = {clip->x + int(offsetX), clip->y + int(offsetY), clip->width,
-                                              clip->height};
+    const cairo_rectangle_int_t clipPixels = {clip.x + int(offsetX), clip.y + int(offsetY), clip.width, clip.height};
     cairo_rectangle_int_t bounded = {0, 0, width, height};
-    const std::array<FixedPoint, 4> corners = pathCorners(cr, rect, offsetX, offsetY);
-    if (!intersect(bounded, clipPixels) || !intersect(bounded, roundedOut(cornerBox(corners)))) return false;
-    bounded = trimmedToPath(corners, bounded);
-    if (bounded.width <= 0 || bounded.height <= 0) return false;
-    const cairo_rectangle_int_t sample = sampledArea(m, bounded, shrinking, nearest);
-    const int sourceWidth = cairo_image_surface_get_width(source),
-              sourceHeight = cairo_image_surface_get_height(source);
+    d.corners = pathCorners(cr, rect, offsetX, offsetY);
+    if (!intersect(bounded, clipPixels) || !intersect(bounded, roundedOut(cornerBox(d.corners)))) return std::nullopt;
+    d.bounded = trimmedToPath(d.corners, bounded);
+    if (d.bounded.width <= 0 || d.bounded.height <= 0) return std::nullopt;
+    const cairo_rectangle_int_t sample = sampledArea(m, d.bounded, d.shrinking, d.nearest);
     // A shrink reads many source pixels for each it writes: its work, and so
     // its bands, go by the pixels it samples (12 MP shrunk to a thumbnail is
     // no small draw).
-    cairo_rectangle_int_t read = {0, 0, sourceWidth, sourceHeight};
-    const double sampled = shrinking && intersect(read, sample) ? double(read.width) * read.height : 0.0;
-    const double work = std::max(double(bounded.width) * bounded.height, sampled);
-    if (work < double(bands.minimumPixels)) return false;
+    cairo_rectangle_int_t read = {0, 0, cairo_image_surface_get_width(source), cairo_image_surface_get_height(source)};
+    const double sampled = d.shrinking && intersect(read, sample) ? double(read.width) * read.height : 0.0;
+    d.work = std::max(double(d.bounded.width) * d.bounded.height, sampled);
+    if (d.work < double(bands.minimumPixels)) return std::nullopt;
     // cairo paints a sample of one pixel as a colour (edges stay padded
     // otherwise, though it reckons whether the samples stay inside).
-    if (sample.width == 1 && sample.height == 1) return false;
-    const std::optional<PixmanSampling> sampling = pixmanSampling(m, bounded);
-    if (!sampling) return false;
+    if (sample.width == 1 && sample.height == 1) return std::nullopt;
+    std::optional<PixmanSampling> sampling = pixmanSampling(m, d.bounded);
+    if (!sampling) return std::nullopt;
+    d.sampling = *sampling;
+    return d;
+}
+
+// The source as pixman samples it for the draw; null without the memory.
+pixman_image_t* sourceImage(cairo_surface_t* source, const pixman_transform_t& transform, bool nearest, bool shrinking,
+                            const std::vector<pixman_fixed_t>& filter) {
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, cairo_image_surface_get_width(source), cairo_image_surface_get_height(source),
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), cairo_image_surface_get_stride(source));
+    if (!src) return nullptr;
+    pixman_image_set_transform(src, &transform);
+    if (nearest) pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    else if (shrinking)
+        pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter.data(),
+                                static_cast<int>(filter.size()));
+    else pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    return src;
+}
+
+bool isTurn(const pixman_transform_t& t) { return t.matrix[0][1] != 0 || t.matrix[1][0] != 0; }
+
+// paintImageInBands, or with `clearRGBA` the turn onto a clear canvas, as
+// straight RGBA (see turnOntoClearInBands).
+bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
+                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA) {
+    // A group's surface is offset by whole pixels from the canvas's.
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || !plainSource(source)) return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || isScaled(target) ||
+        offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) ||
+        !(std::fabs(offsetX) < 32768 && std::fabs(offsetY) < 32768))
+        return false;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
+    if (!clip) return false;
+    const std::optional<DrawSampling> drawn =
+        drawSampling(cr, source, patternMatrix, rect, width, height, offsetX, offsetY, *clip, bands);
+    if (!drawn) return false;
+    const bool nearest = drawn->nearest, shrinking = drawn->shrinking;
+    const cairo_rectangle_int_t& bounded = drawn->bounded;
+    const PixmanSampling* sampling = &drawn->sampling;
+    const int sourceWidth = cairo_image_surface_get_width(source),
+              sourceHeight = cairo_image_surface_get_height(source);
     const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
     if (opacity == 0) return true;  // cairo leaves the canvas as it is
 
-    cairo_surface_t* coverage = isWholePixelBox(corners) ? wholePixelCoverage(target, bounded)
-                                                         : coverageOf(cr, *clip, target, rect);
+    cairo_surface_t* coverage = isWholePixelBox(drawn->corners) ? wholePixelCoverage(target, bounded)
+                                                                : coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
     if (!clearRGBA) cairo_surface_flush(target);
@@ -788,8 +841,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     auto* sourcePixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source));
     const int sourceStride = cairo_image_surface_get_stride(source);
     // A turn is sampled and laid here (see turnedRun), onto ARGB32 pixels.
-    const bool turned = !nearest && !shrinking && format == CAIRO_FORMAT_ARGB32 &&
-                        (sampling->transform.matrix[0][1] != 0 || sampling->transform.matrix[1][0] != 0);
+    const bool turned = !nearest && !shrinking && format == CAIRO_FORMAT_ARGB32 && isTurn(sampling->transform);
     const TurnedSource turnedSource{sourcePixels, sourceStride / 4, sourceWidth, sourceHeight};
     if (clearRGBA) {
         if (!turned || opacity != 255 || offsetX != 0 || offsetY != 0 || target != cairo_get_target(cr)) {
@@ -855,8 +907,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
                 ++from;
             if (from == rows) return;
         }
-        pixman_image_t* src =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, sourceWidth, sourceHeight, sourcePixels, sourceStride);
+        pixman_image_t* src = sourceImage(source, sampling->transform, nearest, shrinking, drawn->filter);
         pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, width, rows,
                                                         reinterpret_cast<std::uint32_t*>(maskRows), coverageStride);
         pixman_image_t* dst = pixman_image_create_bits(
@@ -865,13 +916,6 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
         if (!src || !mask || !dst) {
             failed = true;
         } else {
-            pixman_image_set_transform(src, &sampling->transform);
-            if (nearest) pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            else if (shrinking)
-                pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter.data(),
-                                        static_cast<int>(filter.size()));
-            else pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
             // Fully covered runs go without the mask (the same bytes, sooner),
             // uncovered ones are left alone, the rest goes through the mask.
             for (int y = from; y < rows; ++y) {
@@ -909,7 +953,7 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     if (bands.rowsPerBand > 0)
         for (int first = top; first < bottom; first += bands.rowsPerBand)
             band(first, std::min(bottom, first + bands.rowsPerBand));
-    else inRowBands(top, bottom, int(std::min(work / bounded.height, double(INT_MAX))), band);
+    else inRowBands(top, bottom, int(std::min(drawn->work / bounded.height, double(INT_MAX))), band);
     cairo_surface_destroy(coverage);
     cairo_surface_mark_dirty_rectangle(target, bounded.x - int(offsetX), bounded.y - int(offsetY), bounded.width,
                                        bounded.height);
@@ -927,6 +971,63 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
 bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
                           std::uint8_t* rgba, const ResampleBands& bands) {
     return drawInBands(cr, source, patternMatrix, rect, 1.0, bands, rgba);
+}
+
+std::shared_ptr<const StretchSamples> StretchSamples::of(cairo_t* cr, cairo_surface_t* source,
+                                                         const cairo_matrix_t& patternMatrix, const Rect& rect,
+                                                         bool inGroup) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        !plainSource(source))
+        return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || isScaled(target) || offsetX != 0 ||
+        offsetY != 0)
+        return nullptr;
+    const std::array<FixedPoint, 4> corners = pathCorners(cr, rect, 0, 0);
+    const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
+    if (!isWholePixelBox(corners) || !clip) return nullptr;
+    // The group cairo pushes for a blend: the rect's pixels within the clip.
+    cairo_rectangle_int_t group = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    if (inGroup && (!intersect(group, *clip) || !intersect(group, roundedOut(cornerBox(corners))))) return nullptr;
+    if (!(group.x < 32768 && group.y < 32768)) return nullptr;
+    const std::optional<DrawSampling> drawn = drawSampling(cr, source, patternMatrix, rect, group.width, group.height,
+                                                           -group.x, -group.y, inGroup ? group : *clip, {});
+    if (!drawn || isTurn(drawn->sampling.transform)) return nullptr;
+    std::shared_ptr<StretchSamples> samples(new StretchSamples());
+    samples->source_.reset(cairo_surface_reference(source));
+    samples->transform_ = drawn->sampling.transform;
+    samples->offsetX_ = drawn->sampling.offsetX, samples->offsetY_ = drawn->sampling.offsetY;
+    samples->nearest_ = drawn->nearest, samples->shrinking_ = drawn->shrinking;
+    samples->filter_ = drawn->filter;
+    samples->group_ = group;
+    samples->box_ = {drawn->bounded.x + group.x, drawn->bounded.y + group.y, drawn->bounded.width,
+                     drawn->bounded.height};
+    cairo_surface_flush(source);
+    return samples;
+}
+
+bool StretchSamples::sample(int x0, int y0, int x1, int y1, std::uint32_t* out) const {
+    const int width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0) return true;
+    std::fill(out, out + std::size_t(width) * height, 0u);
+    pixman_image_t* src = sourceImage(source_.get(), transform_, nearest_, shrinking_, filter_);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, out, width * 4);
+    const bool made = src && dst;
+    // Over transparent black, as into the draw's fresh group: the samples themselves.
+    if (made)
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0 - group_.x + offsetX_, y0 - group_.y + offsetY_,
+                                 0, 0, 0, 0, width, height);
+    if (src) pixman_image_unref(src);
+    if (dst) pixman_image_unref(dst);
+    return made;
+}
+
+double StretchSamples::pixelsHeldAlone() const {
+    if (cairo_surface_get_reference_count(source_.get()) != 1) return 0;
+    return double(cairo_image_surface_get_width(source_.get())) * cairo_image_surface_get_height(source_.get());
 }
 
 }  // namespace cg

@@ -10,11 +10,14 @@
 // sampled and laid by our own rows instead, with pixman's integers.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <cairo.h>
 #include <pixman.h>
 
+#include "platform/graphics/CairoImage.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/image/SchedulingPolicy.h"
 
@@ -61,5 +64,40 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
 // `rgba` may be written), or for a target that is a group or offset.
 bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
                           std::uint8_t* rgba, const ResampleBands& bands = {});
+
+// A stretch (a scale and a move, no turn) of an ARGB32 picture through a
+// rect of whole pixels, sampled as paintImageInBands samples it, straight
+// onto the target (a normal draw) or into a group over the rect's pixels
+// within the clip (a blend mode's draw): made on the drawing thread, then
+// sampled a run of rows at a time on any thread, so a canvas can lay the
+// draw later with its other layers, with no surface of samples between.
+class StretchSamples {
+public:
+    // Nothing where paintImageInBands would not draw it there, or for a rect
+    // not of whole pixels, a turn or a target that is a group.
+    static std::shared_ptr<const StretchSamples> of(cairo_t* cr, cairo_surface_t* source,
+                                                    const cairo_matrix_t& patternMatrix, const Rect& rect,
+                                                    bool inGroup);
+
+    // The target pixels the draw covers, each wholly.
+    const cairo_rectangle_int_t& box() const { return box_; }
+
+    // The premultiplied samples of target pixels x0 ... x1 - 1 of rows y0 ...
+    // y1 - 1 (within the box), x1 - x0 to a row of `out`: what the draw lays
+    // there at full alpha. False without the memory for pixman's images.
+    bool sample(int x0, int y0, int x1, int y1, std::uint32_t* out) const;
+
+    // The picture's pixels when nothing else holds its surface.
+    double pixelsHeldAlone() const;
+
+private:
+    StretchSamples() = default;
+    Surface source_;
+    pixman_transform_t transform_;
+    int offsetX_ = 0, offsetY_ = 0;  // of each sample point, in the pixels of the group (or target)
+    bool nearest_ = false, shrinking_ = false;
+    std::vector<pixman_fixed_t> filter_;
+    cairo_rectangle_int_t group_ = {0, 0, 0, 0}, box_ = {0, 0, 0, 0};
+};
 
 }  // namespace cg

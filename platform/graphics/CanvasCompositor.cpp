@@ -363,10 +363,46 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
     return true;
 }
 
+// A large stretch, normal or in a mode with a kernel, through a rect of
+// whole pixels: queued, to be sampled a few rows at a time where it is laid,
+// as the context's draw samples it (a blend's into a group of its own).
+// False for any other.
+bool CanvasCompositor::queueStretch(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    cairo_pattern_t* pattern = context_.imagePattern(image, rect);
+    if (!pattern) return false;
+    cairo_surface_t* source = nullptr;
+    std::shared_ptr<const StretchSamples> stretch;
+    if (cairo_pattern_get_filter(pattern) == CAIRO_FILTER_GOOD &&
+        cairo_pattern_get_extend(pattern) == CAIRO_EXTEND_PAD &&
+        cairo_pattern_get_surface(pattern, &source) == CAIRO_STATUS_SUCCESS) {
+        cairo_matrix_t matrix;
+        cairo_pattern_get_matrix(pattern, &matrix);
+        stretch = StretchSamples::of(context_.cairoState(), source, matrix, rect, mode != BlendMode::normal);
+    }
+    cairo_pattern_destroy(pattern);
+    const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
+    if (!stretch || opacity == 0) return false;
+    if (queue_->size() >= kMostQueuedLayers || queue_->pixelsHeldAlone() > mostPixelsHeldBack())
+        context_.finishDeferredWork();
+    if (queue_->empty())
+        context_.deferUntilNextUse(
+            [queue = queue_, target = cairo_get_target(context_.cairoState())] { queue->layOn(target); });
+    const cairo_rectangle_int_t& box = stretch->box();
+    QueuedLayer layer;
+    layer.x0 = box.x, layer.y0 = box.y, layer.x1 = box.x + box.width, layer.y1 = box.y + box.height;
+    layer.mode = mode;
+    layer.stretch = std::move(stretch);
+    if (mode == BlendMode::normal) layer.alpha = alpha;
+    else layer.opacity = opacity;
+    queue_->add(std::move(layer));
+    return true;
+}
+
 void CanvasCompositor::drawImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (drawable(image, rect)) {
         if ((hasBlendKernel(mode) || mode == BlendMode::normal) && blendImageDirectly(image, rect, mode, alpha)) return;
+        if ((hasBlendKernel(mode) || mode == BlendMode::normal) && queueStretch(image, rect, mode, alpha)) return;
         if (hasBlendKernel(mode) && blendResampledAgain(image, rect, mode, alpha)) return;
     }
     context_.drawImage(image, rect, mode, alpha);

@@ -29,7 +29,10 @@ public:
     Context& context() { return context_; }
     const Context& context() const { return context_; }
 
-    // The picture as displayed, stretched to fill the rect, with its own mode and alpha.
+    // The picture as displayed, stretched to fill the rect, with its own mode
+    // and alpha. A large stretch in a mode with a blend kernel, through a
+    // rect of whole pixels, is queued too: sampled and laid with the other
+    // layers on the workers.
     void drawImage(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
     // The same picture drawn into the same rect in several modes and alphas,
     // one after another (the layers of a grid's cell): the bytes of drawImage
@@ -62,6 +65,7 @@ private:
                             bool evenSmall = false);
     bool fillDirectly(const Rect& rect, const Color& colour);
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
+    bool queueStretch(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
     // Where a small stretched draw lands (see placement in the source).
     struct Placement {

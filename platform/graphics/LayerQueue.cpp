@@ -50,8 +50,26 @@ thread_local std::size_t nextToReplace = 0;
 
 std::atomic<std::uint64_t> calls{0};
 
-// A stretched layer's masked row, made where it is blended.
-thread_local std::vector<std::uint32_t> maskedRow;
+// A stretched layer's masked row, made where it is blended; a stretch's
+// samples for a run of rows.
+thread_local std::vector<std::uint32_t> maskedRow, stretchRows;
+
+// A premultiplied pixel times an 8-bit mask: pixel::multiply255 of each
+// component, two to a word (each fits in its 16 bits), and of 255 the
+// component itself. No branch, so a loop of it runs in vector lanes.
+inline std::uint32_t masked(std::uint32_t p, std::uint32_t mask) {
+    std::uint32_t rb = (p & 0x00ff00ffu) * mask + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t ag = ((p >> 8) & 0x00ff00ffu) * mask + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return ag | rb;
+}
+
+// cairo's span opacity for a coverage: the two multiplied, rounded down at halves.
+inline std::uint32_t spanMask(std::uint32_t coverage, std::uint32_t opacity) {
+    const std::uint32_t t = coverage * opacity + 0x7f;
+    return ((t >> 8) + t) >> 8;
+}
 
 const PremultipliedRows& premultiplied(std::uint64_t call, const QueuedLayer& layer, int from, int to) {
     for (const PremultipliedRows& rows : kept)
@@ -64,18 +82,18 @@ const PremultipliedRows& premultiplied(std::uint64_t call, const QueuedLayer& la
 
 // Rows first ... end - 1 of a normal layer over the canvas, painted by cairo
 // as the whole layer would be: its OVER of each pixel alone.
-void paintOver(const QueuedLayer& layer, const PremultipliedRows& rows, unsigned char* canvas, int stride,
-               cairo_format_t format, int width) {
-    const int height = rows.end - rows.first, columns = rows.x1 - rows.x0;
+void paintOver(const QueuedLayer& layer, const std::uint32_t* pixels, int x0, int x1, int first, int end,
+               unsigned char* canvas, int stride, cairo_format_t format, int width) {
+    const int height = end - first, columns = x1 - x0;
     cairo_surface_t* target =
-        cairo_image_surface_create_for_data(canvas + std::size_t(rows.first) * stride, format, width, height, stride);
-    cairo_surface_t* source = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(rows.pixels.data())), CAIRO_FORMAT_ARGB32, columns,
-        height, columns * 4);
+        cairo_image_surface_create_for_data(canvas + std::size_t(first) * stride, format, width, height, stride);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)),
+                                            CAIRO_FORMAT_ARGB32, columns, height, columns * 4);
     cairo_t* cr = cairo_create(target);
-    cairo_rectangle(cr, rows.x0, 0, columns, height);
+    cairo_rectangle(cr, x0, 0, columns, height);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, source, rows.x0, 0);
+    cairo_set_source_surface(cr, source, x0, 0);
     if (layer.alpha >= 1.0) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, layer.alpha);
     cairo_destroy(cr);
@@ -104,23 +122,13 @@ void fillOver(const QueuedLayer& layer, unsigned char* canvas, int stride, cairo
 
 void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage, std::uint32_t* out, std::size_t count,
                     std::uint32_t opacity) {
-    for (std::size_t x = 0; x < count; ++x) {
-        const std::uint32_t t = (coverage[x] >> 24) * opacity + 0x7f;
-        const std::uint32_t mask = ((t >> 8) + t) >> 8;
-        // pixel::multiply255 of each component, two to a word (each fits in
-        // its 16 bits), and of 255 the component itself: no branch, so the
-        // loop runs in vector lanes.
-        const std::uint32_t p = samples[x];
-        std::uint32_t rb = (p & 0x00ff00ffu) * mask + 0x00800080u;
-        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        std::uint32_t ag = ((p >> 8) & 0x00ff00ffu) * mask + 0x00800080u;
-        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-        out[x] = ag | rb;
-    }
+    for (std::size_t x = 0; x < count; ++x) out[x] = masked(samples[x], spanMask(coverage[x] >> 24, opacity));
 }
 
 void LayerQueue::add(QueuedLayer layer) {
-    const void* key = layer.bitmap ? static_cast<const void*>(layer.bitmap.get()) : layer.resampled.get();
+    const void* key = layer.bitmap      ? static_cast<const void*>(layer.bitmap.get())
+                      : layer.resampled ? static_cast<const void*>(layer.resampled.get())
+                                        : static_cast<const void*>(layer.stretch.get());
     auto [found, isNew] = holderOf_.try_emplace(key, holders_.size());
     if (isNew) holders_.push_back({key, layers_.size(), 0});
     ++holders_[found->second].references;
@@ -136,6 +144,7 @@ double LayerQueue::pixelsHeldAlone() const {
         else if (layer.resampled)
             pixels += 2.0 * (layer.x1 - layer.x0) * (layer.y1 - layer.y0) +
                       (layer.resampled->make ? layer.resampled->pictureHeld : 0);
+        else if (layer.stretch) pixels += layer.stretch->pixelsHeldAlone();
     }
     return pixels;
 }
@@ -207,6 +216,31 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                     fillOver(layer, canvas, stride, format, width, from, to);
                     continue;
                 }
+                if (const StretchSamples* stretch = layer.stretch.get()) {
+                    stretchRows.resize(columns * std::size_t(to - from));
+                    if (!stretch->sample(layer.x0, from, layer.x1, to, stretchRows.data())) continue;  // no memory
+                    if (!blenders[k] && opaque) {
+                        paintOver(layer, stretchRows.data(), layer.x0, layer.x1, from, to, canvas, stride, format,
+                                  width);
+                        continue;
+                    }
+                    // The opacity over whole coverage, as cairo masks the samples.
+                    const std::uint32_t mask = blenders[k]          ? layer.opacity
+                                               : layer.alpha >= 1.0 ? 255
+                                                                    : cairoOpacity(layer.alpha);
+                    for (int y = from; y < to; ++y) {
+                        std::uint32_t* row = &stretchRows[std::size_t(y - from) * columns];
+                        auto* laidOn = reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride) + layer.x0;
+                        if (!blenders[k]) {
+                            overThroughMask(row, laidOn, columns, mask);
+                            continue;
+                        }
+                        if (mask != 255)
+                            for (std::size_t x = 0; x < columns; ++x) row[x] = masked(row[x], mask);
+                        (*blenders[k])(row, laidOn, columns);
+                    }
+                    continue;
+                }
                 if (const ResampledPixels* r = layer.resampled.get()) {
                     if (!r->samples || !r->coverage) continue;  // no memory for them
                     cairo_surface_t* samples = r->samples.get();
@@ -243,7 +277,8 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                                 mask);
                         continue;
                     }
-                    paintOver(layer, rows, canvas, stride, format, width);
+                    paintOver(layer, rows.pixels.data(), rows.x0, rows.x1, rows.first, rows.end, canvas, stride, format,
+                              width);
                     continue;
                 }
                 for (int y = from; y < to; ++y)

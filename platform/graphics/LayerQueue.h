@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include "platform/graphics/BandedImageDraw.h"
 #include "platform/graphics/BlendMode.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/image/Image.h"
@@ -45,7 +46,9 @@ void maskByCoverage(const std::uint32_t* samples, const std::uint32_t* coverage,
 // within the picture), in a mode with a blend kernel or normal. Or, with no
 // bitmap, a stretched picture's samples through its coverage at `opacity`
 // over canvas pixels x0 ... x1 - 1, y0 ... y1 - 1 (all within the samples),
-// in a mode with a kernel.
+// in a mode with a kernel; or a stretch sampled where it is laid, over
+// canvas pixels within its box, in a mode with a kernel at `opacity` or
+// normal at `alpha`.
 struct QueuedLayer {
     std::shared_ptr<const img::Bitmap> bitmap;
     int left = 0, top = 0;
@@ -53,6 +56,7 @@ struct QueuedLayer {
     BlendMode mode = BlendMode::normal;
     double alpha = 1.0;  // normal layers as cairo paints them; the kernels take it in 255ths
     std::shared_ptr<ResampledPixels> resampled = nullptr;
+    std::shared_ptr<const StretchSamples> stretch = nullptr;
     std::uint32_t opacity = 255;
     // Or, with neither, a normal fill of canvas pixels x0 ... x1 - 1, y0 ...
     // y1 - 1 with this colour (cairo's source, alpha included).

@@ -302,6 +302,61 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
     }
 }
 
+// Large stretches, normal or in blend modes, through rects of whole pixels
+// are queued and sampled where they are laid: the bytes of the context
+// drawing each in turn, upscaled, shrunk a little (bilinear) and a lot
+// (cairo's convolution), at translucent and rounding-half alphas, partly off
+// the canvas and clipped, among fills and pixel-for-pixel layers, with rects
+// cairo does not cover wholly left to the context.
+TEST(CanvasCompositor, LargeStretchesInModesGiveTheBytesOfDrawsOneByOne) {
+    img::ensureVips();
+    using cg::BlendMode;
+    const img::Image background = citest::detailedPicture(800, 600), small = citest::detailedPicture(300, 200),
+                     wide = citest::detailedPicture(900, 430), large = citest::detailedPicture(1700, 900);
+    struct Case {
+        double scale;
+        bool opaque, clipped;
+    };
+    for (const Case& c : {Case{1.0, false, false}, Case{1.0, true, true}, Case{2.0, false, true}}) {
+        const double w = 800 / c.scale, h = 600 / c.scale;
+        auto at = [&](double x, double y, double width, double height) {
+            return Rect(x / c.scale, y / c.scale, width / c.scale, height / c.scale);
+        };
+        auto draw = [&](auto& canvas) {
+            canvas.drawImage(background, Rect(0, 0, w, h), BlendMode::normal, 1.0);
+            if (c.clipped) canvas.context().clipToRect(at(30, 20, 700, 540));
+            canvas.drawImage(small, at(0, 100, 800, 400), BlendMode::color, 0.7);
+            canvas.fillRect(at(100, 0, 200, 600), Color::rgba(0.9, 0.3, 0.1, 0.35));
+            canvas.drawImage(wide, at(-37, 60, 720, 400), BlendMode::softLight, 1.0);
+            canvas.drawImage(large, at(0, 0, 800, 420), BlendMode::difference, 0.204);
+            canvas.drawImage(background, at(0, 0, 800, 600), BlendMode::multiply, 1.0);
+            canvas.drawImage(wide, at(120, 180, 700, 440), BlendMode::luminosity, 0.998);
+            canvas.drawImage(large, at(10.5, 3.25, 760, 430), BlendMode::color, 0.6);  // edges part-covered
+            canvas.drawImage(small, at(200, 250, 610, 390), BlendMode::hue, 1.0);
+            // Normal ones: a picture a pixel larger than its rect, and a translucent one.
+            canvas.drawImage(wide, at(50, 70, 899, 429), BlendMode::normal, 1.0);
+            canvas.drawImage(small, at(-20, 300, 700, 280), BlendMode::normal, 0.45);
+            canvas.drawImage(large, at(0, 0, 800, 600), BlendMode::overlay, 0.7);
+        };
+        auto plain = Context::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        struct ByContext {
+            Context& canvas;
+            Context& context() { return canvas; }
+            void drawImage(const img::Image& i, const Rect& r, BlendMode m, double a) { canvas.drawImage(i, r, m, a); }
+            void fillRect(const Rect& r, const Color& colour) { canvas.fillRect(r, colour, BlendMode::normal); }
+        } byContext{*plain};
+        draw(byContext);
+        const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
+        for (int workers : {1, 4}) {
+            imgtest::Concurrency concurrency(workers);
+            auto queued = CanvasCompositor::create({w, h}, c.scale, c.opaque, Color::rgba(0.2, 0.5, 0.7, 0.9));
+            draw(*queued);
+            EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
+                << c.scale << (c.opaque ? " opaque" : "") << (c.clipped ? " clipped " : " ") << workers << " workers";
+        }
+    }
+}
+
 // A grid's small cells drawn pixel for pixel are queued whatever their size
 // and mode, normal ones too, fills of whole pixels with them, and laid with
 // the other layers, those of one mode

@@ -142,24 +142,20 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
         if (!run.ok()) break;
         // The strips do not overlap, so each pixel still receives its
         // strip's layers in order when they are drawn layer by layer over
-        // the batch: the fills and the toned copies queue up together, the
-        // turned copies then lay them at once, and the last layers follow.
+        // the batch. The canvas queues them all and lays them together; the
+        // batch's pieces are let go only then, as a picture the canvas
+        // alone holds is laid at the next draw.
         auto rectOf = [&](int i) { return cg::Rect(d * i, 0, d, Wh); };
         for (int i = first; i < first + size; ++i) canvas->fillRect(rectOf(i), of(i).u.withAlpha(0.1 * m + 0.1));
         for (int i = first; i < first + size; ++i) run.draw(canvas, {of(i).toned, BlendMode::normal, 1.0, rectOf(i)});
-        for (int i = first; i < first + size; ++i) {
-            run.draw(canvas, {of(i).tilted, BlendMode::color, 0.7, rectOf(i)});
-            of(i).toned = of(i).tilted = {};
-        }
-        for (int i = first; i < first + size; ++i) {
-            Strip& strip = of(i);
+        for (int i = first; i < first + size; ++i) run.draw(canvas, {of(i).tilted, BlendMode::color, 0.7, rectOf(i)});
+        for (int i = first; i < first + size; ++i)
             drawLayers(run, canvas,
-                       {{strip.V, BlendMode::color, 0.3, rectOf(i)},
-                        {strip.f, BlendMode::difference, 0.4, rectOf(i)},
-                        {strip.f, BlendMode::luminosity, 0.6, rectOf(i)}});
-            strip = {};
-        }
+                       {{of(i).V, BlendMode::color, 0.3, rectOf(i)},
+                        {of(i).f, BlendMode::difference, 0.4, rectOf(i)},
+                        {of(i).f, BlendMode::luminosity, 0.6, rectOf(i)}});
     }
+    pieces.clear();
     return run.autoEnhanced(run.closeCanvas(canvas));
 }
 

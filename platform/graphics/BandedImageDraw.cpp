@@ -1005,6 +1005,7 @@ std::shared_ptr<const StretchSamples> StretchSamples::of(cairo_t* cr, cairo_surf
     samples->group_ = group;
     samples->box_ = {drawn->bounded.x + group.x, drawn->bounded.y + group.y, drawn->bounded.width,
                      drawn->bounded.height};
+    samples->workPerRow_ = drawn->work / drawn->bounded.height;
     cairo_surface_flush(source);
     return samples;
 }

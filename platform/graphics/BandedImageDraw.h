@@ -81,6 +81,9 @@ public:
 
     // The target pixels the draw covers, each wholly.
     const cairo_rectangle_int_t& box() const { return box_; }
+    // What sampling a row costs, in pixels: a shrink reads many source
+    // pixels for each it writes.
+    double workPerRow() const { return workPerRow_; }
 
     // The premultiplied samples of target pixels x0 ... x1 - 1 of rows y0 ...
     // y1 - 1 (within the box), x1 - x0 to a row of `out`: what the draw lays
@@ -98,6 +101,7 @@ private:
     bool nearest_ = false, shrinking_ = false;
     std::vector<pixman_fixed_t> filter_;
     cairo_rectangle_int_t group_ = {0, 0, 0, 0}, box_ = {0, 0, 0, 0};
+    double workPerRow_ = 0;
 };
 
 }  // namespace cg

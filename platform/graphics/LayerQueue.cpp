@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -204,7 +205,13 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     blenders.reserve(layers.size());
     for (int kind : kindOf) blenders.push_back(kind < 0 ? nullptr : &*made[std::size_t(kind)]);
     const int rowsAPass = std::max(1, int(img::policy::kPixelsPerLayerPass / std::max(1, width)));
-    inRowBands(top, bottom, width, [&](int bandFirst, int bandEnd) {
+    // Rows are shared out by their work: a shrunk picture's samples read
+    // many of its pixels for each canvas pixel.
+    double work = double(width) * std::max(0, bottom - top);
+    for (const QueuedLayer& layer : layers)
+        if (layer.stretch) work += (layer.stretch->workPerRow() - (layer.x1 - layer.x0)) * (layer.y1 - layer.y0);
+    const int rowWork = top < bottom ? int(std::min(work / (bottom - top), double(INT_MAX))) : width;
+    inRowBands(top, bottom, std::max(width, rowWork), [&](int bandFirst, int bandEnd) {
         for (int first = bandFirst; first < bandEnd; first += rowsAPass) {
             const int end = std::min(bandEnd, first + rowsAPass);
             for (std::size_t k = 0; k < layers.size(); ++k) {

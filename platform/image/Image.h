@@ -127,6 +127,11 @@ std::optional<std::array<int, 2>> probeSize(std::span<const std::uint8_t> bytes)
 // encoded in bands of rows on the image workers, joined into the same bytes.
 int libjpegQuality(double quality);
 std::optional<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality);
+// encodeJPEG(image, quality)->size(), made without the encoder for a small
+// image (a grid's cell ranked by it): libjpeg's own stream, coded with the
+// encoder's settings as the JPEG copy codes it, and the markers the encoder
+// writes around it, measured once for each size, orientation and quality.
+std::optional<std::size_t> encodedJPEGSize(const Image& image, double quality);
 // The image read back from its JPEG encoding at that quality: the pixels and
 // orientation of decode(*encodeJPEG(image, quality)), scale 1. Large images
 // are coded in bands of rows on the image workers, each band with a block

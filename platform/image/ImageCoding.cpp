@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <jpeglib.h>
@@ -710,6 +711,55 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
     });
     if (failed) return std::nullopt;
     return Image(std::make_shared<Bitmap>(std::move(out)), 1.0, image.orientation());
+}
+
+namespace {
+
+// What encodeJPEG writes beyond libjpeg's stream, for one kind of picture.
+struct MarkerBytes {
+    int width, height;
+    Orientation orientation;
+    int libjpegQuality;
+    long extra;
+};
+std::mutex markerBytesMutex;
+std::vector<MarkerBytes> markerBytes;
+
+}  // namespace
+
+std::optional<std::size_t> encodedJPEGSize(const Image& image, double quality) {
+    if (!encodable(image, "JPEG")) return std::nullopt;
+    const Bitmap& bitmap = *image.bitmap();
+    const long pixels = static_cast<long>(bitmap.width) * bitmap.height;
+    // A large picture is coded in bands on the workers, faster than alone here.
+    if (pixels / policy::kPixelsPerCodingBand > 1) {
+        std::optional<std::vector<std::uint8_t>> bytes = encodeJPEG(image, quality);
+        if (!bytes) return std::nullopt;
+        return bytes->size();
+    }
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(bitmap.width) * 3 * kRowsPerCall);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    const bool coded = codeRows(bitmap, 0, bitmap.height, quality, rows.data(), &data, &size);
+    std::free(data);
+    if (!coded) return std::nullopt;
+    const int q = libjpegQuality(quality);
+    auto same = [&](const MarkerBytes& m) {
+        return m.width == bitmap.width && m.height == bitmap.height && m.orientation == image.orientation() &&
+               m.libjpegQuality == q;
+    };
+    {
+        std::lock_guard<std::mutex> lock(markerBytesMutex);
+        auto known = std::find_if(markerBytes.begin(), markerBytes.end(), same);
+        if (known != markerBytes.end()) return static_cast<std::size_t>(static_cast<long>(size) + known->extra);
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = encodeJPEG(image, quality);
+    if (!bytes) return std::nullopt;
+    std::lock_guard<std::mutex> lock(markerBytesMutex);
+    if (std::none_of(markerBytes.begin(), markerBytes.end(), same))
+        markerBytes.push_back({bitmap.width, bitmap.height, image.orientation(), q,
+                               static_cast<long>(bytes->size()) - static_cast<long>(size)});
+    return bytes->size();
 }
 
 std::optional<std::vector<std::uint8_t>> encodePNG(const Image& image) {

@@ -296,6 +296,48 @@ TEST(Coding, JpegRoundTripEqualsDecodingTheEncoding) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// The size of a small picture's JPEG, worked out without the encoder, is the
+// size of the encoder's bytes: for pictures of many kinds (smooth, noisy,
+// translucent, odd sizes, each orientation and quality), the first of a kind
+// measuring its markers and the others reusing them, and for a picture large
+// enough to be coded in bands.
+TEST(Coding, JpegSizeOfAPictureIsTheSizeOfItsEncoding) {
+    struct Case {
+        int width, height;
+        double quality;
+        Orientation orientation;
+        int kind;  // 0 noise, 1 smooth, 2 noise with translucent pixels, 3 one colour
+    };
+    std::vector<Case> cases;
+    for (int kind = 0; kind < 4; ++kind)
+        for (const Case& c : {Case{192, 144, 0.0, Orientation::Up}, Case{192, 144, 0.0, Orientation::Up},
+                              Case{193, 145, 0.0, Orientation::Right}, Case{7, 5, 0.5, Orientation::Left},
+                              Case{64, 48, 1.0, Orientation::DownMirrored}, Case{1800, 1800, 0.3, Orientation::Up}})
+            cases.push_back({c.width, c.height, c.quality, c.orientation, kind});
+    for (const Case& c : cases) {
+        img::PixelBytes rgba(static_cast<std::size_t>(c.width) * c.height * 4, 0);
+        std::uint32_t seed = 777u + static_cast<std::uint32_t>(c.kind + c.width);
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::size_t x = i / 4 % static_cast<std::size_t>(c.width),
+                              y = i / 4 / static_cast<std::size_t>(c.width);
+            const std::uint8_t noise = std::uint8_t(seed >> 24);
+            const std::uint8_t smooth = std::uint8_t((x * 3 + y * (i % 4 + 1)) % 256);
+            const bool alpha = i % 4 == 3;
+            rgba[i] = alpha         ? (c.kind == 2 && i / 4 % 7 == 0 ? noise : 255)
+                      : c.kind == 1 ? smooth
+                      : c.kind == 3 ? std::uint8_t(90 + i % 4)
+                                    : noise;
+        }
+        const Image picture = Image::fromRGBA(c.width, c.height, std::move(rgba), 1.0, c.orientation);
+        const auto bytes = img::encodeJPEG(picture, c.quality);
+        const auto size = img::encodedJPEGSize(picture, c.quality);
+        ASSERT_TRUE(bytes && size);
+        EXPECT_EQ(*size, bytes->size()) << c.width << " x " << c.height << " kind " << c.kind;
+    }
+    EXPECT_FALSE(img::encodedJPEGSize(Image(), 0.0));
+}
+
 namespace {
 
 // At the best quality the decoded picture is the picture flattened over

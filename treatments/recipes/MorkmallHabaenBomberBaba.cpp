@@ -206,12 +206,9 @@ img::Image bomberBaba(RecipeRun& run) {
             cell.log("section " + std::to_string(index / n));
             const img::Image Q = cell.cropped(U, cw * (index / n), ch * (index % n), cw, ch);
             if (!cell.ok()) return std::nullopt;
-            auto jpeg = img::encodeJPEG(Q, 0.0);
-            if (!jpeg) {
-                cell.fail("JPEG encoding");
-                return std::nullopt;
-            }
-            return jpeg->size();
+            const std::optional<std::size_t> bytes = img::encodedJPEGSize(Q, 0.0);
+            if (!bytes) cell.fail("JPEG encoding");
+            return bytes;
         },
         [&](int index, const std::optional<std::size_t>& bytes) {
             records.push_back({index / n, index % n, *bytes});

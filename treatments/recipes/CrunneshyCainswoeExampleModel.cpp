@@ -5,6 +5,7 @@
 // a vignette and a slight pinch. All three lose 10 points at every edge.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -84,15 +85,19 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
     int count = 0;
     while (count < n && d * count < Ww) ++count;
     // A strip's pieces: its part of W, its hue's colour and its toned copy,
-    // then the two tilted copies, turned by draws made in the recipe's order
-    // between the two halves. (Only a turn that finds no memory fails in the
-    // second half; the batch's later strips have drawn their turns by then.)
+    // and the two tilted copies.
     struct Strip {
         img::Image f;
         cg::Color u;
-        img::Image V;
-        float toneTilt = 0, tilt = 0;
-        img::Image toned, tilted;
+        img::Image V, toned, tilted;
+    };
+    // A strip is two cells, made side by side in one batch: the toned copy
+    // tilted (through the strip's own hue) and the original tilted. Their
+    // turns are drawn first, in the order the strips take them.
+    struct Half {
+        img::Image f;
+        cg::Color u;
+        img::Image V, turned;
     };
     const int batch = cellsPerBatch();
     std::vector<Strip> pieces;
@@ -100,45 +105,47 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
         const int size = std::min(batch, count - first);
         pieces.assign(static_cast<std::size_t>(size), {});
         auto of = [&](int i) -> Strip& { return pieces[static_cast<std::size_t>(i - first)]; };
+        std::vector<std::array<float, 2>> turns(static_cast<std::size_t>(size));
+        for (std::array<float, 2>& turn : turns)
+            turn = {run.uniformFloat(-0.04f, 0.04f), run.uniformFloat(-0.015f, 0.015f)};
         prepareThenConsume(
-            run, first, size,
-            [&](RecipeRun& cell, int i) {
-                Strip strip;
-                strip.f = cell.cropped(W, d * i, 0, d, Wh);
-                const std::vector<double> hues = huesOfHundredth(cell, strip.f, 1);
-                if (!cell.ok()) return strip;
-                strip.u = colorWithHue(hues.front(), 1, 1, 1);
-                const cg::Color& u = strip.u;
+            run, 2 * first, 2 * size,
+            [&](RecipeRun& cell, int k) {
+                const int i = k / 2;
+                const std::array<float, 2>& turn = turns[static_cast<std::size_t>(i - first)];
+                Half half;
+                half.f = cell.cropped(W, d * i, 0, d, Wh);
+                if (k % 2 == 1) {
+                    half.turned = cell.rotated(half.f, turn[1]);
+                    return half;
+                }
+                const std::vector<double> hues = huesOfHundredth(cell, half.f, 1);
+                if (!cell.ok()) return half;
+                half.u = colorWithHue(hues.front(), 1, 1, 1);
+                const cg::Color& u = half.u;
                 const ci::Image toned =
-                    cell.chainedFilter("CIColorMonochrome", strip.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
+                    cell.chainedFilter("CIColorMonochrome", half.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
                 const img::Image V = cell.filter("CIColorControls", toned,
                                                  {{kCIInputSaturationKey, 0.8f * m + 0.2f},
                                                   {kCIInputBrightnessKey, 0.1},
                                                   {kCIInputContrastKey, 0.9}});
-                strip.V = cell.autoEnhanced(V);
-                return strip;
+                half.V = cell.autoEnhanced(V);
+                const img::Image Y = cell.rotated(half.V, turn[0]);
+                half.turned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(half.f),
+                                           heightOf(half.f));
+                return half;
             },
-            [&](int i, Strip& strip) {
-                strip.toneTilt = run.uniformFloat(-0.04f, 0.04f);
-                strip.tilt = run.uniformFloat(-0.015f, 0.015f);
-                of(i) = std::move(strip);
-            });
-        // The two turns of a strip are two cells: the batch's turns are
-        // shared out in halves, and the workers finish closer together.
-        prepareThenConsume(
-            run, 2 * first, 2 * size,
-            [&](RecipeRun& cell, int k) {
+            [&](int k, Half& half) {
                 Strip& strip = of(k / 2);
                 if (k % 2 == 0) {
-                    const img::Image Y = cell.rotated(strip.V, strip.toneTilt);
-                    strip.toned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(strip.f),
-                                               heightOf(strip.f));
+                    strip.u = half.u;
+                    strip.V = std::move(half.V);
+                    strip.toned = std::move(half.turned);
                 } else {
-                    strip.tilted = cell.rotated(strip.f, strip.tilt);
+                    strip.f = std::move(half.f);
+                    strip.tilted = std::move(half.turned);
                 }
-                return true;
-            },
-            [](int, bool) {});
+            });
         if (!run.ok()) break;
         // The strips do not overlap, so each pixel still receives its
         // strip's layers in order when they are drawn layer by layer over

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/foundation/Log.h"
 #include "platform/graphics/BlendKernels.h"
 #include "platform/graphics/CairoImage.h"
 #include "platform/graphics/CairoOpacity.h"
@@ -211,6 +212,7 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     for (const QueuedLayer& layer : layers)
         if (layer.stretch) work += (layer.stretch->workPerRow() - (layer.x1 - layer.x0)) * (layer.y1 - layer.y0);
     const int rowWork = top < bottom ? int(std::min(work / (bottom - top), double(INT_MAX))) : width;
+    std::atomic<bool> unsampled = false;
     inRowBands(top, bottom, std::max(width, rowWork), [&](int bandFirst, int bandEnd) {
         for (int first = bandFirst; first < bandEnd; first += rowsAPass) {
             const int end = std::min(bandEnd, first + rowsAPass);
@@ -225,7 +227,10 @@ void LayerQueue::layOn(cairo_surface_t* target) {
                 }
                 if (const StretchSamples* stretch = layer.stretch.get()) {
                     stretchRows.resize(columns * std::size_t(to - from));
-                    if (!stretch->sample(layer.x0, from, layer.x1, to, stretchRows.data())) continue;  // no memory
+                    if (!stretch->sample(layer.x0, from, layer.x1, to, stretchRows.data())) {
+                        unsampled = true;
+                        continue;
+                    }
                     if (!blenders[k] && opaque) {
                         paintOver(layer, stretchRows.data(), layer.x0, layer.x1, from, to, canvas, stride, format,
                                   width);
@@ -296,6 +301,7 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         }
     });
     cairo_surface_mark_dirty(target);
+    if (unsampled) fnd::log("no memory for the samples of a stretched picture");
 }
 
 }  // namespace cg

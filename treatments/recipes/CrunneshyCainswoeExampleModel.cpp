@@ -114,25 +114,27 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
                 const int i = k / 2;
                 const std::array<float, 2>& turn = turns[static_cast<std::size_t>(i - first)];
                 Half half;
-                half.f = cell.cropped(W, d * i, 0, d, Wh);
                 if (k % 2 == 1) {
+                    half.f = cell.cropped(W, d * i, 0, d, Wh);
                     half.turned = cell.rotated(half.f, turn[1]);
                     return half;
                 }
-                const std::vector<double> hues = huesOfHundredth(cell, half.f, 1);
+                // The other cell keeps the strip's part of W; this one's copy goes with the cell.
+                const img::Image f = cell.cropped(W, d * i, 0, d, Wh);
+                const std::vector<double> hues = huesOfHundredth(cell, f, 1);
                 if (!cell.ok()) return half;
                 half.u = colorWithHue(hues.front(), 1, 1, 1);
                 const cg::Color& u = half.u;
                 const ci::Image toned =
-                    cell.chainedFilter("CIColorMonochrome", half.f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
+                    cell.chainedFilter("CIColorMonochrome", f, {{kCIInputColorKey, ci::Color{u.r, u.g, u.b, 1}}});
                 const img::Image V = cell.filter("CIColorControls", toned,
                                                  {{kCIInputSaturationKey, 0.8f * m + 0.2f},
                                                   {kCIInputBrightnessKey, 0.1},
                                                   {kCIInputContrastKey, 0.9}});
                 half.V = cell.autoEnhanced(V);
                 const img::Image Y = cell.rotated(half.V, turn[0]);
-                half.turned = cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(half.f),
-                                           heightOf(half.f));
+                half.turned =
+                    cell.cropped(Y, (widthOf(Y) - d) * 0.5, (heightOf(Y) - Wh) * 0.5, widthOf(f), heightOf(f));
                 return half;
             },
             [&](int k, Half& half) {

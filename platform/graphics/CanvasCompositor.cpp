@@ -368,6 +368,13 @@ bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& 
 // as the context's draw samples it (a blend's into a group of its own).
 // False for any other.
 bool CanvasCompositor::queueStretch(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
+    // Its work is at most the larger of the pixels it covers and those it
+    // reads: a small draw is left to the context before any pattern is made.
+    double w = rect.width(), h = rect.height();
+    cairo_user_to_device_distance(context_.cairoState(), &w, &h);
+    if (std::max(std::abs(w * h), double(image.pixelWidth()) * image.pixelHeight()) <
+        double(img::policy::kPixelsForBandedResample))
+        return false;
     cairo_pattern_t* pattern = context_.imagePattern(image, rect);
     if (!pattern) return false;
     cairo_surface_t* source = nullptr;

@@ -715,7 +715,9 @@ std::optional<Image> jpegRoundTrip(const Image& image, double quality) {
 
 namespace {
 
-// What encodeJPEG writes beyond libjpeg's stream, for one kind of picture.
+// What encodeJPEG writes beyond libjpeg's stream, for one kind of picture;
+// the last few kinds measured are kept.
+constexpr std::size_t kKeptMarkerKinds = 64;
 struct MarkerBytes {
     int width, height;
     Orientation orientation;
@@ -756,9 +758,11 @@ std::optional<std::size_t> encodedJPEGSize(const Image& image, double quality) {
     std::optional<std::vector<std::uint8_t>> bytes = encodeJPEG(image, quality);
     if (!bytes) return std::nullopt;
     std::lock_guard<std::mutex> lock(markerBytesMutex);
-    if (std::none_of(markerBytes.begin(), markerBytes.end(), same))
+    if (std::none_of(markerBytes.begin(), markerBytes.end(), same)) {
+        if (markerBytes.size() >= kKeptMarkerKinds) markerBytes.erase(markerBytes.begin());
         markerBytes.push_back({bitmap.width, bitmap.height, image.orientation(), q,
                                static_cast<long>(bytes->size()) - static_cast<long>(size)});
+    }
     return bytes->size();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,22 @@
 
 namespace {
 
+// The process's own folder, removed as it exits.
+struct Folder {
+    std::string path = "/tmp";
+    bool made = false;
+    Folder() {
+        char pattern[] = "/tmp/vordel-fuzz-link-XXXXXX";
+        if ((made = mkdtemp(pattern) != nullptr)) path = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (made) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 struct World {
+    Folder folder;
     fnd::UserDefaults defaults;  // in memory
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain main{loop};
@@ -26,8 +42,7 @@ struct World {
     std::unique_ptr<app::ViewController> controller;
 
     World() {
-        char pattern[] = "/tmp/vordel-fuzz-link-XXXXXX";
-        const std::string home = mkdtemp(pattern) ? pattern : "/tmp";
+        const std::string& home = folder.path;
         controller = std::make_unique<app::ViewController>(
             app::AppEnvironment{defaults, loop, home + "/Documents", home + "/bundle"});
         dev::Application::shared().setUrlLauncher([this](const std::string& url) {

@@ -18,16 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, in memory where the machine has it.
+// A folder of this process's own, in memory where the machine has it, removed as the process exits.
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
-        fs::path made = base / ("vordel-fuzz-settings-" + std::to_string(getpid()));
-        fs::create_directories(made, ec);
-        return made;
-    }();
-    return folder;
+    struct Folder {
+        fs::path path;
+        Folder() {
+            std::error_code ec;
+            const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+            path = base / ("vordel-fuzz-settings-" + std::to_string(getpid()));
+            fs::create_directories(path, ec);
+        }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 bool sameValue(const fnd::UserDefaults::Value& a, const fnd::UserDefaults::Value& b) {

@@ -19,11 +19,17 @@ namespace {
 
 bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
+// The process's own folder, removed as it exits.
 struct Home {
-    std::filesystem::path path;
+    std::filesystem::path path = "/tmp";
+    bool made = false;
     Home() {
         char pattern[] = "/tmp/vordel-fuzz-settings-XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "/tmp";
+        if ((made = mkdtemp(pattern) != nullptr)) path = pattern;
+    }
+    ~Home() {
+        std::error_code ignored;
+        if (made) std::filesystem::remove_all(path, ignored);
     }
 };
 

@@ -72,10 +72,20 @@ double peakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// Removed last, after the settings store has written its file as it closes.
+struct Folder {
+    fs::path path;
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 struct Home {
     static inline int made = 0;
-    fs::path home = fs::temp_directory_path() /
-                    ("vordel-bench-capture-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    Folder folder{fs::temp_directory_path() /
+                  ("vordel-bench-capture-" + std::to_string(::getpid()) + "-" + std::to_string(++made))};
+    const fs::path& home = folder.path;
     fnd::UserDefaults defaults{home / "settings.json"};
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain main{loop};
@@ -112,8 +122,6 @@ struct Home {
     ~Home() {
         c.reset();
         photos::PhotoLibrary::setShared(nullptr);
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 };
 

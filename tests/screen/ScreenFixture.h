@@ -3,7 +3,6 @@
 // metrics of a phone (390 x 844, f = 1) or a tablet (f = 2), and helpers that
 // read the screen's tree description.
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,17 +15,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TreeDescription.h"
 #include "screen/ScreenMetrics.h"
+#include "tests/foundation/TempFolder.h"
 
 namespace screentest {
 
 namespace fs = std::filesystem;
-
-inline fs::path makeTempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vordel-screen-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made ? fs::path(made) : fs::path();
-}
 
 struct Device {
     const char* name;
@@ -37,11 +30,7 @@ inline constexpr Device kTablet{"tablet", 768, 1024, 2};
 
 class ScreenTest : public ::testing::Test {
 protected:
-    ~ScreenTest() override {
-        controller_.reset();
-        std::error_code ec;
-        fs::remove_all(home_, ec);
-    }
+    ~ScreenTest() override { controller_.reset(); }
 
     // The controller as start-up leaves it before the screen is built.
     app::ViewController& controller(const Device& device = kPhone, fs::path bundle = VORDEL_BUNDLE_DIR) {
@@ -75,7 +64,9 @@ protected:
     fnd::UserDefaults& defaults() { return defaults_; }
 
 private:
-    fs::path home_ = makeTempFolder();
+    // First, so that it goes last: the settings store writes its file as it closes.
+    fnd::testing::TempFolder folder_;
+    fs::path home_ = folder_.path();
     fnd::UserDefaults defaults_{home_ / "settings.json"};
     fnd::RunLoop loop_{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain mainLoop_{loop_};

@@ -80,12 +80,10 @@ public:
         value_ = {srgbToLinear(static_cast<float>(c.r)) * a, srgbToLinear(static_cast<float>(c.g)) * a,
                   srgbToLinear(static_cast<float>(c.b)) * a, a};
     }
-    vips::VImage pixels(const PixelRect& region, RenderPass&) const override {
-        return transparentPixels(region).new_from_image(value_);
-    }
+    vips::VImage pixels(const PixelRect& region, RenderPass&) const override { return filledPixels(region, value_); }
 
 private:
-    std::vector<double> value_;
+    std::array<double, 4> value_;
 };
 
 class CropNode final : public ImageNode {

@@ -1,6 +1,7 @@
 #include "platform/coreimage/Kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -174,10 +175,25 @@ vips::VImage placeInRegion(const vips::VImage& image, const PixelRect& imageRect
                        vips::VImage::option()->set("extend", VIPS_EXTEND_BLACK));
 }
 
-vips::VImage transparentPixels(const PixelRect& region) {
-    return vips::VImage::black(std::max(region.width, 1), std::max(region.height, 1),
-                               vips::VImage::option()->set("bands", 4))
-        .cast(VIPS_FORMAT_FLOAT);
+vips::VImage transparentPixels(const PixelRect& region) { return filledPixels(region, {0, 0, 0, 0}); }
+
+// Generated here, not as libvips' black image cast and shifted: every
+// operation takes libvips' global locks several times, and the cells of a
+// grid, made side by side, waited on each other for them.
+vips::VImage filledPixels(const PixelRect& region, const std::array<double, 4>& value) {
+    // As libvips' linear step gives it: 0 x 1 + value, so a negative zero comes out positive.
+    const std::array<float, 4> pixel = {static_cast<float>(value[0]) + 0.0f, static_cast<float>(value[1]) + 0.0f,
+                                        static_cast<float>(value[2]) + 0.0f, static_cast<float>(value[3]) + 0.0f};
+    const bool zero = pixel == std::array<float, 4>{0, 0, 0, 0};
+    return detail::generateRows({}, std::max(region.width, 1), std::max(region.height, 1), 4, VIPS_FORMAT_FLOAT,
+                                [pixel, zero](const void* const*, void* out, int count, int, int) {
+                                    auto* row = static_cast<float*>(out);
+                                    if (zero) {
+                                        std::memset(row, 0, sizeof(float) * 4 * static_cast<std::size_t>(count));
+                                        return;
+                                    }
+                                    for (int x = 0; x < count; ++x) std::memcpy(row + 4 * x, pixel.data(), 16);
+                                });
 }
 
 vips::VImage pixelCentres(const PixelRect& region) {

@@ -199,6 +199,8 @@ vips::VImage inMemory(const vips::VImage& image);
 vips::VImage placeInRegion(const vips::VImage& image, const PixelRect& imageRect, const PixelRect& region);
 // Transparent pixels of a region.
 vips::VImage transparentPixels(const PixelRect& region);
+// Pixels of a region all of one premultiplied value (4 float bands).
+vips::VImage filledPixels(const PixelRect& region, const std::array<double, 4>& value);
 // A 2-band float image of the filter coordinates (x, y) of each pixel's centre.
 vips::VImage pixelCentres(const PixelRect& region);
 

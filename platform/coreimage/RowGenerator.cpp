@@ -147,10 +147,15 @@ vips::VImage generateTiles(const vips::VImage& input, TileShape shape, RawTileFu
 
 vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int height, int bands, VipsBandFormat format,
                           RawRowFunction function) {
-    // A generator without inputs still needs one image to take its pipeline from.
+    // A generator without inputs still needs one image to take its pipeline
+    // from: one kept for all, never read (no region is made on it), so that
+    // such a generator makes no libvips operation.
     std::vector<vips::VImage> sources(inputs.begin(), inputs.end());
     bool placeholder = sources.empty();
-    if (placeholder) sources.push_back(vips::VImage::black(width, height));
+    if (placeholder) {
+        static const vips::VImage* const shared = new vips::VImage(vips::VImage::black(1, 1));
+        sources.push_back(*shared);
+    }
 
     // The inputs stay referenced, and the array alive, as long as the output image.
     auto* keep = new std::vector<vips::VImage>(sources);
@@ -179,7 +184,8 @@ vips::VImage generateRows(std::span<const vips::VImage> inputs, int width, int h
         job->first.push_back(first);
     }
     g_object_set_data_full(G_OBJECT(out), "ci-row-job", job, [](gpointer p) { delete static_cast<RowJob*>(p); });
-    if (vips_image_generate(out, vips_start_many, generate, vips_stop_many, in, job)) {
+    if (placeholder ? vips_image_generate(out, nullptr, generate, nullptr, in, job)
+                    : vips_image_generate(out, vips_start_many, generate, vips_stop_many, in, job)) {
         g_object_unref(out);
         throw vips::VError();
     }

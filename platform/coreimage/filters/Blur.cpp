@@ -266,11 +266,14 @@ vips::VImage carriedBack(const vips::VImage& samples, int f, const BackWeights& 
     auto columns = std::make_shared<std::vector<Column>>();
     for (int x = 0; x < width; ++x) columns->push_back({weightsAcross->phase(x, f), BackWeights::firstSample(x, f)});
     const int samplesWide = samples.width();
+    // Asked for once: libvips takes its global lock each time, and every row's
+    // call on every worker waited for it.
+    const auto* pixels = static_cast<const float*>(samples.data());
+    if (!pixels) throw vips::VError();
     return detail::generateRows(
         {}, width, height, 4, VIPS_FORMAT_FLOAT,
-        [samples, weightsAcross, weightsDown, columns, samplesWide, f](const void* const*, void* rawOut, int count,
-                                                                       int column, int row) {
-            const auto* pixels = static_cast<const float*>(samples.data());
+        [samples, pixels, weightsAcross, weightsDown, columns, samplesWide, f](const void* const*, void* rawOut,
+                                                                               int count, int column, int row) {
             const int taps = weightsAcross->taps;
             const Column* at = columns->data() + column;
             const int first = at[0].sample;

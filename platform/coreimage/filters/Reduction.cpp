@@ -44,7 +44,8 @@ std::optional<Image> areaAverage(const Filter& f) {
     cg::Rect out(area.x, area.y, 1, 1);
     return kernelImage(out, {{in, [area](const PixelRect&) { return area; }}},
                        [](std::span<const vips::VImage> px, const PixelRect& region) {
-                           return transparentPixels(region).new_from_image(meanOf(px[0]));
+                           const std::vector<double> mean = meanOf(px[0]);
+                           return filledPixels(region, {mean[0], mean[1], mean[2], mean[3]});
                        });
 }
 

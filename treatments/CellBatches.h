@@ -32,10 +32,13 @@ inline int cellsPerBatch() { return img::policy::kGridCellsPerWorker * img::work
 // them still held by their drawer until then, so it lays the whole batch at
 // once (batchDone can lay them, before the next batch is made), not a few
 // cells at a time. prepare must make no random draw and touch nothing shared;
-// consume and batchDone run on the calling thread. Returns run.ok().
+// consume and batchDone run on the calling thread. The workers take the
+// cells in `order` (a permutation of 0 ... count - 1; empty for their own
+// order): heavy cells first leave the light ones to fill in behind them.
+// Returns run.ok().
 template <class Prepare, class Consume, class BatchDone>
 bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare, Consume&& consume,
-                        BatchDone&& batchDone) {
+                        BatchDone&& batchDone, const std::vector<int>& order = {}) {
     using Piece = std::invoke_result_t<Prepare&, RecipeRun&, int>;
     if (!run.ok()) return false;
     std::vector<RecipeRun> cells;
@@ -43,7 +46,9 @@ bool prepareThenConsume(RecipeRun& run, int first, int count, Prepare&& prepare,
     for (int c = 0; c < count; ++c) cells.push_back(run.cellRun());
     std::vector<std::optional<Piece>> pieces(static_cast<std::size_t>(count));
     std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(count));
-    img::inParallel(count, [&](int c, int) {
+    const bool ordered = static_cast<int>(order.size()) == count;
+    img::inParallel(count, [&](int task, int) {
+        const int c = ordered ? order[static_cast<std::size_t>(task)] : task;
         fnd::HeldLines held;
         pieces[c].emplace(prepare(cells[c], first + c));
         lines[c] = held.take();

@@ -168,5 +168,30 @@ TEST(CellBatches, ABatchsPiecesGoTogetherBeforeItsBatchIsDone) {
     }
 }
 
+// The workers take a batch's cells in the order asked for (one worker takes
+// them exactly so), and the cells are still drawn in their own order.
+TEST(CellBatches, CellsTakenInTheOrderAskedForAreDrawnInTheirOwn) {
+    img::ensureVips();
+    Concurrency one(1);
+    ScriptedRandomSource random;
+    const img::Image picture = noisePicture(4, 4);
+    RecipeRun run("tester", picture, picture, 0, random, nullptr);
+    std::vector<int> prepared, drawn;
+    const std::vector<int> order = {4, 2, 0, 5, 3, 1};
+    EXPECT_TRUE(prepareThenConsume(
+        run, 10, 6,
+        [&](RecipeRun&, int index) {
+            prepared.push_back(index);
+            return index;
+        },
+        [&](int index, int piece) {
+            EXPECT_EQ(index, piece);
+            drawn.push_back(index);
+        },
+        [] {}, order));
+    EXPECT_EQ(prepared, (std::vector<int>{14, 12, 10, 15, 13, 11}));
+    EXPECT_EQ(drawn, (std::vector<int>{10, 11, 12, 13, 14, 15}));
+}
+
 }  // namespace
 }  // namespace treatments::testing

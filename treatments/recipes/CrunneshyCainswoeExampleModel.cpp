@@ -108,6 +108,10 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
         std::vector<std::array<float, 2>> turns(static_cast<std::size_t>(size));
         for (std::array<float, 2>& turn : turns)
             turn = {run.uniformFloat(-0.04f, 0.04f), run.uniformFloat(-0.015f, 0.015f)};
+        // The toned halves first: each is several times the work of a turn alone.
+        std::vector<int> order;
+        for (int c = 0; c < 2 * size; c += 2) order.push_back(c);
+        for (int c = 1; c < 2 * size; c += 2) order.push_back(c);
         prepareThenConsume(
             run, 2 * first, 2 * size,
             [&](RecipeRun& cell, int k) {
@@ -147,7 +151,8 @@ img::Image cainswoeStrips(RecipeRun& run, const img::Image& W) {
                     strip.f = std::move(half.f);
                     strip.tilted = std::move(half.turned);
                 }
-            });
+            },
+            [] {}, order);
         if (!run.ok()) break;
         // The strips do not overlap, so each pixel still receives its
         // strip's layers in order when they are drawn layer by layer over

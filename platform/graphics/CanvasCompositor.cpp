@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -140,11 +141,10 @@ void CanvasCompositor::fillRect(const Rect& rect, const Color& colour, BlendMode
     context_.fillRect(rect, colour, mode);
 }
 
-// A stretched draw of at most kLargestKeptLayerPixels, unrotated and
-// unmirrored, under a clip of whole pixels: the whole device pixels its rect
-// touches and the clip's rectangles (to know the same draw again). Nothing
-// for any other draw.
-std::optional<CanvasCompositor::Placement> CanvasCompositor::placement(const Rect& rect) const {
+// A stretched draw over at most mostPixels, unrotated and unmirrored, under
+// a clip of whole pixels: the whole device pixels its rect touches and the
+// clip's rectangles (to know the same draw again). Nothing for any other draw.
+std::optional<CanvasCompositor::Placement> CanvasCompositor::placement(const Rect& rect, double mostPixels) const {
     cairo_t* const cr = context_.cairoState();
     Placement p;
     cairo_get_matrix(cr, &p.matrix);
@@ -153,8 +153,7 @@ std::optional<CanvasCompositor::Placement> CanvasCompositor::placement(const Rec
     const double bx = m.xx * (rect.x() + rect.width()) + m.x0, by = m.yy * (rect.y() + rect.height()) + m.y0;
     p.left = std::floor(std::min(ax, bx)), p.top = std::floor(std::min(ay, by));
     p.right = std::ceil(std::max(ax, bx)), p.bottom = std::ceil(std::max(ay, by));
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 ||
-        !((p.right - p.left) * (p.bottom - p.top) <= img::policy::kLargestKeptLayerPixels))
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !((p.right - p.left) * (p.bottom - p.top) <= mostPixels))
         return std::nullopt;
     const ClipRectangles clips = wholePixelClip(cr, m);
     if (!clips) return std::nullopt;
@@ -316,7 +315,7 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
 bool CanvasCompositor::blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha) {
     cairo_surface_t* const target = context_.cairoSurface();
     ResampledLayer& last = lastLayer_;
-    std::optional<Placement> p = placement(rect);
+    std::optional<Placement> p = placement(rect, double(img::policy::kLargestKeptLayerPixels));
     if (!p) {
         last.bitmap.reset();  // nor is a large picture held on to
         last.pixels.reset();
@@ -440,7 +439,10 @@ void CanvasCompositor::drawImageInModes(const img::Image& image, const Rect& rec
     // A picture drawn pixel for pixel is queued as it is.
     const double first = std::isnan(layers.begin()->alpha) ? 0.0 : std::clamp(layers.begin()->alpha, 0.0, 1.0);
     if (blendImageDirectly(image, rect, layers.begin()->mode, first)) return oneByOne(layers.begin() + 1);
-    std::optional<Placement> p = placement(rect);
+    // Of any size: its samples are held only until the queue lays them, and
+    // count toward what it holds back. Drawn one by one, a large picture at a
+    // fractional place went through cairo's compositing on this thread.
+    std::optional<Placement> p = placement(rect, std::numeric_limits<double>::infinity());
     if (!p) return oneByOne(layers.begin());
     // The samples' pixels: those the rect touches within the canvas and the clip.
     int x0 = std::max(0, int(p->left)), y0 = std::max(0, int(p->top));

@@ -67,13 +67,13 @@ private:
     bool blendResampledAgain(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
     bool queueStretch(const img::Image& image, const Rect& rect, BlendMode mode, double alpha);
 
-    // Where a small stretched draw lands (see placement in the source).
+    // Where a stretched draw lands (see placement in the source).
     struct Placement {
         cairo_matrix_t matrix{};
         double left = 0, top = 0, right = 0, bottom = 0;
         std::vector<double> clip;  // the clip's rectangles, x y width height each
     };
-    std::optional<Placement> placement(const Rect& rect) const;
+    std::optional<Placement> placement(const Rect& rect, double mostPixels) const;
     std::shared_ptr<ResampledPixels> sampled(const img::Image& image, const Rect& rect, const Placement& placement);
     std::shared_ptr<ResampledPixels> samplesToMake(const img::Image& image, const Rect& rect,
                                                    const Placement& placement, int x0, int y0, int x1, int y1);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ProcessFolder.h"
 #include "platform/device/Application.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,22 +18,8 @@
 
 namespace {
 
-// The process's own folder, removed as it exits.
-struct Folder {
-    std::string path = "/tmp";
-    bool made = false;
-    Folder() {
-        char pattern[] = "/tmp/vordel-fuzz-link-XXXXXX";
-        if ((made = mkdtemp(pattern) != nullptr)) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (made) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 struct World {
-    Folder folder;
+    fuzzing::ProcessFolder folder{"vordel-fuzz-link"};
     fnd::UserDefaults defaults;  // in memory
     fnd::RunLoop loop{std::make_shared<fnd::VirtualClock>()};
     fnd::RunLoop::ScopedMain main{loop};
@@ -42,7 +28,7 @@ struct World {
     std::unique_ptr<app::ViewController> controller;
 
     World() {
-        const std::string& home = folder.path;
+        const std::string home = folder.path().string();
         controller = std::make_unique<app::ViewController>(
             app::AppEnvironment{defaults, loop, home + "/Documents", home + "/bundle"});
         dev::Application::shared().setUrlLauncher([this](const std::string& url) {

@@ -11,6 +11,7 @@
 
 #include "app/ViewController.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ProcessFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,24 +20,10 @@ namespace {
 
 bool inside(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
 
-// The process's own folder, removed as it exits.
-struct Home {
-    std::filesystem::path path = "/tmp";
-    bool made = false;
-    Home() {
-        char pattern[] = "/tmp/vordel-fuzz-settings-XXXXXX";
-        if ((made = mkdtemp(pattern) != nullptr)) path = pattern;
-    }
-    ~Home() {
-        std::error_code ignored;
-        if (made) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Home home;
+    static const fuzzing::ProcessFolder home("vordel-fuzz-settings");
     static fnd::LogCapture quiet;
     quiet.clear();
     if (size == 0) return 0;
@@ -45,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the table); the rest is the file.
     const int lensCount = data[0] & 7;
     const int preset = (data[0] >> 3) & 3;
-    const std::filesystem::path file = home.path / "settings.json";
+    const std::filesystem::path file = home.path() / "settings.json";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -53,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fnd::UserDefaults defaults(file);
     fnd::RunLoop loop(std::make_shared<fnd::VirtualClock>());
     fnd::RunLoop::ScopedMain main(loop);
-    app::ViewController vc(app::AppEnvironment{defaults, loop, home.path / "Documents", home.path / "bundle"});
+    app::ViewController vc(app::AppEnvironment{defaults, loop, home.path() / "Documents", home.path() / "bundle"});
     vc.cameraNumberForRealOrSimulator = lensCount;
     vc.cameraSide.assign(lensCount / 2, "front");  // short lens tables, as a damaged discovery leaves them
     vc.cameraType.assign(lensCount / 2, "wide");
@@ -73,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(inside(vc.currentFrameskinSelectionNumber, vc.cameraFrameskinMatrix.size()));
     FUZZ_CHECK(inside(vc.currentFilmulatorIndex, vc.outputPresetFilmulatorTypesMatrix.size()));
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(home.path, ignored))
+    for (const auto& entry : std::filesystem::directory_iterator(home.path(), ignored))
         if (entry.path().filename().string().rfind("settings.json", 0) == 0 && entry.path() != file)
             std::filesystem::remove(entry.path(), ignored);  // damaged files kept aside
     return 0;

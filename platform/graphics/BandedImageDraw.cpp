@@ -975,7 +975,7 @@ bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matr
 
 std::shared_ptr<const StretchSamples> StretchSamples::of(cairo_t* cr, cairo_surface_t* source,
                                                          const cairo_matrix_t& patternMatrix, const Rect& rect,
-                                                         bool inGroup) {
+                                                         bool inGroup, bool anyRect) {
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         !plainSource(source))
@@ -988,7 +988,7 @@ std::shared_ptr<const StretchSamples> StretchSamples::of(cairo_t* cr, cairo_surf
         return nullptr;
     const std::array<FixedPoint, 4> corners = pathCorners(cr, rect, 0, 0);
     const std::optional<cairo_rectangle_int_t> clip = clipBox(cr);
-    if (!isWholePixelBox(corners) || !clip) return nullptr;
+    if (!(anyRect ? isBox(corners) : isWholePixelBox(corners)) || !clip) return nullptr;
     // The group cairo pushes for a blend: the rect's pixels within the clip.
     cairo_rectangle_int_t group = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
     if (inGroup && (!intersect(group, *clip) || !intersect(group, roundedOut(cornerBox(corners))))) return nullptr;

@@ -74,12 +74,13 @@ bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matr
 class StretchSamples {
 public:
     // Nothing where paintImageInBands would not draw it there, or for a rect
-    // not of whole pixels, a turn or a target that is a group.
+    // not of whole pixels (unless anyRect: then the caller covers the rect's
+    // edges itself), a turn or a target that is a group.
     static std::shared_ptr<const StretchSamples> of(cairo_t* cr, cairo_surface_t* source,
-                                                    const cairo_matrix_t& patternMatrix, const Rect& rect,
-                                                    bool inGroup);
+                                                    const cairo_matrix_t& patternMatrix, const Rect& rect, bool inGroup,
+                                                    bool anyRect = false);
 
-    // The target pixels the draw covers, each wholly.
+    // The target pixels the draw covers (each wholly, for a rect of whole pixels).
     const cairo_rectangle_int_t& box() const { return box_; }
     // What sampling a row costs, in pixels: a shrink reads many source
     // pixels for each it writes.

@@ -265,7 +265,19 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
     pixels->left = x0;
     pixels->top = y0;
     pixels->pictureHeld = double(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture);
-    pixels->make = [sampling](ResampledPixels& made) {
+    // A large picture's samples are made by the queue in bands of rows, as a
+    // stretch's are (the same sampling as cairo's); the coverage still here.
+    if (double(x1 - x0) * (y1 - y0) >= double(img::policy::kPixelsForBandedResample) &&
+        sampling->filter == CAIRO_FILTER_GOOD && sampling->extend == CAIRO_EXTEND_PAD)
+        if (std::shared_ptr<const StretchSamples> stretch = StretchSamples::of(
+                context_.cairoState(), picture, sampling->patternMatrix, rect, /*inGroup=*/true, /*anyRect=*/true)) {
+            const cairo_rectangle_int_t& box = stretch->box();
+            if (box.x == x0 && box.y == y0 && box.width == x1 - x0 && box.height == y1 - y0) {
+                pixels->stretch = std::move(stretch);
+                pixels->width = x1 - x0, pixels->height = y1 - y0;
+            }
+        }
+    pixels->make = [sampling, banded = bool(pixels->stretch)](ResampledPixels& made) {
         const Sampling& s = *sampling;
         cairo_surface_t* from = s.picture.get();
         Surface own(cairo_image_surface_create_for_data(
@@ -299,8 +311,11 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
             cairo_surface_flush(surface.get());
             return good ? std::move(surface) : Surface();
         };
-        if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
-        made.samples = paint(true);
+        if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) {
+            made.samples.reset();
+            return;
+        }
+        if (!banded) made.samples = paint(true);
         made.coverage = paint(false);
     };
     return pixels;

@@ -162,16 +162,52 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     const int stride = cairo_image_surface_get_stride(target);
     unsigned char* canvas = cairo_image_surface_get_data(target);
     const bool opaque = format == CAIRO_FORMAT_RGB24;
-    // Stretched layers' samples not made yet are made first, a picture a task.
+    // Stretched layers' samples not made yet are made first: bands of rows of
+    // those sampled here, then a picture a task.
     std::vector<ResampledPixels*> unmade;
     for (const QueuedLayer& layer : layers)
         if (layer.resampled && layer.resampled->make &&
             std::find(unmade.begin(), unmade.end(), layer.resampled.get()) == unmade.end())
             unmade.push_back(layer.resampled.get());
-    img::inParallel(int(unmade.size()), [&](int k, int) {
-        ResampledPixels& pixels = *unmade[std::size_t(k)];
+    struct Band {
+        ResampledPixels* pixels;
+        int first, end;
+    };
+    std::vector<Band> bands;
+    const long workers = img::workerCount();
+    for (ResampledPixels* pixels : unmade) {
+        if (!pixels->stretch) continue;
+        Surface samples(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height));
+        if (cairo_surface_status(samples.get()) != CAIRO_STATUS_SUCCESS) continue;  // laid as no memory for them
+        cairo_surface_flush(samples.get());
+        pixels->samples = std::move(samples);
+        const long area = long(pixels->width) * pixels->height;
+        const int count = int(std::clamp<long>(area / img::policy::kPixelsWorthAThread, 1,
+                                               std::min<long>(workers * img::policy::kBandsPerWorker, pixels->height)));
+        for (int k = 0; k < count; ++k)
+            bands.push_back(
+                {pixels, int(long(pixels->height) * k / count), int(long(pixels->height) * (k + 1) / count)});
+    }
+    std::vector<char> sampled(bands.size(), 0);
+    img::inParallel(int(bands.size() + unmade.size()), [&](int k, int) {
+        if (std::size_t(k) < bands.size()) {
+            const Band& band = bands[std::size_t(k)];
+            const ResampledPixels& p = *band.pixels;
+            auto* rows = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(p.samples.get()) +
+                                                          std::size_t(band.first) * std::size_t(p.width) * 4);
+            sampled[std::size_t(k)] =
+                p.stretch->sample(p.left, p.top + band.first, p.left + p.width, p.top + band.end, rows);
+            return;
+        }
+        ResampledPixels& pixels = *unmade[std::size_t(k) - bands.size()];
         std::exchange(pixels.make, nullptr)(pixels);
     });
+    for (std::size_t k = 0; k < bands.size(); ++k)
+        if (!sampled[k]) bands[k].pixels->samples.reset();
+    for (ResampledPixels* pixels : unmade) {
+        if (pixels->samples) cairo_surface_mark_dirty(pixels->samples.get());
+        pixels->stretch.reset();
+    }
     int top = height, bottom = 0;
     // One blender a mode and alpha, made for all their layers' pixels: a
     // grid's cells share one table, not one each made on this thread.

@@ -30,8 +30,12 @@ struct ResampledPixels {
     int left = 0, top = 0;
     // Until made, how to make them: the queue makes the samples of all its
     // layers side by side on the workers before it lays them. Meanwhile the
-    // picture they are made from is held too (its pixels).
+    // picture they are made from is held too (its pixels). With `stretch`,
+    // make makes the coverage alone, and the queue the samples from it in
+    // bands of rows (a few large pictures, one a task, left most workers idle).
     std::function<void(ResampledPixels&)> make;
+    std::shared_ptr<const StretchSamples> stretch;
+    int width = 0, height = 0;  // of the samples, with stretch
     double pictureHeld = 0;
 };
 

@@ -304,24 +304,28 @@ TEST(CanvasCompositor, LayersInModesGiveTheBytesOfDrawsOneByOne) {
 
 // A picture of more pixels than a kept layer, drawn in several modes at a
 // fractional place (a grid's blurred cell on a large canvas), gives the bytes
-// of its draws one by one: its samples are made on the workers, not by cairo
-// on this thread for each mode.
+// of its draws one by one, upscaled a little (bilinear) and shrunk a lot
+// (cairo's convolution): its samples are made on the workers in bands of
+// rows, not by cairo on this thread for each mode.
 TEST(CanvasCompositor, ALargePictureInModesAtAFractionalPlaceGivesTheBytesOfDrawsOneByOne) {
     img::ensureVips();
     using cg::BlendMode;
-    const img::Image background = citest::detailedPicture(1300, 1000), cell = citest::detailedPicture(1100, 1000);
+    const img::Image background = citest::detailedPicture(1300, 1000);
     const Rect whole(0, 0, 1300, 1000), around(12.3, -7.6, 1150.5, 1020.25);
-    auto plain = Context::create({1300, 1000}, 1.0, false, Color::rgba(0.2, 0.5, 0.7, 0.9));
-    plain->drawImage(background, whole, BlendMode::normal, 1.0);
-    plain->drawImage(cell, around, BlendMode::color, 0.07);
-    plain->drawImage(cell, around, BlendMode::lighten, 0.3);
-    const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
-    for (int workers : {1, 4}) {
-        imgtest::Concurrency concurrency(workers);
-        auto queued = CanvasCompositor::create({1300, 1000}, 1.0, false, Color::rgba(0.2, 0.5, 0.7, 0.9));
-        queued->drawImage(background, whole, BlendMode::normal, 1.0);
-        queued->drawImageInModes(cell, around, {{BlendMode::color, 0.07}, {BlendMode::lighten, 0.3}});
-        EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected) << workers << " workers";
+    for (const img::Image& cell : {citest::detailedPicture(1100, 1000), citest::detailedPicture(2400, 2100)}) {
+        auto plain = Context::create({1300, 1000}, 1.0, false, Color::rgba(0.2, 0.5, 0.7, 0.9));
+        plain->drawImage(background, whole, BlendMode::normal, 1.0);
+        plain->drawImage(cell, around, BlendMode::color, 0.07);
+        plain->drawImage(cell, around, BlendMode::lighten, 0.3);
+        const img::PixelBytes expected = plain->makeImage().bitmap()->rgba;
+        for (int workers : {1, 4}) {
+            imgtest::Concurrency concurrency(workers);
+            auto queued = CanvasCompositor::create({1300, 1000}, 1.0, false, Color::rgba(0.2, 0.5, 0.7, 0.9));
+            queued->drawImage(background, whole, BlendMode::normal, 1.0);
+            queued->drawImageInModes(cell, around, {{BlendMode::color, 0.07}, {BlendMode::lighten, 0.3}});
+            EXPECT_EQ(queued->makeImage().bitmap()->rgba, expected)
+                << cell.pixelWidth() << ", " << workers << " workers";
+        }
     }
 }
 

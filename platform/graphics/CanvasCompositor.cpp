@@ -266,7 +266,9 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
     pixels->top = y0;
     pixels->pictureHeld = double(cairo_image_surface_get_width(picture)) * cairo_image_surface_get_height(picture);
     // A large picture's samples are made by the queue in bands of rows, as a
-    // stretch's are (the same sampling as cairo's); the coverage still here.
+    // stretch's are (the same sampling as cairo's), and its coverage with
+    // them: each band's white through the rect, cairo's coverage of each of
+    // its pixels.
     if (double(x1 - x0) * (y1 - y0) >= double(img::policy::kPixelsForBandedResample) &&
         sampling->filter == CAIRO_FILTER_GOOD && sampling->extend == CAIRO_EXTEND_PAD)
         if (std::shared_ptr<const StretchSamples> stretch = StretchSamples::of(
@@ -275,9 +277,27 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
             if (box.x == x0 && box.y == y0 && box.width == x1 - x0 && box.height == y1 - y0) {
                 pixels->stretch = std::move(stretch);
                 pixels->width = x1 - x0, pixels->height = y1 - y0;
+                pixels->coverRows = [sampling](unsigned char* rows, int stride, int first, int end) {
+                    const Sampling& s = *sampling;
+                    Surface band(cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, s.x1 - s.x0,
+                                                                     end - first, stride));
+                    if (cairo_surface_status(band.get()) != CAIRO_STATUS_SUCCESS) return false;
+                    cairo_surface_set_device_offset(band.get(), -s.x0, -(s.y0 + first));
+                    cairo_t* cr = cairo_create(band.get());
+                    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                    cairo_set_matrix(cr, &s.matrix);
+                    cairo_rectangle(cr, s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height());
+                    cairo_clip(cr);
+                    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                    cairo_paint(cr);
+                    const bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+                    cairo_destroy(cr);
+                    cairo_surface_flush(band.get());
+                    return good;
+                };
             }
         }
-    pixels->make = [sampling, banded = bool(pixels->stretch)](ResampledPixels& made) {
+    pixels->make = [sampling](ResampledPixels& made) {
         const Sampling& s = *sampling;
         cairo_surface_t* from = s.picture.get();
         Surface own(cairo_image_surface_create_for_data(
@@ -311,11 +331,8 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
             cairo_surface_flush(surface.get());
             return good ? std::move(surface) : Surface();
         };
-        if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) {
-            made.samples.reset();
-            return;
-        }
-        if (!banded) made.samples = paint(true);
+        if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
+        made.samples = paint(true);
         made.coverage = paint(false);
     };
     return pixels;

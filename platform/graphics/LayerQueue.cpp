@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -151,6 +153,26 @@ double LayerQueue::pixelsHeldAlone() const {
     return pixels;
 }
 
+namespace {
+
+// An ARGB32 surface over memory of its own, not cleared: the bands that make
+// its rows write each of them. Empty without the memory.
+Surface unclearedSurface(int width, int height) {
+    static cairo_user_data_key_t owned;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    auto* data = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(std::size_t(stride) * height, 1)));
+    if (!data) return {};
+    Surface surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &owned, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        std::free(data);
+        return {};
+    }
+    return surface;
+}
+
+}  // namespace
+
 void LayerQueue::layOn(cairo_surface_t* target) {
     std::vector<QueuedLayer> layers = std::exchange(layers_, {});
     holders_.clear();
@@ -177,10 +199,14 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     const long workers = img::workerCount();
     for (ResampledPixels* pixels : unmade) {
         if (!pixels->stretch) continue;
-        Surface samples(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height));
-        if (cairo_surface_status(samples.get()) != CAIRO_STATUS_SUCCESS) continue;  // laid as no memory for them
-        cairo_surface_flush(samples.get());
-        pixels->samples = std::move(samples);
+        pixels->make = nullptr;
+        pixels->samples = unclearedSurface(pixels->width, pixels->height);
+        pixels->coverage = unclearedSurface(pixels->width, pixels->height);
+        if (!pixels->samples || !pixels->coverage) {  // laid as no memory for them
+            pixels->samples.reset();
+            pixels->coverage.reset();
+            continue;
+        }
         const long area = long(pixels->width) * pixels->height;
         const int count = int(std::clamp<long>(area / img::policy::kPixelsWorthAThread, 1,
                                                std::min<long>(workers * img::policy::kBandsPerWorker, pixels->height)));
@@ -193,20 +219,26 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         if (std::size_t(k) < bands.size()) {
             const Band& band = bands[std::size_t(k)];
             const ResampledPixels& p = *band.pixels;
+            const int stride = cairo_image_surface_get_stride(p.coverage.get());
             auto* rows = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(p.samples.get()) +
                                                           std::size_t(band.first) * std::size_t(p.width) * 4);
+            unsigned char* covered = cairo_image_surface_get_data(p.coverage.get()) + std::size_t(band.first) * stride;
+            std::memset(covered, 0, std::size_t(band.end - band.first) * stride);
             sampled[std::size_t(k)] =
-                p.stretch->sample(p.left, p.top + band.first, p.left + p.width, p.top + band.end, rows);
+                p.stretch->sample(p.left, p.top + band.first, p.left + p.width, p.top + band.end, rows) &&
+                p.coverRows(covered, stride, band.first, band.end);
             return;
         }
         ResampledPixels& pixels = *unmade[std::size_t(k) - bands.size()];
-        std::exchange(pixels.make, nullptr)(pixels);
+        if (pixels.make) std::exchange(pixels.make, nullptr)(pixels);
     });
     for (std::size_t k = 0; k < bands.size(); ++k)
         if (!sampled[k]) bands[k].pixels->samples.reset();
     for (ResampledPixels* pixels : unmade) {
         if (pixels->samples) cairo_surface_mark_dirty(pixels->samples.get());
+        if (pixels->coverage) cairo_surface_mark_dirty(pixels->coverage.get());
         pixels->stretch.reset();
+        pixels->coverRows = nullptr;
     }
     int top = height, bottom = 0;
     // One blender a mode and alpha, made for all their layers' pixels: a

@@ -31,11 +31,14 @@ struct ResampledPixels {
     // Until made, how to make them: the queue makes the samples of all its
     // layers side by side on the workers before it lays them. Meanwhile the
     // picture they are made from is held too (its pixels). With `stretch`,
-    // make makes the coverage alone, and the queue the samples from it in
-    // bands of rows (a few large pictures, one a task, left most workers idle).
+    // the queue makes both in bands of rows instead (a few large pictures,
+    // one a task, left most workers idle): the samples from it, the coverage
+    // by coverRows (rows first ... end - 1 into `rows`, cleared; false when
+    // cairo could not), and make is not called.
     std::function<void(ResampledPixels&)> make;
     std::shared_ptr<const StretchSamples> stretch;
-    int width = 0, height = 0;  // of the samples, with stretch
+    std::function<bool(unsigned char* rows, int stride, int first, int end)> coverRows;
+    int width = 0, height = 0;  // of the samples and coverage, with stretch
     double pictureHeld = 0;
 };
 

@@ -311,7 +311,7 @@ TEST(CanvasCompositor, ALargePictureInModesAtAFractionalPlaceGivesTheBytesOfDraw
     img::ensureVips();
     using cg::BlendMode;
     const img::Image background = citest::detailedPicture(1300, 1000);
-    const Rect whole(0, 0, 1300, 1000), around(12.3, -7.6, 1150.5, 1020.25);
+    const Rect whole(0, 0, 1300, 1000), around(12.3, -7.6, 1150.5, 990.25);
     for (const img::Image& cell : {citest::detailedPicture(1100, 1000), citest::detailedPicture(2400, 2100)}) {
         auto plain = Context::create({1300, 1000}, 1.0, false, Color::rgba(0.2, 0.5, 0.7, 0.9));
         plain->drawImage(background, whole, BlendMode::normal, 1.0);

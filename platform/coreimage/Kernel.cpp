@@ -11,6 +11,7 @@
 #include "platform/coreimage/RowGenerator.h"
 #include "platform/foundation/Log.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci {
 
@@ -148,13 +149,16 @@ vips::VImage inMemory(const vips::VImage& image) {
     auto* bytes = static_cast<std::uint8_t*>(g_try_malloc(size));
     if (!bytes) throw vips::VError("coreimage: no memory for an intermediate");
     try {
-        detail::computeTiles(image,
-                             static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
-                             [&](int, const VipsRect& rect, int y, const void* pixels) {
-                                 std::memcpy(bytes + row * static_cast<std::size_t>(y) +
-                                                 pixelBytes * static_cast<std::size_t>(rect.left),
-                                             pixels, pixelBytes * static_cast<std::size_t>(rect.width));
-                             });
+        // A copy does not depend on how the image is cut: a small one of
+        // costly pixels (a blur's samples) is cut into enough tiles to share.
+        detail::computeTiles(
+            image, static_cast<long>(image.width()) * image.height() > img::policy::kPixelsWorthAThread,
+            [&](int, const VipsRect& rect, int y, const void* pixels) {
+                std::memcpy(
+                    bytes + row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left),
+                    pixels, pixelBytes * static_cast<std::size_t>(rect.width));
+            },
+            2 * img::workerCount());
     } catch (...) {
         g_free(bytes);
         throw;

@@ -86,8 +86,13 @@ int tileCount(const vips::VImage& image) {
     return shape.across * shape.down;
 }
 
-void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction& take) {
-    const TileShape2D shape = tileShapeOf(image);
+void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction& take, int fewestTiles) {
+    TileShape2D shape = tileShapeOf(image);
+    if (shape.across * shape.down < fewestTiles && shape.height > img::policy::kShortestTile) {
+        const int down = (fewestTiles + shape.across - 1) / shape.across;
+        shape.height = std::clamp((image.height() + down - 1) / down, img::policy::kShortestTile, shape.height);
+        shape.down = (image.height() + shape.height - 1) / shape.height;
+    }
     // One region a thread, as libvips' own workers keep: starting a region
     // starts the whole pipeline behind it.
     std::vector<VipsRegion*> regions(static_cast<std::size_t>(shared ? img::workerCount() : 1), nullptr);
@@ -105,7 +110,7 @@ void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction&
         }
         for (int y = rect.top; y < rect.top + rect.height; ++y) take(tile, rect, y, VIPS_REGION_ADDR(region, left, y));
     };
-    const int tiles = tileCount(image);
+    const int tiles = shape.across * shape.down;
     if (shared) {
         img::inParallel(tiles, compute);
     } else {

@@ -48,10 +48,14 @@ inline constexpr int kTileSide = img::policy::kTileSide;
 // image workers (Workers.h) when `shared`, else on the calling thread.
 // take(tile, rect, y, row) gets each row of each tile (tiles numbered row by
 // row; y of the image, pixels from the tile's left edge), concurrently when
-// shared. Throws vips::VError when the pipeline fails.
+// shared. Throws vips::VError when the pipeline fails. With `fewestTiles`,
+// an image that cuts into fewer tiles has its tiles made shorter (down to
+// kShortestTile rows) until it cuts into that many: a small image whose
+// pixels cost much each then still spreads over the workers. Only for a
+// `take` that does not depend on how the image is cut.
 using TileRowFunction = std::function<void(int tile, const VipsRect& rect, int y, const void* row)>;
-void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction& take);
-// How many tiles computeTiles cuts the image into.
+void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction& take, int fewestTiles = 0);
+// How many tiles computeTiles cuts the image into (without fewestTiles).
 int tileCount(const vips::VImage& image);
 
 }  // namespace ci::detail

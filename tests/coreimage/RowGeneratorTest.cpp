@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/coreimage/RowGenerator.h"
@@ -46,6 +50,48 @@ TEST(RowGenerator, AnImageReadTwiceIsComputedOnceATile) {
     // One tile covers this image: each of the source's rows once.
     EXPECT_EQ(ci::detail::tileCount(sum), 1);
     EXPECT_EQ(rowsComputed.load(), kHeight);
+}
+
+// An image asked to cut into more tiles than it would is cut into shorter
+// ones, none under the shortest but at its foot, and each of its rows is
+// taken once with its own pixels; asked for fewer, it is cut as ever.
+TEST(RowGenerator, TilesAskedForAreShorterAndTakeEveryRowOnce) {
+    img::ensureVips();
+    struct Case {
+        int width, height, fewest;
+    };
+    for (const Case& c : {Case{300, 200, 16}, Case{1500, 90, 40}, Case{40, 20, 64}, Case{300, 200, 1}}) {
+        const vips::VImage image = generateRows({}, c.width, c.height, 1, VIPS_FORMAT_FLOAT,
+                                                [](const void* const*, void* out, int count, int column, int row) {
+                                                    auto* o = static_cast<float*>(out);
+                                                    for (int i = 0; i < count; ++i)
+                                                        o[i] = float(column + i + 4096 * row);
+                                                });
+        std::vector<int> taken(static_cast<std::size_t>(c.width) * c.height, 0);
+        std::mutex lock;
+        std::set<std::array<int, 4>> tiles;
+        int wrong = 0;
+        ci::detail::computeTiles(
+            image, true,
+            [&](int, const VipsRect& rect, int y, const void* row) {
+                const auto* p = static_cast<const float*>(row);
+                std::lock_guard<std::mutex> held(lock);
+                tiles.insert({rect.left, rect.top, rect.width, rect.height});
+                for (int x = 0; x < rect.width; ++x) {
+                    ++taken[static_cast<std::size_t>(y) * c.width + rect.left + x];
+                    if (p[x] != float(rect.left + x + 4096 * y)) ++wrong;
+                }
+            },
+            c.fewest);
+        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+        for (int n : taken) ASSERT_EQ(n, 1) << name;
+        EXPECT_EQ(wrong, 0) << name;
+        for (const auto& tile : tiles)
+            if (tile[1] + tile[3] < c.height) EXPECT_GE(tile[3], 16) << name;
+        const int natural = ci::detail::tileCount(image);
+        if (c.fewest <= natural) EXPECT_EQ(int(tiles.size()), natural) << name;
+        else EXPECT_GE(int(tiles.size()), std::min(c.fewest, (c.height + 15) / 16)) << name;
+    }
 }
 
 }  // namespace

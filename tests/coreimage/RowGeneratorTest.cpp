@@ -1,5 +1,6 @@
 // Row generators: an image that feeds two inputs of one generator is
-// computed once a tile, and both inputs see its rows.
+// computed once a tile, and both inputs see its rows; an image cut into more
+// tiles than it would be still gives each row once.
 
 #include <gtest/gtest.h>
 

@@ -250,6 +250,36 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
         Rect rect;
         double left, top, right, bottom;
         int x0, y0, x1, y1;
+
+        // Paints the samples (from `own`, the picture's pixels in a surface
+        // of this thread's) or the coverage onto `surface`, whose first row
+        // is canvas row `firstRow` and first column x0.
+        bool paint(cairo_surface_t* surface, int firstRow, cairo_surface_t* own) const {
+            cairo_surface_set_device_offset(surface, -x0, -firstRow);
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            if (own) {
+                cairo_rectangle(cr, left, top, right - left, bottom - top);
+                cairo_clip(cr);
+                cairo_set_matrix(cr, &matrix);
+                cairo_pattern_t* source = cairo_pattern_create_for_surface(own);
+                cairo_pattern_set_matrix(source, &patternMatrix);
+                cairo_pattern_set_extend(source, extend);
+                cairo_pattern_set_filter(source, filter);
+                cairo_set_source(cr, source);
+                cairo_pattern_destroy(source);
+            } else {
+                cairo_set_matrix(cr, &matrix);
+                cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+                cairo_clip(cr);
+                cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            }
+            cairo_paint(cr);
+            const bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            return good;
+        }
     };
     auto sampling = std::make_shared<Sampling>();
     sampling->picture.reset(cairo_surface_reference(picture));
@@ -281,19 +311,8 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
                     const Sampling& s = *sampling;
                     Surface band(cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, s.x1 - s.x0,
                                                                      end - first, stride));
-                    if (cairo_surface_status(band.get()) != CAIRO_STATUS_SUCCESS) return false;
-                    cairo_surface_set_device_offset(band.get(), -s.x0, -(s.y0 + first));
-                    cairo_t* cr = cairo_create(band.get());
-                    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-                    cairo_set_matrix(cr, &s.matrix);
-                    cairo_rectangle(cr, s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height());
-                    cairo_clip(cr);
-                    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-                    cairo_paint(cr);
-                    const bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-                    cairo_destroy(cr);
-                    cairo_surface_flush(band.get());
-                    return good;
+                    return cairo_surface_status(band.get()) == CAIRO_STATUS_SUCCESS &&
+                           s.paint(band.get(), s.y0 + first, nullptr);
                 };
             }
         }
@@ -306,30 +325,7 @@ std::shared_ptr<ResampledPixels> CanvasCompositor::samplesToMake(const img::Imag
         auto paint = [&](bool samples) {
             Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.x1 - s.x0, s.y1 - s.y0));
             if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return Surface();
-            cairo_surface_set_device_offset(surface.get(), -s.x0, -s.y0);
-            cairo_t* cr = cairo_create(surface.get());
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            if (samples) {
-                cairo_rectangle(cr, s.left, s.top, s.right - s.left, s.bottom - s.top);
-                cairo_clip(cr);
-                cairo_set_matrix(cr, &s.matrix);
-                cairo_pattern_t* source = cairo_pattern_create_for_surface(own.get());
-                cairo_pattern_set_matrix(source, &s.patternMatrix);
-                cairo_pattern_set_extend(source, s.extend);
-                cairo_pattern_set_filter(source, s.filter);
-                cairo_set_source(cr, source);
-                cairo_pattern_destroy(source);
-            } else {
-                cairo_set_matrix(cr, &s.matrix);
-                cairo_rectangle(cr, s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height());
-                cairo_clip(cr);
-                cairo_set_source_rgba(cr, 1, 1, 1, 1);
-            }
-            cairo_paint(cr);
-            const bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-            cairo_destroy(cr);
-            cairo_surface_flush(surface.get());
-            return good ? std::move(surface) : Surface();
+            return s.paint(surface.get(), s.y0, samples ? own.get() : nullptr) ? std::move(surface) : Surface();
         };
         if (cairo_surface_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
         made.samples = paint(true);

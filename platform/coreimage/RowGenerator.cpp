@@ -88,7 +88,7 @@ int tileCount(const vips::VImage& image) {
 
 void computeTiles(const vips::VImage& image, bool shared, const TileRowFunction& take, int fewestTiles) {
     TileShape2D shape = tileShapeOf(image);
-    if (shape.across * shape.down < fewestTiles && shape.height > img::policy::kShortestTile) {
+    if (shared && shape.across * shape.down < fewestTiles && shape.height > img::policy::kShortestTile) {
         const int down = (fewestTiles + shape.across - 1) / shape.across;
         shape.height = std::clamp((image.height() + down - 1) / down, img::policy::kShortestTile, shape.height);
         shape.down = (image.height() + shape.height - 1) / shape.height;

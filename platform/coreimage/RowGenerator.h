@@ -49,7 +49,7 @@ inline constexpr int kTileSide = img::policy::kTileSide;
 // take(tile, rect, y, row) gets each row of each tile (tiles numbered row by
 // row; y of the image, pixels from the tile's left edge), concurrently when
 // shared. Throws vips::VError when the pipeline fails. With `fewestTiles`,
-// an image that cuts into fewer tiles has its tiles made shorter (down to
+// a shared image that cuts into fewer tiles has its tiles made shorter (down to
 // kShortestTile rows) until it cuts into that many: a small image whose
 // pixels cost much each then still spreads over the workers. Only for a
 // `take` that does not depend on how the image is cut.

@@ -219,9 +219,11 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         if (std::size_t(k) < bands.size()) {
             const Band& band = bands[std::size_t(k)];
             const ResampledPixels& p = *band.pixels;
+            // Both surfaces are ARGB32 of one width: rows packed (width x 4
+            // bytes), as sample() writes them.
             const int stride = cairo_image_surface_get_stride(p.coverage.get());
             auto* rows = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(p.samples.get()) +
-                                                          std::size_t(band.first) * std::size_t(p.width) * 4);
+                                                          std::size_t(band.first) * stride);
             unsigned char* covered = cairo_image_surface_get_data(p.coverage.get()) + std::size_t(band.first) * stride;
             std::memset(covered, 0, std::size_t(band.end - band.first) * stride);
             sampled[std::size_t(k)] =

@@ -163,14 +163,17 @@ vips::VImage inMemory(const vips::VImage& image) {
         g_free(bytes);
         throw;
     }
-    VipsImage* copy =
-        vips_image_new_from_memory(bytes, size, image.width(), image.height(), image.bands(), image.format());
-    if (!copy) {
+    return adoptedBytes(bytes, size, image.width(), image.height(), image.bands(), image.format());
+}
+
+vips::VImage adoptedBytes(void* bytes, std::size_t size, int width, int height, int bands, VipsBandFormat format) {
+    VipsImage* image = vips_image_new_from_memory(bytes, size, width, height, bands, format);
+    if (!image) {
         g_free(bytes);
         throw vips::VError();
     }
-    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
-    return vips::VImage(copy);
+    g_signal_connect(image, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
+    return vips::VImage(image);
 }
 
 vips::VImage placeInRegion(const vips::VImage& image, const PixelRect& imageRect, const PixelRect& region) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -193,6 +194,9 @@ vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int re
 // everywhere: a small one on the calling thread, a large one on the image
 // workers.
 vips::VImage inMemory(const vips::VImage& image);
+// An image over `bytes` (from g_try_malloc), freed with it; freed at once when
+// no image can be made of them (then throws vips::VError).
+vips::VImage adoptedBytes(void* bytes, std::size_t size, int width, int height, int bands, VipsBandFormat format);
 
 // `image` covers `imageRect`; the result covers `region`, transparent where the
 // image does not reach and cut where it reaches past.

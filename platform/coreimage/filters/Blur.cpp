@@ -13,6 +13,7 @@
 #include "platform/coreimage/filters/Families.h"
 #include "platform/coreimage/filters/designed/BlurredField.h"
 #include "platform/image/SchedulingPolicy.h"
+#include "platform/image/Workers.h"
 
 namespace ci {
 
@@ -251,6 +252,33 @@ vips::VImage samplesDown(const vips::VImage& in, const GaussianKernel& kernel, i
         });
 }
 
+// samplesDown of the prefiltered rows when they are in memory: `rows` lie at
+// column `left` and row `top` of an input transparent everywhere else, and the
+// samples are `width` columns by `height` rows. Each row is made on the workers
+// straight from that memory: through libvips, every region a worker asked for
+// copied the rows and the padding around them, tens of megabytes at once.
+vips::VImage samplesDownFromMemory(const vips::VImage& rows, int left, int top, int width, int height,
+                                   const GaussianKernel& kernel, int f) {
+    const int taps = static_cast<int>(kernel.weights.size()), rowsWide = rows.width(), rowsHigh = rows.height();
+    const auto* in = static_cast<const float*>(rows.data());
+    if (!in) throw vips::VError();
+    const std::ptrdiff_t inStride = static_cast<std::ptrdiff_t>(rowsWide) * 4;
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+    const std::size_t size = rowFloats * static_cast<std::size_t>(height) * sizeof(float);
+    auto* out = static_cast<float*>(g_try_malloc(std::max<std::size_t>(size, 1)));
+    if (!out) throw vips::VError("coreimage: no memory for a blur's samples");
+    img::inParallel(height, [&](int y, int) {
+        float* o = out + static_cast<std::size_t>(y) * rowFloats;
+        std::fill(o, o + rowFloats, 0.0f);
+        const int start = y * f - top;  // the row of `rows` under tap 0
+        const int k0 = std::clamp(-start, 0, taps), k1 = std::clamp(rowsHigh - start, k0, taps);
+        if (k1 > k0)
+            columnSums(in + (start + k0) * inStride, inStride, kernel.weights.data() + k0, k1 - k0, o + left * 4,
+                       rowsWide * 4);
+    });
+    return adoptedBytes(out, size, width, height, 4, VIPS_FORMAT_FLOAT);
+}
+
 // The blurred samples (in memory) carried back to every pixel of a region of
 // width x height: each output row mixes the sample rows it reads once over the
 // sample columns its pixels read, then each pixel mixes its samples of that line.
@@ -357,17 +385,20 @@ vips::VImage blurOver(const vips::VImage& in, const PixelRect& roi, const PixelR
     vips::VImage rowSamples = samplesAcross(source, prefilter, f, {left - from, left - from + roi.width});
     // The thread that computes a tile of the samples computes what it reads:
     // when the samples make few tiles, the first step is made in memory first,
-    // over many tiles at once.
+    // over many tiles at once, and the second is made on the workers from it.
     const int sampleTiles = ((across.count + detail::kTileSide - 1) / detail::kTileSide) *
                             ((down.count + detail::kTileSide - 1) / detail::kTileSide);
-    if (sampleTiles < img::policy::kTilesForParallelWork) rowSamples = designed::inMemoryInBands(rowSamples);
-    rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
     // The samples are read over and over by the tiles of their own blur, and
-    // the blurred ones everywhere by the way back: each made once, here. The
-    // sums down the columns stay on one thread: in bands over the workers
-    // they raised the peak memory by tens of megabytes.
-    vips::VImage samples = designed::inMemoryInBands(
-        separableGaussian(inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height})), onSamples));
+    // the blurred ones everywhere by the way back: each made once, here.
+    vips::VImage columnSamples;
+    if (sampleTiles < img::policy::kTilesForParallelWork) {
+        columnSamples = samplesDownFromMemory(designed::inMemoryInBands(rowSamples), firstSample, top, samplesWide,
+                                              (down.padLength - 2 * prefilter.reach) / f, prefilter, f);
+    } else {
+        rowSamples = padded(rowSamples, firstSample, top, samplesWide, down.padLength);
+        columnSamples = inMemory(samplesDown(rowSamples, prefilter, f, {top, top + roi.height}));
+    }
+    vips::VImage samples = designed::inMemoryInBands(separableGaussian(columnSamples, onSamples));
     return carriedBack(samples, f, weights, weights, region.width, region.height);
 }
 

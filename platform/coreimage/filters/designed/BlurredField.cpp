@@ -647,14 +647,11 @@ vips::VImage inMemoryInBands(const vips::VImage& image) {
     });
     for (VipsRegion* region : regions)
         if (region) g_object_unref(region);
-    VipsImage* copy = failed ? nullptr
-                             : vips_image_new_from_memory(bytes, size, width, height, image.bands(), image.format());
-    if (!copy) {
+    if (failed) {
         g_free(bytes);
         throw vips::VError();
     }
-    g_signal_connect(copy, "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { g_free(data); }), bytes);
-    return vips::VImage(copy);
+    return adoptedBytes(bytes, size, width, height, image.bands(), image.format());
 }
 
 void smallGaussian(float* in, int width, int height, int bands, double sigma, float* out) {

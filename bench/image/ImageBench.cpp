@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "capture/ImageHelpers.h"
 #include "platform/graphics/Context.h"
 #include "platform/image/Image.h"
+#include "platform/image/Workers.h"
 
 namespace {
 
@@ -210,3 +212,22 @@ BENCHMARK(BM_PixmanLayer)
     ->Arg(CAIRO_OPERATOR_SOFT_LIGHT)
     ->Arg(CAIRO_OPERATOR_HSL_COLOR)
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+// What a call on the image workers costs beyond its tasks: a call of one short
+// task a worker, back to back (the first wakes the workers from sleep), with
+// `range(0)` microseconds of work a task.
+void BM_WorkersCall(benchmark::State& state) {
+    const auto work = std::chrono::microseconds(state.range(0));
+    const int tasks = img::workerCount();
+    for (auto _ : state)
+        img::inParallel(tasks, [&](int, int) {
+            const auto until = std::chrono::steady_clock::now() + work;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+    state.counters["workers"] = tasks;
+}
+}  // namespace
+
+BENCHMARK(BM_WorkersCall)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -54,6 +54,9 @@ struct Offer {
 // every helper that joined has left. A helper slow to wake does not hold up
 // a call whose tasks are already done. Threads without a task of the call
 // (and its caller once its own tasks are taken) help the calls its tasks make.
+// Sleeping threads wait on a counter of news, not under the lock: woken
+// together under a lock, each went back to sleep on it and was woken again
+// by the one before, one after another, and a short call waited for the last.
 class WorkerPool {
 public:
     void run(int count, const std::function<void(int, int)>& task, int helpers, int active) {
@@ -61,15 +64,15 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             grow(active);
             helpers_ = std::min(helpers, static_cast<int>(threads_.size()));
-            active_ = std::min(active, static_cast<int>(threads_.size()));
+            active_.store(std::min(active, static_cast<int>(threads_.size())));
             task_ = &task;
             count_ = count;
             next_.store(0, std::memory_order_relaxed);
             unfinished_.store(count, std::memory_order_relaxed);
-            open_ = true;
-            generation_.fetch_add(1, std::memory_order_release);
+            generation_.fetch_add(1);
+            open_.store(true);
         }
-        wake_.notify_all();
+        tell();
         const Flag inPool(ofThePool, true);
         work(0);
         {
@@ -80,30 +83,29 @@ public:
                     help(*offer, lock);
                     continue;
                 }
-                ++idle_;
                 done_.wait(lock);
-                --idle_;
             }
             // Every task is done: a helper that has not joined by now never
             // will, so only those that did are waited for (they are leaving).
-            open_ = false;
-            done_.wait(lock, [&] { return joined_.load(std::memory_order_acquire) == 0; });
+            open_.store(false);
+            done_.wait(lock, [&] { return joined_.load() == 0; });
         }
         task_ = nullptr;
     }
 
-    // A call made inside a task on a thread of the pool, while some of them
-    // are idle: it is offered to them, and done when every task is. False
-    // (nothing run) when no thread is idle: the caller runs the tasks itself.
+    // A call made inside a task on a thread of the pool: it is offered to the
+    // others, taken up by those idle now or left idle while it runs (a batch's
+    // last cells start while every thread is busy), and done when every task
+    // is. False (nothing run) on a thread outside the pool.
     bool offer(int count, const std::function<void(int, int)>& task, int workers) {
-        if (!ofThePool || idle_.load(std::memory_order_relaxed) == 0) return false;
+        if (!ofThePool) return false;
         Offer offer{&task, count, std::min(count, workers) - 1};
         offer.unfinished.store(count, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             offers_.push_back(&offer);
         }
-        wake_.notify_all();
+        tell();
         done_.notify_all();
         int finished = 0;
         for (int i; (i = offer.next.fetch_add(1, std::memory_order_relaxed)) < count;) {
@@ -129,6 +131,21 @@ private:
                 return;  // no more threads to be had: fewer helpers
             }
         }
+    }
+
+    // News for the sleeping threads: a call, or an offer.
+    void tell() {
+        news_.fetch_add(1, std::memory_order_release);
+        news_.notify_all();
+    }
+
+    // Joins the call numbered `call`, as helper `index`, if it still hands
+    // out tasks: counted as joined first, so the call cannot close between
+    // the look and the join, then backed out of if it has closed or moved on.
+    void join(std::uint64_t call, int index) {
+        joined_.fetch_add(1);
+        if (open_.load() && generation_.load() == call && index < helpers_) work(index + 1);
+        if (joined_.fetch_sub(1) == 1) wakeCaller();
     }
 
     // Takes tasks until none is left.
@@ -183,46 +200,41 @@ private:
     void serve(int index) {
         ofThePool = true;
         std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            const std::uint64_t call = generation_.load(std::memory_order_relaxed);
+            // Read before looking for work: news told after the look ends the wait below at once.
+            const unsigned news = news_.load(std::memory_order_acquire);
+            const std::uint64_t call = generation_.load();
             if (call != seen) {
                 seen = call;
-                // Joins the call only while it still hands out tasks.
-                if (open_ && index < helpers_) {
-                    joined_.fetch_add(1, std::memory_order_relaxed);
-                    lock.unlock();
-                    work(index + 1);
-                    if (joined_.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeCaller();
-                    lock.lock();
-                    continue;
-                }
+                join(call, index);
+                continue;
             }
-            if (index < active_)
+            // A pool grown for more workers than are now allowed keeps the rest asleep.
+            if (index < active_.load(std::memory_order_relaxed)) {
+                std::unique_lock<std::mutex> lock(mutex_);
                 if (Offer* offer = openOffer()) {
                     help(*offer, lock);
                     continue;
                 }
-            // Counted idle only when it may help: a pool grown for more
-            // workers than are now allowed keeps the rest asleep.
-            const bool helps = index < active_;
-            if (helps) ++idle_;
-            wake_.wait(lock);
-            if (helps) --idle_;
+            }
+            news_.wait(news, std::memory_order_acquire);
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable done_;
     std::vector<std::thread> threads_;
     const std::function<void(int, int)>* task_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0}, unfinished_{0}, joined_{0};
-    int helpers_ = 0, active_ = 0;
-    bool open_ = false;
+    int helpers_ = 0;
+    std::atomic<int> active_{0};
+    // The call's number and whether it hands out tasks; sequentially
+    // consistent with joined_, as join() needs.
+    std::atomic<bool> open_{false};
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<unsigned> news_{0};
     std::vector<Offer*> offers_;
-    std::atomic<int> idle_{0};  // threads waiting for something to help with
 };
 
 // Kept for the program's life: its threads sleep between calls.

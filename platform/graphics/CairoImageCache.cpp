@@ -46,35 +46,61 @@ Surface halve(cairo_surface_t* source) {
 // (Up for the stored pixels) and the halved copies made so far.
 class SurfaceCache {
 public:
+    // Surfaces are made outside the lock: cells drawing pictures of their own
+    // at once each made theirs in turn under it.
     Surface surfaceFor(const img::Image& image, bool applyOrientation, int halvings) {
         const img::Orientation applied = applyOrientation ? image.orientation() : img::Orientation::Up;
-        std::lock_guard lock(mutex_);
+        const img::Bitmap* key = image.bitmap().get();
+        std::unique_lock lock(mutex_);
         ++lookups_;
         // Large pictures not drawn in the last few draws go: a canvas that drew
         // a whole photograph once and then many cells over it does not keep it.
         std::erase_if(entries_, [&](const Entry& e) {
             return e.bitmap.expired() || (e.bytes > kLargeBytes && lookups_ - e.lastUse > kLargeKeptFor);
         });
-        Entry* entry = find(image.bitmap().get(), applied);
+        Entry* entry = find(key, applied);
         if (!entry) {
+            lock.unlock();
             Surface surface = applied == img::Orientation::Up ? surfaceFromBitmap(*image.bitmap())
                                                               : surfaceFromImage(image, true);
             if (!surface) return nullptr;
             const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(surface.get())) *
                                       cairo_image_surface_get_height(surface.get());
-            entries_.push_front(Entry{image.bitmap(), applied, {}, bytes, 0});
-            entries_.front().levels.push_back(std::move(surface));
-            prune();
-            entry = &entries_.front();
-        }
-        while (int(entry->levels.size()) <= halvings) {
-            cairo_surface_t* last = entry->levels.back().get();
-            if (cairo_image_surface_get_width(last) < 2 || cairo_image_surface_get_height(last) < 2) break;
-            Surface half = halve(last);
-            if (!half) break;
-            entry->levels.push_back(std::move(half));
+            lock.lock();
+            // One made meanwhile by another thread is as good: it stays.
+            entry = find(key, applied);
+            if (!entry) {
+                entries_.push_front(Entry{image.bitmap(), applied, {}, bytes, 0});
+                entries_.front().levels.push_back(std::move(surface));
+                prune();
+                entry = &entries_.front();
+            }
         }
         entry->lastUse = lookups_;
+        while (int(entry->levels.size()) <= halvings) {
+            const std::size_t made = entry->levels.size();
+            Surface last(cairo_surface_reference(entry->levels.back().get()));
+            if (cairo_image_surface_get_width(last.get()) < 2 || cairo_image_surface_get_height(last.get()) < 2) break;
+            lock.unlock();
+            Surface half = halve(last.get());
+            lock.lock();
+            entry = find(key, applied);
+            if (!entry) {
+                // Let go of meanwhile: the rest of the halvings are made for this draw alone.
+                lock.unlock();
+                if (!half) return last;
+                for (int level = int(made); level < halvings; ++level) {
+                    if (cairo_image_surface_get_width(half.get()) < 2 || cairo_image_surface_get_height(half.get()) < 2)
+                        break;
+                    Surface next = halve(half.get());
+                    if (!next) break;
+                    half = std::move(next);
+                }
+                return half;
+            }
+            if (!half) break;
+            if (entry->levels.size() == made) entry->levels.push_back(std::move(half));
+        }
         cairo_surface_t* chosen =
             entry->levels[std::min<std::size_t>(std::max(0, halvings), entry->levels.size() - 1)].get();
         return Surface(cairo_surface_reference(chosen));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/graphics/CairoImageCache.h"
 #include "platform/graphics/Context.h"
 
@@ -65,6 +69,46 @@ TEST(CairoImageCache, ACanvasLetsGoOfThePicturesItDrewWhenItIsDone) {
         EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 2u) << "the cache holds it while the canvas lives";
     }
     EXPECT_EQ(cairo_surface_get_reference_count(ours.get()), 1u) << "the picture lives on, its surface does not";
+}
+
+}  // namespace
+
+namespace {
+
+// Surfaces are made outside the cache's lock, so threads asking at once, with
+// the cache emptied under them, must still each get the pixels of one made alone.
+TEST(CairoImageCache, SurfacesAskedForAtOnceHaveThePixelsOfOnesMadeAlone) {
+    std::vector<img::Image> images;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3; ++i) {
+        img::PixelBytes rgba(9 * 7 * 4);
+        for (std::uint8_t& b : rgba) b = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        images.push_back(img::Image::fromRGBA(9, 7, std::move(rgba), 1.0, img::Orientation::Right));
+    }
+    constexpr int kHalvings = 3;
+    std::vector<std::vector<std::uint32_t>> alone;  // [image * 2 * kHalvings + turned * kHalvings + halvings]
+    for (const img::Image& image : images)
+        for (bool turned : {false, true})
+            for (int h = 0; h < kHalvings; ++h) {
+                cg::clearCachedSurfaces();
+                alone.push_back(pixels(cg::cachedSurface(image, turned, h).get()));
+            }
+    cg::clearCachedSurfaces();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 300; ++k) {
+                const int pick = (k * 7 + t * 5) % int(alone.size());
+                if (t == 0 && k % 10 == 0) cg::clearCachedSurfaces();
+                const int i = pick / (2 * kHalvings), turned = pick / kHalvings % 2, h = pick % kHalvings;
+                cg::Surface s = cg::cachedSurface(images[std::size_t(i)], turned != 0, h);
+                if (!s || pixels(s.get()) != alone[std::size_t(pick)]) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
+    cg::clearCachedSurfaces();
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ std::vector<int> starts(const std::vector<int>& cells) {
 // The mean of each cell (4 floats, cells row by row from the top left) of
 // `pixels` (4 float bands, the grid's picture). Each cell is summed in
 // doubles, its rows top to bottom and each row left to right. The picture is
-// computed a group of rows at a time into one of two buffers, its tiles
-// shared over the workers with the cells' sums over the group before: every
-// cell's sum stays one chain in that order, and no copy of the whole picture
-// is made.
+// computed a group of rows at a time into one of a few buffers, and the
+// cells' sums over a group are taken as soon as its tiles are in: the tiles
+// of the next groups are computed meanwhile, with no wait between groups.
+// Every cell's sum stays one chain in that order, and no copy of the whole
+// picture is made.
 std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     const vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
     const int width = static_cast<int>(grid.cellOfColumn.size()), height = static_cast<int>(grid.cellOfRow.size());
@@ -83,64 +84,108 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     const int across = (width + tileWidth - 1) / tileWidth;
     const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()));
     const int groups = (height + groupRows - 1) / groupRows;
+    // Group g's rows go into buffer g % kBuffers once the group kBuffers
+    // before has been summed from it.
+    constexpr int kBuffers = 3;
+    const int buffersUsed = std::min(groups, kBuffers);
     std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
-    // Two buffers, as images for the tiles to be computed straight into them:
-    // a group's tiles go into one while the group before is summed from the other.
+    // The buffers are images for the tiles to be computed straight into them.
     // Not cleared: the tiles write every row that is summed, and their pages
     // are faulted in by the workers that write them, not by this thread.
-    std::vector<float, img::UnclearedAllocator<float>> rows[2];
-    VipsImage* buffers[2] = {nullptr, nullptr};
-    for (int b = 0; b < 2; ++b) {
+    std::vector<float, img::UnclearedAllocator<float>> rows[kBuffers];
+    VipsImage* buffers[kBuffers] = {nullptr, nullptr, nullptr};
+    bool made = true;
+    for (int b = 0; b < buffersUsed; ++b) {
         rows[b].resize(rowFloats * static_cast<std::size_t>(groupRows));
         buffers[b] = vips_image_new_from_memory(rows[b].data(), rows[b].size() * sizeof(float), width, groupRows, 4,
                                                 VIPS_FORMAT_FLOAT);
+        made = made && buffers[b];
     }
+    // Each group's tiles, then the sums over the group before: tasks are
+    // handed out in this order and wait only on tasks before them.
+    struct Group {
+        int top, bottom, tiles, firstCellRow, cells;
+        std::atomic<int> tilesDone{0}, cellsDone{0};
+    };
+    std::vector<Group> group(static_cast<std::size_t>(groups));
+    struct Task {
+        int group, index;
+        bool sum;
+    };
+    std::vector<Task> tasks;
+    for (int g = 0; g <= groups; ++g) {
+        if (g < groups) {
+            Group& at = group[static_cast<std::size_t>(g)];
+            at.top = g * groupRows, at.bottom = std::min(height, at.top + groupRows);
+            at.tiles = across * ((at.bottom - at.top + tileHeight - 1) / tileHeight);
+            at.firstCellRow = grid.cellOfRow[static_cast<std::size_t>(at.top)];
+            at.cells = (grid.cellOfRow[static_cast<std::size_t>(at.bottom - 1)] - at.firstCellRow + 1) * grid.columns;
+            for (int i = 0; i < at.tiles; ++i) tasks.push_back({g, i, false});
+        }
+        if (g > 0)
+            for (int i = 0; i < group[static_cast<std::size_t>(g - 1)].cells; ++i) tasks.push_back({g - 1, i, true});
+    }
+    auto awaitCount = [](const std::atomic<int>& count, int target) {
+        for (int seen; (seen = count.load(std::memory_order_acquire)) < target;) count.wait(seen);
+    };
+    auto countOne = [](std::atomic<int>& count, int target) {
+        if (count.fetch_add(1, std::memory_order_acq_rel) + 1 == target) count.notify_all();
+    };
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
-    std::vector<VipsRegion*> regions(workers, nullptr), places[2] = {regions, regions};
-    std::atomic<bool> failed{!buffers[0] || !buffers[1]};
-    for (int group = 0; group <= groups && !failed; ++group) {
-        const int top = group * groupRows, bottom = std::min(height, top + groupRows);
-        const int down = group < groups ? (bottom - top + tileHeight - 1) / tileHeight : 0;
-        const int in = group % 2, before = (group + 1) % 2;
-        // The cells the group before crosses, each one task.
-        const int sumTop = top - groupRows, sumBottom = std::min(height, top);
-        const int firstCellRow = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumTop)] : 0;
-        const int cellRows = group > 0 ? grid.cellOfRow[static_cast<std::size_t>(sumBottom - 1)] - firstCellRow + 1 : 0;
-        const int summed = cellRows * grid.columns;
-        img::inParallel(summed + across * down, [&](int task, int worker) {
-            if (task < summed) {
-                const int cellRow = firstCellRow + task / grid.columns, cellColumn = task % grid.columns;
-                const int y0 = std::max(sumTop, grid.firstRow[static_cast<std::size_t>(cellRow)]);
-                const int y1 = std::min(sumBottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
+    std::vector<VipsRegion*> regions(workers, nullptr), places[kBuffers] = {regions, regions, regions};
+    std::atomic<bool> failed{!made};
+    img::inParallel(static_cast<int>(tasks.size()), [&](int number, int worker) {
+        const Task& task = tasks[static_cast<std::size_t>(number)];
+        Group& at = group[static_cast<std::size_t>(task.group)];
+        const int in = task.group % kBuffers;
+        if (task.sum) {
+            awaitCount(at.tilesDone, at.tiles);
+            if (task.group > 0) {
+                const Group& before = group[static_cast<std::size_t>(task.group - 1)];
+                awaitCount(before.cellsDone, before.cells);
+            }
+            if (!failed) {
+                const int cellRow = at.firstCellRow + task.index / grid.columns, cellColumn = task.index % grid.columns;
+                const int y0 = std::max(at.top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
+                const int y1 = std::min(at.bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
                 const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
                 const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
                 double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
                 double s[4] = {sum[0], sum[1], sum[2], sum[3]};
                 for (int y = y0; y < y1; ++y) {
-                    const float* p = rows[before].data() + static_cast<std::size_t>(y - sumTop) * rowFloats +
+                    const float* p = rows[in].data() + static_cast<std::size_t>(y - at.top) * rowFloats +
                                      static_cast<std::size_t>(x0) * 4;
                     for (int x = x0; x < x1; ++x, p += 4)
                         for (int c = 0; c < 4; ++c) s[c] += p[c];
                 }
                 for (int c = 0; c < 4; ++c) sum[c] = s[c];
-                return;
             }
-            const int tile = task - summed;
+            countOne(at.cellsDone, at.cells);
+            return;
+        }
+        if (task.group >= kBuffers) {
+            const Group& last = group[static_cast<std::size_t>(task.group - kBuffers)];
+            awaitCount(last.cellsDone, last.cells);
+        }
+        if (!failed) {
             VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
             VipsRegion*& place = places[in][static_cast<std::size_t>(worker)];
             if (!region) region = vips_region_new(source.get_image());
             if (!place) place = vips_region_new(buffers[in]);
-            const int left = (tile % across) * tileWidth, y0 = top + (tile / across) * tileHeight;
-            VipsRect rect{left, y0, std::min(tileWidth, width - left), std::min(tileHeight, bottom - y0)};
-            VipsRect there{rect.left, rect.top - top, rect.width, rect.height};
+            const int left = (task.index % across) * tileWidth, y0 = at.top + (task.index / across) * tileHeight;
+            VipsRect rect{left, y0, std::min(tileWidth, width - left), std::min(tileHeight, at.bottom - y0)};
+            VipsRect there{rect.left, rect.top - at.top, rect.width, rect.height};
             if (!region || !place || vips_region_image(place, &there) ||
                 vips_region_prepare_to(region, place, &rect, there.left, there.top))
                 failed = true;
-        });
+        }
+        countOne(at.tilesDone, at.tiles);
+    });
+    for (std::size_t w = 0; w < workers; ++w) {
+        if (regions[w]) g_object_unref(regions[w]);
+        for (int b = 0; b < kBuffers; ++b)
+            if (places[b][w]) g_object_unref(places[b][w]);
     }
-    for (std::size_t w = 0; w < workers; ++w)
-        for (VipsRegion* region : {regions[w], places[0][w], places[1][w]})
-            if (region) g_object_unref(region);
     for (VipsImage* buffer : buffers)
         if (buffer) g_object_unref(buffer);
     if (failed) throw vips::VError();

@@ -21,7 +21,7 @@ namespace {
 
 // Tall enough that cells cross the filter's groups of rows on a few workers,
 // and that more groups than its buffers go through them.
-constexpr int kWidth = 23, kHeight = 1600;
+constexpr int kWidth = 23, kHeight = 2600;
 
 // The mean of each pixel's cell, rows top to bottom, from the input's floats.
 std::vector<float> referenceMeans(const std::vector<float>& in, double cx, double cy, double scale) {

@@ -82,18 +82,20 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     const int tileHeight =
         std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
     const int across = (width + tileWidth - 1) / tileWidth;
-    const int groupRows = std::min(height, tileHeight * std::max(1, img::workerCount()));
+    // Groups of two rows of tiles: the sums over the last group, which no
+    // tile is left to overlap, are short.
+    const int groupRows = std::min(height, 2 * tileHeight);
     const int groups = (height + groupRows - 1) / groupRows;
     // Group g's rows go into buffer g % kBuffers once the group kBuffers
     // before has been summed from it.
-    constexpr int kBuffers = 3;
+    constexpr int kBuffers = 6;
     const int buffersUsed = std::min(groups, kBuffers);
     std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
     // The buffers are images for the tiles to be computed straight into them.
     // Not cleared: the tiles write every row that is summed, and their pages
     // are faulted in by the workers that write them, not by this thread.
     std::vector<float, img::UnclearedAllocator<float>> rows[kBuffers];
-    VipsImage* buffers[kBuffers] = {nullptr, nullptr, nullptr};
+    VipsImage* buffers[kBuffers] = {};
     bool made = true;
     for (int b = 0; b < buffersUsed; ++b) {
         rows[b].resize(rowFloats * static_cast<std::size_t>(groupRows));
@@ -132,7 +134,8 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
         if (count.fetch_add(1, std::memory_order_acq_rel) + 1 == target) count.notify_all();
     };
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
-    std::vector<VipsRegion*> regions(workers, nullptr), places[kBuffers] = {regions, regions, regions};
+    std::vector<VipsRegion*> regions(workers, nullptr);
+    std::vector<std::vector<VipsRegion*>> places(kBuffers, regions);
     std::atomic<bool> failed{!made};
     img::inParallel(static_cast<int>(tasks.size()), [&](int number, int worker) {
         const Task& task = tasks[static_cast<std::size_t>(number)];
@@ -169,7 +172,7 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
         }
         if (!failed) {
             VipsRegion*& region = regions[static_cast<std::size_t>(worker)];
-            VipsRegion*& place = places[in][static_cast<std::size_t>(worker)];
+            VipsRegion*& place = places[static_cast<std::size_t>(in)][static_cast<std::size_t>(worker)];
             if (!region) region = vips_region_new(source.get_image());
             if (!place) place = vips_region_new(buffers[in]);
             const int left = (task.index % across) * tileWidth, y0 = at.top + (task.index / across) * tileHeight;
@@ -184,7 +187,7 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     for (std::size_t w = 0; w < workers; ++w) {
         if (regions[w]) g_object_unref(regions[w]);
         for (int b = 0; b < kBuffers; ++b)
-            if (places[b][w]) g_object_unref(places[b][w]);
+            if (places[static_cast<std::size_t>(b)][w]) g_object_unref(places[static_cast<std::size_t>(b)][w]);
     }
     for (VipsImage* buffer : buffers)
         if (buffer) g_object_unref(buffer);

@@ -82,13 +82,14 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     const int tileHeight =
         std::clamp(img::policy::kTilePixels / tileWidth, img::policy::kShortestTile, img::policy::kTallestTile);
     const int across = (width + tileWidth - 1) / tileWidth;
-    // Groups of two rows of tiles: the sums over the last group, which no
-    // tile is left to overlap, are short.
-    const int groupRows = std::min(height, 2 * tileHeight);
+    // Groups of four rows of tiles: the sums over the last group, which no
+    // tile is left to overlap, are short, and a cell's chain passes from
+    // group to group only a few dozen times.
+    const int groupRows = std::min(height, 4 * tileHeight);
     const int groups = (height + groupRows - 1) / groupRows;
     // Group g's rows go into buffer g % kBuffers once the group kBuffers
     // before has been summed from it.
-    constexpr int kBuffers = 6;
+    constexpr int kBuffers = 4;
     const int buffersUsed = std::min(groups, kBuffers);
     std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
     // The buffers are images for the tiles to be computed straight into them.

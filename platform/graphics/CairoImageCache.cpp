@@ -9,6 +9,11 @@
 namespace cg {
 namespace {
 
+// Whether halving goes on: a surface under two pixels a side is as far as it goes.
+bool halvable(cairo_surface_t* surface) {
+    return cairo_image_surface_get_width(surface) >= 2 && cairo_image_surface_get_height(surface) >= 2;
+}
+
 // Half the size in each direction, each pixel the mean of four (premultiplied).
 Surface halve(cairo_surface_t* source) {
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
@@ -80,7 +85,7 @@ public:
         while (int(entry->levels.size()) <= halvings) {
             const std::size_t made = entry->levels.size();
             Surface last(cairo_surface_reference(entry->levels.back().get()));
-            if (cairo_image_surface_get_width(last.get()) < 2 || cairo_image_surface_get_height(last.get()) < 2) break;
+            if (!halvable(last.get())) break;
             lock.unlock();
             Surface half = halve(last.get());
             lock.lock();
@@ -89,9 +94,7 @@ public:
                 // Let go of meanwhile: the rest of the halvings are made for this draw alone.
                 lock.unlock();
                 if (!half) return last;
-                for (int level = int(made); level < halvings; ++level) {
-                    if (cairo_image_surface_get_width(half.get()) < 2 || cairo_image_surface_get_height(half.get()) < 2)
-                        break;
+                for (int level = int(made); level < halvings && halvable(half.get()); ++level) {
                     Surface next = halve(half.get());
                     if (!next) break;
                     half = std::move(next);

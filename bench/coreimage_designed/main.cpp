@@ -222,6 +222,13 @@ void autoEnhance(benchmark::State& state, const img::Image& picture) {
     for (auto _ : state) benchmark::DoNotOptimize(capture::autoEnhancedImage(picture));
 }
 
+// The measuring alone: the shrunk copy, its histograms and the suggested filters.
+void autoAdjustmentFilters(benchmark::State& state) {
+    ci::Image in = *ci::Image::fromImage(photo());
+    WorkCounter work{state};
+    for (auto _ : state) benchmark::DoNotOptimize(ci::autoAdjustmentFilters(in));
+}
+
 void registerAll() {
     const double w = kWidth, h = kHeight, shortSide = std::min(w, h);
     const ci::Vector mid(w / 2, h / 2);
@@ -294,6 +301,9 @@ void registerAll() {
     }
     benchmark::RegisterBenchmark("plain render", plainRender)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("autoEnhancedImage", [](benchmark::State& s) { autoEnhance(s, photo()); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("autoAdjustmentFilters", autoAdjustmentFilters)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("autoEnhancedImage dark", [](benchmark::State& s) { autoEnhance(s, darkPhoto()); })

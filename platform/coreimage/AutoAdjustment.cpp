@@ -18,6 +18,7 @@
 #include "platform/coreimage/BoxShrink.h"
 #include "platform/coreimage/Context.h"
 #include "platform/coreimage/Kernel.h"
+#include "platform/coreimage/RowGenerator.h"
 
 namespace ci {
 
@@ -56,9 +57,16 @@ std::optional<img::Image> measuredCopy(const Image& image) {
                                   vips::VImage blocks =
                                       px[0].embed(0, 0, wide * f, high * f,
                                                   vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-                                  // The copy is a few tiles: its rows are reduced first, into
-                                  // memory, on every worker.
-                                  if (f > 1) blocks = detail::shrinkColumns(inMemory(detail::shrinkRows(blocks, f)), f);
+                                  // The copy is a few tiles: its rows and then its columns are
+                                  // reduced into memory, on every worker, each step in tiles
+                                  // that cost about what a plain tile does (a pixel of either
+                                  // reads f), so that no worker is left with a long last one.
+                                  if (f > 1) {
+                                      blocks = detail::shrinkRows(blocks, f);
+                                      blocks = inMemory(blocks, f * detail::tileCount(blocks));
+                                      blocks = detail::shrinkColumns(blocks, f);
+                                      blocks = inMemory(blocks, f * detail::tileCount(blocks));
+                                  }
                                   return placeInRegion(blocks, PixelRect{0, 0, wide, high}, region);
                               });
     return Context().render(small);

@@ -140,7 +140,7 @@ vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int re
         });
 }
 
-vips::VImage inMemory(const vips::VImage& image) {
+vips::VImage inMemory(const vips::VImage& image, int fewestTiles) {
     const std::size_t row = VIPS_IMAGE_SIZEOF_LINE(image.get_image());
     const std::size_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(image.get_image());
     const std::size_t size = row * static_cast<std::size_t>(image.height());
@@ -158,7 +158,7 @@ vips::VImage inMemory(const vips::VImage& image) {
                     bytes + row * static_cast<std::size_t>(y) + pixelBytes * static_cast<std::size_t>(rect.left),
                     pixels, pixelBytes * static_cast<std::size_t>(rect.width));
             },
-            2 * img::workerCount());
+            fewestTiles > 0 ? fewestTiles : 2 * img::workerCount());
     } catch (...) {
         g_free(bytes);
         throw;

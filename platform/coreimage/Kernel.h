@@ -192,8 +192,10 @@ vips::VImage mapTiles(const vips::VImage& input, const PixelRect& region, int re
 
 // `image` computed into memory, for kernels that read an intermediate
 // everywhere: a small one on the calling thread, a large one on the image
-// workers.
-vips::VImage inMemory(const vips::VImage& image);
+// workers, in at least `fewestTiles` tiles where its rows allow (0: two a
+// worker). An image whose pixels each cost many reads wants more: the call
+// ends with the last tile.
+vips::VImage inMemory(const vips::VImage& image, int fewestTiles = 0);
 // An image over `bytes` (from g_try_malloc), freed with it; freed at once when
 // no image can be made of them (then throws vips::VError).
 vips::VImage adoptedBytes(void* bytes, std::size_t size, int width, int height, int bands, VipsBandFormat format);

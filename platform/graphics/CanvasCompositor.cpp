@@ -54,9 +54,16 @@ double CanvasCompositor::mostPixelsHeldBack() const {
 
 std::optional<CanvasCompositor> CanvasCompositor::create(Size size, double scale, bool opaque,
                                                          std::optional<Color> fill) {
-    auto context = Context::create(size, scale, opaque, std::move(fill));
+    // The pixels start as the first pass of the queue writes them: laid with
+    // the first layers, or alone before anything else draws.
+    std::uint32_t start = 0;
+    auto context = Context::createUnstarted(size, scale, opaque, std::move(fill), start);
     if (!context) return std::nullopt;
-    return CanvasCompositor(std::move(*context));
+    CanvasCompositor canvas(std::move(*context));
+    canvas.queue_->startWith(start);
+    canvas.context_.deferUntilNextUse(
+        [queue = canvas.queue_, target = cairo_get_target(canvas.context_.cairoState())] { queue->layOn(target); });
+    return canvas;
 }
 
 // The common layer of a canvas: an upright image drawn pixel for pixel under

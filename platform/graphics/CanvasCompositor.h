@@ -5,8 +5,9 @@
 // together, a few rows at a time, before anything else draws on the context
 // or reads it (LayerQueue.h); a stretched picture drawn again into the same
 // place reuses its samples, the layer worked out with cairo's own 8-bit
-// opacity and span rounding. Every shortcut gives the bytes of the context's
-// own drawing.
+// opacity and span rounding. A new canvas's starting pixels are written by
+// the queue's first pass, with its first layers, not in a pass of their own.
+// Every shortcut gives the bytes of the context's own drawing.
 
 #include <initializer_list>
 #include <memory>
@@ -52,8 +53,7 @@ public:
     // As Context::fillRect. A normal fill of whole pixels is queued with the
     // layers (laid by cairo a few rows at a time, the same bytes).
     void fillRect(const Rect& rect, const Color& colour, BlendMode mode = BlendMode::normal);
-    // The queued layers are laid as the image is made, each run of rows
-    // converted while still in the cache.
+    // The queued layers are laid, then the pixels copied out.
     img::Image makeImage() const;
 
 private:

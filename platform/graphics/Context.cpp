@@ -125,7 +125,8 @@ std::uint32_t startingPixel(cairo_format_t format, bool opaque, const std::optio
 
 }  // namespace
 
-std::optional<Context> Context::create(Size size, double scale, bool opaque, std::optional<Color> fill) {
+std::optional<Context> Context::createUnstarted(Size size, double scale, bool opaque, std::optional<Color> fill,
+                                                std::uint32_t& start) {
     const int width = pixelsForPoints(size.width, scale), height = pixelsForPoints(size.height, scale);
     if (width == 0 || height == 0) {
         fnd::log("no drawing context of " + describe(size, scale));
@@ -141,19 +142,27 @@ std::optional<Context> Context::create(Size size, double scale, bool opaque, std
         fnd::log("no memory for a drawing context of " + describe(size, scale));
         return std::nullopt;
     }
-    // Every pixel starts as the one pixel cairo makes of the fill (or of
-    // nothing), written in bands on the image workers.
-    const std::uint32_t first = startingPixel(format, opaque, fill);
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    inRowBands(0, height, width, [&](int y0, int y1) {
+    // Every pixel starts as the one pixel cairo makes of the fill (or of nothing).
+    start = startingPixel(format, opaque, fill);
+    return Context(surface.release(), size, scale, opaque);
+}
+
+std::optional<Context> Context::create(Size size, double scale, bool opaque, std::optional<Color> fill) {
+    std::uint32_t first = 0;
+    std::optional<Context> context = createUnstarted(size, scale, opaque, std::move(fill), first);
+    if (!context) return std::nullopt;
+    // Written in bands on the image workers.
+    cairo_surface_t* surface = context->surface_;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface), width = context->pixelWidth();
+    inRowBands(0, context->pixelHeight(), width, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
             std::fill(row, row + width, first);
         }
     });
-    cairo_surface_mark_dirty(surface.get());
-    return Context(surface.release(), size, scale, opaque);
+    cairo_surface_mark_dirty(surface);
+    return context;
 }
 
 Context::Context(cairo_surface_t* surface, Size size, double scale, bool opaque)

@@ -5,6 +5,7 @@
 // context's scale and orientation up. Plain: the shortcuts of a canvas drawn
 // over and over with whole pictures live in CanvasCompositor.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@ public:
     // a size or scale that is not positive and finite, or too large to hold.
     static std::optional<Context> create(Size size, double scale = 1.0, bool opaque = false,
                                          std::optional<Color> fill = std::nullopt);
+    // As create, but no pixel is written yet: the caller writes `startingPixel`
+    // (the pixel create would start every pixel as) over the whole surface
+    // before anything draws on it or reads it, as held-back work.
+    static std::optional<Context> createUnstarted(Size size, double scale, bool opaque, std::optional<Color> fill,
+                                                  std::uint32_t& startingPixel);
 
     // A context drawing straight into an existing ARGB32 or RGB24 image
     // surface (a layer's backing store, a window's frame) of `scale` pixels

@@ -242,7 +242,8 @@ void LayerQueue::layOn(cairo_surface_t* target) {
         pixels->stretch.reset();
         pixels->coverRows = nullptr;
     }
-    int top = height, bottom = 0;
+    const std::optional<std::uint32_t> start = std::exchange(start_, std::nullopt);
+    int top = start ? 0 : height, bottom = start ? height : 0;
     // One blender a mode and alpha, made for all their layers' pixels: a
     // grid's cells share one table, not one each made on this thread.
     struct Kind {
@@ -286,6 +287,11 @@ void LayerQueue::layOn(cairo_surface_t* target) {
     inRowBands(top, bottom, std::max(width, rowWork), [&](int bandFirst, int bandEnd) {
         for (int first = bandFirst; first < bandEnd; first += rowsAPass) {
             const int end = std::min(bandEnd, first + rowsAPass);
+            if (start)
+                for (int y = first; y < end; ++y) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(canvas + std::size_t(y) * stride);
+                    std::fill(row, row + width, *start);
+                }
             for (std::size_t k = 0; k < layers.size(); ++k) {
                 const QueuedLayer& layer = layers[k];
                 const int from = std::max(first, layer.y0), to = std::min(end, layer.y1);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +82,11 @@ public:
     // samples and coverage of its stretched layers, each once.
     double pixelsHeldAlone() const;
 
+    // The surface's pixels are not written yet: the next layOn first writes
+    // this pixel over every run of rows it passes (all of them), so a new
+    // canvas's start costs no pass of its own.
+    void startWith(std::uint32_t pixel) { start_ = pixel; }
+
     // Lays every queued layer on the ARGB32 or RGB24 surface, in order, and
     // empties the queue.
     void layOn(cairo_surface_t* target);
@@ -97,6 +103,7 @@ private:
     std::vector<QueuedLayer> layers_;
     std::vector<Holder> holders_;
     std::unordered_map<const void*, std::size_t> holderOf_;
+    std::optional<std::uint32_t> start_;
 };
 
 }  // namespace cg

@@ -203,6 +203,44 @@ TEST(CanvasCompositor, QueuedLayersGiveTheBytesOfLayersLaidAtOnce) {
     }
 }
 
+// A new canvas's starting pixels are written by the first pass of its queue:
+// under its first layers, on the rows they do not reach, and before a plain
+// draw or a read that comes first.
+TEST(CanvasCompositor, ANewCanvasStartsFilledWhateverComesFirst) {
+    const img::Image band = citest::detailedPicture(40, 9);
+    enum class First { nothing, layerOnSomeRows, plainDraw, cellThenRead };
+    for (First first : {First::nothing, First::layerOnSomeRows, First::plainDraw, First::cellThenRead})
+        for (bool opaque : {false, true}) {
+            SCOPED_TRACE(int(first) * 2 + opaque);
+            const Color fill = Color::rgba(0.2, 0.7, 0.4, 0.6);
+            auto canvas = CanvasCompositor::create({64, 48}, 1.0, opaque, fill);
+            auto plain = Context::create({64, 48}, 1.0, opaque, fill);
+            auto both = [&](auto&& draw) {
+                draw(canvas->context());
+                draw(*plain);
+            };
+            switch (first) {
+            case First::nothing: break;
+            case First::layerOnSomeRows:
+                canvas->drawImage(band, Rect(10, 20, 40, 9), cg::BlendMode::multiply, 1.0);
+                plain->drawImage(band, Rect(10, 20, 40, 9), cg::BlendMode::multiply, 1.0);
+                break;
+            case First::plainDraw:
+                both([](Context& c) { c.fillRect(Rect(3.5, 2.25, 30, 20), Color::rgba(0.9, 0.1, 0.3, 0.5)); });
+                canvas->drawCellImage(band, Rect(0, 30, 40, 9), cg::BlendMode::normal, 1.0);
+                plain->drawImage(band, Rect(0, 30, 40, 9), cg::BlendMode::normal, 1.0);
+                break;
+            case First::cellThenRead:
+                canvas->drawCellImage(band, Rect(5, 5, 40, 9), cg::BlendMode::normal, 0.5);
+                plain->drawImage(band, Rect(5, 5, 40, 9), cg::BlendMode::normal, 0.5);
+                EXPECT_EQ(canvas->context().makeImage().bitmap()->rgba, plain->makeImage().bitmap()->rgba);
+                both([](Context& c) { c.fillRect(Rect(0, 40, 64, 8), Color::rgba(0.1, 0.2, 0.9, 1)); });
+                break;
+            }
+            EXPECT_EQ(canvas->makeImage().bitmap()->rgba, plain->makeImage().bitmap()->rgba);
+        }
+}
+
 // A queued picture is held only while its drawer holds it too: let go of, it
 // is laid (and freed) at the next draw, or before the image is made, with
 // the bytes of laying each layer at once.

@@ -16,9 +16,11 @@ inline constexpr long kPixelsWorthAThread = 1L << 16;
 
 // Work cut into bands of rows is cut into up to this many bands a worker
 // (each still at least kPixelsWorthAThread): rows differ in cost (a layer's
-// clear runs are skipped), and with one band a worker the call waits for the
-// slowest.
-inline constexpr int kBandsPerWorker = 4;
+// clear runs are skipped), workers join a call late (a sleeping virtual CPU
+// wakes in a tenth of a millisecond or more), and the call waits for the
+// last band. Eight measured a few per cent faster than four on the recipes'
+// canvases for the same CPU; sixteen no faster again.
+inline constexpr int kBandsPerWorker = 8;
 
 // libvips cuts an image into square tiles of this side from its top left;
 // kernels whose sums run from a tile's edge restart them every kTileSide

@@ -52,18 +52,14 @@ void drawWhole(cg::CanvasCompositor& canvas, const img::Image& image, const cg::
 // onto its clear canvas, made straight row by row as the bands lay it: the
 // canvas is neither cleared nor read back, and its pixels never touched.
 // Nothing where the banded path would not draw it; the canvas then does.
-// The picture's surface and the result's pages are made while cairo draws
-// the turn's coverage on one thread.
 std::optional<img::Image> turnedOntoClear(const img::Image& image, double radians, cg::Size canvas) {
     const int width = cg::pixelsForPoints(canvas.width, 1.0), height = cg::pixelsForPoints(canvas.height, 1.0);
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
         double(width) * height < double(img::policy::kPixelsForBandedResample) ||
         double(width) * height > double(1 << 28))
         return std::nullopt;
-    const std::shared_ptr<const img::Bitmap>& bitmap = image.bitmap();
-    if (!bitmap || bitmap->rgba.size() != std::size_t(bitmap->width) * bitmap->height * 4) return std::nullopt;
     cg::Surface target = cg::uninitialisedSurface(CAIRO_FORMAT_ARGB32, width, height);
-    cg::Surface picture = cg::uninitialisedSurface(CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height);
+    cg::Surface picture = cg::cachedSurface(image, false);
     if (!target || !picture) return std::nullopt;
     cairo_t* cr = cairo_create(target.get());
     cairo_scale(cr, 1.0, 1.0);
@@ -83,14 +79,11 @@ std::optional<img::Image> turnedOntoClear(const img::Image& image, double radian
                               o.d * sy,
                               o.tx - o.a * sx * rect.x() - o.c * sy * rect.y(),
                               o.ty - o.b * sx * rect.x() - o.d * sy * rect.y()};
-    img::PixelBytes rgba(std::size_t(width) * height * 4);
-    const bool drawn = cg::turnOntoClearInBands(cr, picture.get(), m, rect, rgba.data(), {}, [&] {
-        cg::writeBitmapInto(*bitmap, picture.get());
-        img::makePresent(rgba.data(), rgba.size());
-        return true;
-    });
+    img::PixelBytes rgba = img::unclearedBytes(std::size_t(width) * height * 4);
+    const bool drawn = cg::turnOntoClearInBands(cr, picture.get(), m, rect, rgba.data());
     cairo_destroy(cr);
-    if (!drawn) return std::nullopt;
+    if (!drawn) return std::nullopt;  // the canvas finds the picture's surface kept, and lets it go
+    cg::releaseCachedSurfaces({image.bitmap().get()});
     return img::Image::fromRGBA(width, height, std::move(rgba), 1.0);
 }
 

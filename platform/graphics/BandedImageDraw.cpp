@@ -23,7 +23,6 @@
 #include "platform/graphics/Processor.h"
 #include "platform/graphics/RowBands.h"
 #include "platform/image/PixelBuffers.h"
-#include "platform/image/Workers.h"
 
 namespace cg {
 namespace {
@@ -805,8 +804,7 @@ bool isTurn(const pixman_transform_t& t) { return t.matrix[0][1] != 0 || t.matri
 // paintImageInBands, or with `clearRGBA` the turn onto a clear canvas, as
 // straight RGBA (see turnOntoClearInBands).
 bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA,
-                 const std::function<bool()>& meanwhile = nullptr) {
+                 double alpha, const ResampleBands& bands, std::uint8_t* clearRGBA) {
     // A group's surface is offset by whole pixels from the canvas's.
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || !plainSource(source)) return false;
@@ -831,26 +829,8 @@ bool drawInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& pat
     const std::uint32_t opacity = alpha >= 1.0 ? 255 : cairoOpacity(alpha);
     if (opacity == 0) return true;  // cairo leaves the canvas as it is
 
-    cairo_surface_t* coverage = nullptr;
-    auto cover = [&] {
-        coverage = isWholePixelBox(drawn->corners) ? wholePixelCoverage(target, bounded)
-                                                   : coverageOf(cr, *clip, target, rect);
-    };
-    if (meanwhile) {
-        // cairo draws the coverage on one thread; the other workers take what
-        // meanwhile shares out.
-        bool made = false;
-        img::inParallel(2, [&](int task, int) {
-            if (task == 0) cover();
-            else made = meanwhile();
-        });
-        if (!made) {
-            if (coverage) cairo_surface_destroy(coverage);
-            return false;
-        }
-    } else {
-        cover();
-    }
+    cairo_surface_t* coverage = isWholePixelBox(drawn->corners) ? wholePixelCoverage(target, bounded)
+                                                                : coverageOf(cr, *clip, target, rect);
     if (!coverage) return false;
     cairo_surface_flush(source);
     if (!clearRGBA) cairo_surface_flush(target);
@@ -989,8 +969,8 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
 }
 
 bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                          std::uint8_t* rgba, const ResampleBands& bands, const std::function<bool()>& meanwhile) {
-    return drawInBands(cr, source, patternMatrix, rect, 1.0, bands, rgba, meanwhile);
+                          std::uint8_t* rgba, const ResampleBands& bands) {
+    return drawInBands(cr, source, patternMatrix, rect, 1.0, bands, rgba);
 }
 
 std::shared_ptr<const StretchSamples> StretchSamples::of(cairo_t* cr, cairo_surface_t* source,

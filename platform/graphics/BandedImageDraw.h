@@ -10,7 +10,6 @@
 // sampled and laid by our own rows instead, with pixman's integers.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,12 +62,8 @@ bool paintImageInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_
 // are never touched, so they need not be cleared or even faulted in. False
 // where paintImageInBands would not draw it (nothing is drawn then, though
 // `rgba` may be written), or for a target that is a group or offset.
-// With `meanwhile`, the source's pixels (and whatever else the caller needs
-// before the turn) are made by it, on the workers, while cairo draws the
-// rect's coverage on one thread; false from it is false here.
 bool turnOntoClearInBands(cairo_t* cr, cairo_surface_t* source, const cairo_matrix_t& patternMatrix, const Rect& rect,
-                          std::uint8_t* rgba, const ResampleBands& bands = {},
-                          const std::function<bool()>& meanwhile = nullptr);
+                          std::uint8_t* rgba, const ResampleBands& bands = {});
 
 // A stretch (a scale and a move, no turn) of an ARGB32 picture through a
 // rect of whole pixels, sampled as paintImageInBands samples it, straight

@@ -329,21 +329,17 @@ Surface surfaceFromBitmap(const img::Bitmap& bitmap) {
                  " pixels");
         return nullptr;
     }
-    writeBitmapInto(bitmap, surface.get());
-    return surface;
-}
-
-void writeBitmapInto(const img::Bitmap& bitmap, cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
     const std::size_t rowBytes = static_cast<std::size_t>(bitmap.width) * 4;
     inRowBands(0, bitmap.height, bitmap.width, [&](int first, int end) {
         for (int y = first; y < end; ++y)
             premultiplyRow(&bitmap.rgba[y * rowBytes], reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride),
                            bitmap.width);
     });
-    cairo_surface_mark_dirty(surface);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
 }
 
 Surface surfaceFromImage(const img::Image& image, bool applyOrientation) {

@@ -33,9 +33,6 @@ void opaqueRow(const std::uint32_t* xrgb, std::uint8_t* rgba, std::size_t count)
 
 // An ARGB32 surface of the bitmap's pixels as stored.
 Surface surfaceFromBitmap(const img::Bitmap& bitmap);
-// The bitmap's pixels premultiplied into an ARGB32 surface of its size, on the
-// workers: what surfaceFromBitmap makes.
-void writeBitmapInto(const img::Bitmap& bitmap, cairo_surface_t* surface);
 // An ARGB32 surface of the image's pixels, its orientation applied (the
 // picture as displayed) or as stored. Null for an image without a bitmap.
 Surface surfaceFromImage(const img::Image& image, bool applyOrientation = true);

@@ -61,7 +61,7 @@ TEST(Pixellate, EveryPixelIsItsCellsMeanToTheBit) {
     const cg::Rect extent(0, 0, kWidth, kHeight);
     const std::vector<float> in = floatPixels(input, extent);
     for (const Case& c : cases)
-        for (int workers : {1, 3}) {
+        for (int workers : {1, 3, 8}) {
             Concurrency scope(workers);
             ci::Filter f = ci::Filter::named("CIPixellate");
             f.setValue("inputImage", input);

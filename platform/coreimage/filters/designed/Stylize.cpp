@@ -1,10 +1,17 @@
 // Stylised pictures: pixellation, edges, edge work strokes and the comic look.
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CI_PIXELLATE_AVX
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/coreimage/Kernel.h"
@@ -64,6 +71,36 @@ std::vector<int> starts(const std::vector<int>& cells) {
     return s;
 }
 
+// Adds `count` pixels' four floats to `sum`, pixel after pixel: each
+// component's sum stays one chain of double additions in that order. Four
+// components to a vector add, where the processor has one, the same sums
+// in fewer instructions; a chain-bound grid of a few cells waits on these.
+void addPixelsPlain(const float* p, int count, double* sum) {
+    double s[4] = {sum[0], sum[1], sum[2], sum[3]};
+    for (int i = 0; i < count; ++i, p += 4)
+        for (int c = 0; c < 4; ++c) s[c] += p[c];
+    for (int c = 0; c < 4; ++c) sum[c] = s[c];
+}
+
+#ifdef CI_PIXELLATE_AVX
+__attribute__((target("avx"))) void addPixelsWide(const float* p, int count, double* sum) {
+    __m256d s = _mm256_loadu_pd(sum);
+    for (int i = 0; i < count; ++i, p += 4) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p)));
+    _mm256_storeu_pd(sum, s);
+}
+#endif
+
+void addPixels(const float* p, int count, double* sum) {
+#ifdef CI_PIXELLATE_AVX
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide) {
+        addPixelsWide(p, count, sum);
+        return;
+    }
+#endif
+    addPixelsPlain(p, count, sum);
+}
+
 // The mean of each cell (4 floats, cells row by row from the top left) of
 // `pixels` (4 float bands, the grid's picture). Each cell is summed in
 // doubles, its rows top to bottom and each row left to right. The picture is
@@ -86,7 +123,48 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     // tile is left to overlap, are short, and a cell's chain passes from
     // group to group only a few dozen times.
     const int groupRows = std::min(height, 4 * tileHeight);
-    const int groups = (height + groupRows - 1) / groupRows;
+    // A grid of a few columns has a few chains: its rows of cells are cut
+    // into streams whose groups are taken in turn, so that the chains of
+    // different rows of cells run side by side instead of one after another.
+    struct Group {
+        int top, bottom, tiles, firstCellRow, cells, firstSum;
+        int above = -1, below = -1;  // the stream's groups before and after, in the order taken
+        std::atomic<int> tilesDone{0}, cellsDone{0};
+    };
+    const int streams = std::clamp(std::max(1, img::workerCount()) / grid.columns, 1, grid.rows);
+    std::vector<std::vector<std::pair<int, int>>> spans(static_cast<std::size_t>(streams));
+    std::size_t groupCount = 0;
+    for (int s = 0; s < streams; ++s) {
+        const int top = grid.firstRow[static_cast<std::size_t>(s * grid.rows / streams)];
+        const int bottom = grid.firstRow[static_cast<std::size_t>((s + 1) * grid.rows / streams)];
+        for (int y = top; y < bottom; y += groupRows)
+            spans[static_cast<std::size_t>(s)].emplace_back(y, std::min(bottom, y + groupRows));
+        groupCount += spans[static_cast<std::size_t>(s)].size();
+    }
+    std::vector<Group> group(groupCount);
+    const int groups = static_cast<int>(groupCount);
+    {
+        std::vector<int> lastOf(static_cast<std::size_t>(streams), -1);
+        int g = 0;
+        for (std::size_t step = 0; g < groups; ++step)
+            for (int s = 0; s < streams; ++s) {
+                const auto& stream = spans[static_cast<std::size_t>(s)];
+                if (step >= stream.size()) continue;
+                Group& at = group[static_cast<std::size_t>(g)];
+                std::tie(at.top, at.bottom) = stream[step];
+                at.tiles = across * ((at.bottom - at.top + tileHeight - 1) / tileHeight);
+                at.firstCellRow = grid.cellOfRow[static_cast<std::size_t>(at.top)];
+                at.cells = (grid.cellOfRow[static_cast<std::size_t>(at.bottom - 1)] - at.firstCellRow + 1) *
+                           grid.columns;
+                at.firstSum = g == 0 ? 0
+                                     : group[static_cast<std::size_t>(g - 1)].firstSum +
+                                           group[static_cast<std::size_t>(g - 1)].cells;
+                int& last = lastOf[static_cast<std::size_t>(s)];
+                at.above = last;
+                if (last >= 0) group[static_cast<std::size_t>(last)].below = g;
+                last = g++;
+            }
+    }
     // Group g's rows go into buffer g % kBuffers once the group kBuffers
     // before has been summed from it.
     constexpr int kBuffers = 4;
@@ -104,27 +182,16 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
                                                 VIPS_FORMAT_FLOAT);
         made = made && buffers[b];
     }
-    // Each group's tiles, then the sums over the group before: tasks are
+    // Each group's tiles, then the sums over the group taken before: tasks are
     // handed out in this order and wait only on tasks before them.
-    struct Group {
-        int top, bottom, tiles, firstCellRow, cells;
-        std::atomic<int> tilesDone{0}, cellsDone{0};
-    };
-    std::vector<Group> group(static_cast<std::size_t>(groups));
     struct Task {
         int group, index;
         bool sum;
     };
     std::vector<Task> tasks;
     for (int g = 0; g <= groups; ++g) {
-        if (g < groups) {
-            Group& at = group[static_cast<std::size_t>(g)];
-            at.top = g * groupRows, at.bottom = std::min(height, at.top + groupRows);
-            at.tiles = across * ((at.bottom - at.top + tileHeight - 1) / tileHeight);
-            at.firstCellRow = grid.cellOfRow[static_cast<std::size_t>(at.top)];
-            at.cells = (grid.cellOfRow[static_cast<std::size_t>(at.bottom - 1)] - at.firstCellRow + 1) * grid.columns;
-            for (int i = 0; i < at.tiles; ++i) tasks.push_back({g, i, false});
-        }
+        if (g < groups)
+            for (int i = 0; i < group[static_cast<std::size_t>(g)].tiles; ++i) tasks.push_back({g, i, false});
         if (g > 0)
             for (int i = 0; i < group[static_cast<std::size_t>(g - 1)].cells; ++i) tasks.push_back({g - 1, i, true});
     }
@@ -134,37 +201,61 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     auto countOne = [](std::atomic<int>& count, int target) {
         if (count.fetch_add(1, std::memory_order_acq_rel) + 1 == target) count.notify_all();
     };
+    // A cell's sum over a group follows its sum over the group above: the
+    // last group each cell has been summed over is kept. The thread that ends
+    // a cell's sum over one group goes on with the next group's at once if
+    // that group's tiles are in. Where a few cells make the sums a long
+    // chain, the chain was handed from thread to thread at each group, and
+    // each hand-over waited for a sleeping thread to wake.
+    std::vector<std::atomic<int>> summedThrough(static_cast<std::size_t>(grid.columns) * grid.rows);
+    for (std::atomic<int>& last : summedThrough) last.store(-1, std::memory_order_relaxed);
+    std::vector<std::atomic<bool>> taken(static_cast<std::size_t>(group.back().firstSum + group.back().cells));
+    for (std::atomic<bool>& sum : taken) sum.store(false, std::memory_order_relaxed);
+    auto lastCellRowOf = [&](const Group& at) { return at.firstCellRow + at.cells / grid.columns - 1; };
+    std::atomic<bool> failed{!made};
+    auto sumOver = [&](int g, int index) {
+        Group& at = group[static_cast<std::size_t>(g)];
+        const int cellRow = at.firstCellRow + index / grid.columns, cellColumn = index % grid.columns;
+        const std::size_t cell = static_cast<std::size_t>(cellRow) * grid.columns + cellColumn;
+        if (!failed) {
+            const int y0 = std::max(at.top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
+            const int y1 = std::min(at.bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
+            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
+            const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+            const float* first = rows[g % kBuffers].data() + static_cast<std::size_t>(x0) * 4;
+            for (int y = y0; y < y1; ++y)
+                addPixels(first + static_cast<std::size_t>(y - at.top) * rowFloats, x1 - x0, sums.data() + cell * 4);
+        }
+        summedThrough[cell].store(g, std::memory_order_release);
+        summedThrough[cell].notify_all();
+        countOne(at.cellsDone, at.cells);
+    };
+    // Group g's sum of cell number `index` in it, unless another thread has it.
+    auto take = [&](int g, int index) {
+        const Group& at = group[static_cast<std::size_t>(g)];
+        return !taken[static_cast<std::size_t>(at.firstSum + index)].exchange(true, std::memory_order_acq_rel);
+    };
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
     std::vector<std::vector<VipsRegion*>> places(kBuffers, regions);
-    std::atomic<bool> failed{!made};
     img::inParallel(static_cast<int>(tasks.size()), [&](int number, int worker) {
         const Task& task = tasks[static_cast<std::size_t>(number)];
         Group& at = group[static_cast<std::size_t>(task.group)];
         const int in = task.group % kBuffers;
         if (task.sum) {
+            int g = task.group, index = task.index;
+            const int cellRow = at.firstCellRow + index / grid.columns, cellColumn = index % grid.columns;
             awaitCount(at.tilesDone, at.tiles);
-            if (task.group > 0) {
-                const Group& before = group[static_cast<std::size_t>(task.group - 1)];
-                awaitCount(before.cellsDone, before.cells);
+            // A cell begun in the group above is summed over it by an earlier task.
+            if (at.above >= 0 && cellRow == lastCellRowOf(group[static_cast<std::size_t>(at.above)]))
+                awaitCount(summedThrough[static_cast<std::size_t>(cellRow) * grid.columns + cellColumn], at.above);
+            while (take(g, index)) {
+                sumOver(g, index);
+                if ((g = group[static_cast<std::size_t>(g)].below) < 0) break;
+                const Group& next = group[static_cast<std::size_t>(g)];
+                if (next.firstCellRow != cellRow || next.tilesDone.load(std::memory_order_acquire) != next.tiles) break;
+                index = cellColumn;  // the cell's row is the next group's first
             }
-            if (!failed) {
-                const int cellRow = at.firstCellRow + task.index / grid.columns, cellColumn = task.index % grid.columns;
-                const int y0 = std::max(at.top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
-                const int y1 = std::min(at.bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
-                const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
-                const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
-                double* sum = sums.data() + (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
-                double s[4] = {sum[0], sum[1], sum[2], sum[3]};
-                for (int y = y0; y < y1; ++y) {
-                    const float* p = rows[in].data() + static_cast<std::size_t>(y - at.top) * rowFloats +
-                                     static_cast<std::size_t>(x0) * 4;
-                    for (int x = x0; x < x1; ++x, p += 4)
-                        for (int c = 0; c < 4; ++c) s[c] += p[c];
-                }
-                for (int c = 0; c < 4; ++c) sum[c] = s[c];
-            }
-            countOne(at.cellsDone, at.cells);
             return;
         }
         if (task.group >= kBuffers) {

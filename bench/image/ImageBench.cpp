@@ -4,8 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "capture/ImageHelpers.h"
 #include "platform/graphics/Context.h"
@@ -231,3 +236,35 @@ void BM_WorkersCall(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WorkersCall)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+namespace {
+// A call made once the workers sleep, as between a treatment's steps: how
+// long until the last of them has joined (`lastJoin_us`), and the whole
+// call, of 32 tasks of 20 microseconds a worker.
+void BM_WorkersWake(benchmark::State& state) {
+    const int workers = img::workerCount();
+    double lastJoin = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        std::vector<std::atomic<std::int64_t>> joined(static_cast<std::size_t>(workers));
+        for (auto& j : joined) j.store(0);
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        img::inParallel(32 * workers, [&](int, int worker) {
+            const auto now = std::chrono::steady_clock::now();
+            std::int64_t none = 0;
+            joined[static_cast<std::size_t>(worker)].compare_exchange_strong(none, (now - start).count());
+            const auto until = now + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+        std::int64_t last = 0;
+        for (auto& j : joined) last = std::max(last, j.load());
+        lastJoin += static_cast<double>(last) / 1000.0;
+    }
+    state.counters["lastJoin_us"] = benchmark::Counter(lastJoin, benchmark::Counter::kAvgIterations);
+}
+}  // namespace
+
+BENCHMARK(BM_WorkersWake)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);

@@ -83,9 +83,17 @@ void addPixelsPlain(const float* p, int count, double* sum) {
 }
 
 #ifdef CI_PIXELLATE_AVX
+// The rows were written by other threads: asked for 4 KB ahead, they come
+// in while the chain adds, and across the pages the hardware stops at.
 __attribute__((target("avx"))) void addPixelsWide(const float* p, int count, double* sum) {
+    constexpr int kAhead = 256;  // pixels
     __m256d s = _mm256_loadu_pd(sum);
-    for (int i = 0; i < count; ++i, p += 4) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4, p += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(p + 4 * kAhead), _MM_HINT_T0);
+        for (int k = 0; k < 4; ++k) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p + 4 * k)));
+    }
+    for (; i < count; ++i, p += 4) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p)));
     _mm256_storeu_pd(sum, s);
 }
 #endif

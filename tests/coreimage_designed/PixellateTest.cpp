@@ -79,3 +79,39 @@ TEST(Pixellate, EveryPixelIsItsCellsMeanToTheBit) {
                     << " workers, float " << i << ": " << got[i] << " against " << want[i];
         }
 }
+
+// Pixellations of one picture made before any is rendered have their means
+// taken together, in one pass, when the first is rendered: each must still be
+// its own grid's means to the bit, whichever is rendered first.
+TEST(Pixellate, PixellationsOfOnePictureTakenTogetherAreEachItsOwn) {
+    struct Case {
+        double cx, cy, scale;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case grids[] = {{5.5, 310.25, 7.5}, {11, 11, 250}, {-10, -10, inf}, {0, 0, 2}};
+    const ci::Image input = ciImage(detailedPicture(kWidth, kHeight));
+    const cg::Rect extent(0, 0, kWidth, kHeight);
+    const std::vector<float> in = floatPixels(input, extent);
+    for (int workers : {1, 3, 8})
+        for (std::size_t firstRendered = 0; firstRendered < std::size(grids); ++firstRendered) {
+            Concurrency scope(workers);
+            std::vector<ci::Image> outs;
+            for (const Case& c : grids) {
+                ci::Filter f = ci::Filter::named("CIPixellate");
+                f.setValue("inputImage", input);
+                f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
+                f.setValue("inputScale", c.scale);
+                outs.push_back(*f.outputImage());
+            }
+            for (std::size_t n = 0; n < std::size(grids); ++n) {
+                const std::size_t k = (firstRendered + n) % std::size(grids);
+                const Case& c = grids[k];
+                const std::vector<float> got = floatPixels(outs[k], extent);
+                const std::vector<float> want = referenceMeans(in, c.cx, c.cy, std::isinf(c.scale) ? 1e12 : c.scale);
+                ASSERT_EQ(got.size(), want.size());
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(bits(got[i]), bits(want[i])) << "scale " << c.scale << " rendered " << n << " of "
+                                                           << std::size(grids) << " on " << workers << " workers";
+            }
+        }
+}

@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -110,16 +114,20 @@ void addPixels(const float* p, int count, double* sum) {
 }
 
 // The mean of each cell (4 floats, cells row by row from the top left) of
-// `pixels` (4 float bands, the grid's picture). Each cell is summed in
-// doubles, its rows top to bottom and each row left to right. The picture is
-// computed a group of rows at a time into one of a few buffers, and the
-// cells' sums over a group are taken as soon as its tiles are in: the tiles
-// of the next groups are computed meanwhile, with no wait between groups.
-// Every cell's sum stays one chain in that order, and no copy of the whole
-// picture is made.
-std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
+// each grid over `pixels` (4 float bands, the grids' picture). Each cell is
+// summed in doubles, its rows top to bottom and each row left to right. The
+// picture is computed a group of rows at a time into one of a few buffers,
+// and the cells' sums over a group are taken as soon as its tiles are in:
+// the tiles of the next groups are computed meanwhile, with no wait between
+// groups. Every cell's sum stays one chain in that order, whichever grids
+// are summed beside it, and no copy of the whole picture is made.
+std::vector<std::vector<float>> cellMeans(const vips::VImage& pixels, std::span<const CellGrid* const> grids) {
     const vips::VImage source = pixels.format() == VIPS_FORMAT_FLOAT ? pixels : pixels.cast(VIPS_FORMAT_FLOAT);
-    const int width = static_cast<int>(grid.cellOfColumn.size()), height = static_cast<int>(grid.cellOfRow.size());
+    const int width = static_cast<int>(grids[0]->cellOfColumn.size());
+    const int height = static_cast<int>(grids[0]->cellOfRow.size());
+    for (const CellGrid* grid : grids)
+        if (static_cast<int>(grid->cellOfColumn.size()) != width || static_cast<int>(grid->cellOfRow.size()) != height)
+            throw vips::VError("coreimage: pixellation grids of different pictures");
     if (source.width() != width || source.height() != height || source.bands() != 4)
         throw vips::VError("coreimage: pixellated pixels of the wrong shape");
     const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
@@ -131,20 +139,24 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     // tile is left to overlap, are short, and a cell's chain passes from
     // group to group only a few dozen times.
     const int groupRows = std::min(height, 4 * tileHeight);
-    // A grid of a few columns has a few chains: its rows of cells are cut
-    // into streams whose groups are taken in turn, so that the chains of
+    // A lone grid of a few columns has a few chains: its rows of cells are
+    // cut into streams whose groups are taken in turn, so that the chains of
     // different rows of cells run side by side instead of one after another.
+    // Grids summed together have the others' sums to run beside theirs.
+    const CellGrid& lone = *grids[0];
+    const int streams = grids.size() > 1 ? 1 : std::clamp(std::max(1, img::workerCount()) / lone.columns, 1, lone.rows);
     struct Group {
-        int top, bottom, tiles, firstCellRow, cells, firstSum;
+        int top, bottom, tiles;
         int above = -1, below = -1;  // the stream's groups before and after, in the order taken
+        int cells = 0;               // of all grids
         std::atomic<int> tilesDone{0}, cellsDone{0};
     };
-    const int streams = std::clamp(std::max(1, img::workerCount()) / grid.columns, 1, grid.rows);
     std::vector<std::vector<std::pair<int, int>>> spans(static_cast<std::size_t>(streams));
     std::size_t groupCount = 0;
     for (int s = 0; s < streams; ++s) {
-        const int top = grid.firstRow[static_cast<std::size_t>(s * grid.rows / streams)];
-        const int bottom = grid.firstRow[static_cast<std::size_t>((s + 1) * grid.rows / streams)];
+        const int top = streams == 1 ? 0 : lone.firstRow[static_cast<std::size_t>(s * lone.rows / streams)];
+        const int bottom = streams == 1 ? height
+                                        : lone.firstRow[static_cast<std::size_t>((s + 1) * lone.rows / streams)];
         for (int y = top; y < bottom; y += groupRows)
             spans[static_cast<std::size_t>(s)].emplace_back(y, std::min(bottom, y + groupRows));
         groupCount += spans[static_cast<std::size_t>(s)].size();
@@ -161,23 +173,54 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
                 Group& at = group[static_cast<std::size_t>(g)];
                 std::tie(at.top, at.bottom) = stream[step];
                 at.tiles = across * ((at.bottom - at.top + tileHeight - 1) / tileHeight);
-                at.firstCellRow = grid.cellOfRow[static_cast<std::size_t>(at.top)];
-                at.cells = (grid.cellOfRow[static_cast<std::size_t>(at.bottom - 1)] - at.firstCellRow + 1) *
-                           grid.columns;
-                at.firstSum = g == 0 ? 0
-                                     : group[static_cast<std::size_t>(g - 1)].firstSum +
-                                           group[static_cast<std::size_t>(g - 1)].cells;
                 int& last = lastOf[static_cast<std::size_t>(s)];
                 at.above = last;
                 if (last >= 0) group[static_cast<std::size_t>(last)].below = g;
                 last = g++;
             }
     }
+    // Each grid's cells in each group: the first row of cells, how many
+    // cells, and where the group's sums start among the grid's.
+    struct InGroup {
+        int firstCellRow, cells, firstSum;
+    };
+    // A cell's sum over a group follows its sum over the group above: the
+    // last group each cell has been summed over is kept. The thread that ends
+    // a cell's sum over one group goes on with the next group's at once if
+    // that group's tiles are in. Where a few cells make the sums a long
+    // chain, the chain was handed from thread to thread at each group, and
+    // each hand-over waited for a sleeping thread to wake.
+    struct GridSums {
+        const CellGrid* grid;
+        std::vector<InGroup> in;
+        std::vector<double> sums;
+        std::vector<std::atomic<int>> summedThrough;
+        std::vector<std::atomic<bool>> taken;
+    };
+    std::vector<GridSums> sumsOf(grids.size());
+    for (std::size_t k = 0; k < grids.size(); ++k) {
+        GridSums& of = sumsOf[k];
+        const CellGrid& grid = *grids[k];
+        of.grid = &grid;
+        int sumsSoFar = 0;
+        for (Group& at : group) {
+            const int first = grid.cellOfRow[static_cast<std::size_t>(at.top)];
+            const int cells = (grid.cellOfRow[static_cast<std::size_t>(at.bottom - 1)] - first + 1) * grid.columns;
+            of.in.push_back({first, cells, sumsSoFar});
+            sumsSoFar += cells;
+            at.cells += cells;
+        }
+        const std::size_t cellCount = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
+        of.sums.assign(cellCount * 4, 0.0);
+        of.summedThrough = std::vector<std::atomic<int>>(cellCount);
+        for (std::atomic<int>& last : of.summedThrough) last.store(-1, std::memory_order_relaxed);
+        of.taken = std::vector<std::atomic<bool>>(static_cast<std::size_t>(sumsSoFar));
+        for (std::atomic<bool>& sum : of.taken) sum.store(false, std::memory_order_relaxed);
+    }
     // Group g's rows go into buffer g % kBuffers once the group kBuffers
     // before has been summed from it.
     constexpr int kBuffers = 4;
     const int buffersUsed = std::min(groups, kBuffers);
-    std::vector<double> sums(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows) * 4, 0.0);
     // The buffers are images for the tiles to be computed straight into them.
     // Not cleared: the tiles write every row that is summed, and their pages
     // are faulted in by the workers that write them, not by this thread.
@@ -193,15 +236,16 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     // Each group's tiles, then the sums over the group taken before: tasks are
     // handed out in this order and wait only on tasks before them.
     struct Task {
-        int group, index;
-        bool sum;
+        int group, grid, index;  // grid -1: a tile
     };
     std::vector<Task> tasks;
     for (int g = 0; g <= groups; ++g) {
         if (g < groups)
-            for (int i = 0; i < group[static_cast<std::size_t>(g)].tiles; ++i) tasks.push_back({g, i, false});
+            for (int i = 0; i < group[static_cast<std::size_t>(g)].tiles; ++i) tasks.push_back({g, -1, i});
         if (g > 0)
-            for (int i = 0; i < group[static_cast<std::size_t>(g - 1)].cells; ++i) tasks.push_back({g - 1, i, true});
+            for (std::size_t k = 0; k < sumsOf.size(); ++k)
+                for (int i = 0; i < sumsOf[k].in[static_cast<std::size_t>(g - 1)].cells; ++i)
+                    tasks.push_back({g - 1, static_cast<int>(k), i});
     }
     auto awaitCount = [](const std::atomic<int>& count, int target) {
         for (int seen; (seen = count.load(std::memory_order_acquire)) < target;) count.wait(seen);
@@ -209,21 +253,12 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     auto countOne = [](std::atomic<int>& count, int target) {
         if (count.fetch_add(1, std::memory_order_acq_rel) + 1 == target) count.notify_all();
     };
-    // A cell's sum over a group follows its sum over the group above: the
-    // last group each cell has been summed over is kept. The thread that ends
-    // a cell's sum over one group goes on with the next group's at once if
-    // that group's tiles are in. Where a few cells make the sums a long
-    // chain, the chain was handed from thread to thread at each group, and
-    // each hand-over waited for a sleeping thread to wake.
-    std::vector<std::atomic<int>> summedThrough(static_cast<std::size_t>(grid.columns) * grid.rows);
-    for (std::atomic<int>& last : summedThrough) last.store(-1, std::memory_order_relaxed);
-    std::vector<std::atomic<bool>> taken(static_cast<std::size_t>(group.back().firstSum + group.back().cells));
-    for (std::atomic<bool>& sum : taken) sum.store(false, std::memory_order_relaxed);
-    auto lastCellRowOf = [&](const Group& at) { return at.firstCellRow + at.cells / grid.columns - 1; };
     std::atomic<bool> failed{!made};
-    auto sumOver = [&](int g, int index) {
+    auto sumOver = [&](GridSums& of, int g, int index) {
         Group& at = group[static_cast<std::size_t>(g)];
-        const int cellRow = at.firstCellRow + index / grid.columns, cellColumn = index % grid.columns;
+        const CellGrid& grid = *of.grid;
+        const InGroup& in = of.in[static_cast<std::size_t>(g)];
+        const int cellRow = in.firstCellRow + index / grid.columns, cellColumn = index % grid.columns;
         const std::size_t cell = static_cast<std::size_t>(cellRow) * grid.columns + cellColumn;
         if (!failed) {
             const int y0 = std::max(at.top, grid.firstRow[static_cast<std::size_t>(cellRow)]);
@@ -232,16 +267,16 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
             const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
             const float* first = rows[g % kBuffers].data() + static_cast<std::size_t>(x0) * 4;
             for (int y = y0; y < y1; ++y)
-                addPixels(first + static_cast<std::size_t>(y - at.top) * rowFloats, x1 - x0, sums.data() + cell * 4);
+                addPixels(first + static_cast<std::size_t>(y - at.top) * rowFloats, x1 - x0, of.sums.data() + cell * 4);
         }
-        summedThrough[cell].store(g, std::memory_order_release);
-        summedThrough[cell].notify_all();
+        of.summedThrough[cell].store(g, std::memory_order_release);
+        of.summedThrough[cell].notify_all();
         countOne(at.cellsDone, at.cells);
     };
-    // Group g's sum of cell number `index` in it, unless another thread has it.
-    auto take = [&](int g, int index) {
-        const Group& at = group[static_cast<std::size_t>(g)];
-        return !taken[static_cast<std::size_t>(at.firstSum + index)].exchange(true, std::memory_order_acq_rel);
+    // Group g's sum of the grid's cell number `index` in it, unless another thread has it.
+    auto take = [&](GridSums& of, int g, int index) {
+        const InGroup& in = of.in[static_cast<std::size_t>(g)];
+        return !of.taken[static_cast<std::size_t>(in.firstSum + index)].exchange(true, std::memory_order_acq_rel);
     };
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
@@ -250,18 +285,26 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
         const Task& task = tasks[static_cast<std::size_t>(number)];
         Group& at = group[static_cast<std::size_t>(task.group)];
         const int in = task.group % kBuffers;
-        if (task.sum) {
+        if (task.grid >= 0) {
+            GridSums& of = sumsOf[static_cast<std::size_t>(task.grid)];
+            const int columns = of.grid->columns;
             int g = task.group, index = task.index;
-            const int cellRow = at.firstCellRow + index / grid.columns, cellColumn = index % grid.columns;
+            const int cellRow = of.in[static_cast<std::size_t>(g)].firstCellRow + index / columns;
+            const int cellColumn = index % columns;
             awaitCount(at.tilesDone, at.tiles);
             // A cell begun in the group above is summed over it by an earlier task.
-            if (at.above >= 0 && cellRow == lastCellRowOf(group[static_cast<std::size_t>(at.above)]))
-                awaitCount(summedThrough[static_cast<std::size_t>(cellRow) * grid.columns + cellColumn], at.above);
-            while (take(g, index)) {
-                sumOver(g, index);
+            if (at.above >= 0) {
+                const InGroup& above = of.in[static_cast<std::size_t>(at.above)];
+                if (cellRow == above.firstCellRow + above.cells / columns - 1)
+                    awaitCount(of.summedThrough[static_cast<std::size_t>(cellRow) * columns + cellColumn], at.above);
+            }
+            while (take(of, g, index)) {
+                sumOver(of, g, index);
                 if ((g = group[static_cast<std::size_t>(g)].below) < 0) break;
                 const Group& next = group[static_cast<std::size_t>(g)];
-                if (next.firstCellRow != cellRow || next.tilesDone.load(std::memory_order_acquire) != next.tiles) break;
+                if (of.in[static_cast<std::size_t>(g)].firstCellRow != cellRow ||
+                    next.tilesDone.load(std::memory_order_acquire) != next.tiles)
+                    break;
                 index = cellColumn;  // the cell's row is the next group's first
             }
             return;
@@ -292,18 +335,93 @@ std::vector<float> cellMeans(const vips::VImage& pixels, const CellGrid& grid) {
     for (VipsImage* buffer : buffers)
         if (buffer) g_object_unref(buffer);
     if (failed) throw vips::VError();
-    std::vector<float> means(sums.size());
-    for (int cellRow = 0; cellRow < grid.rows; ++cellRow)
-        for (int cellColumn = 0; cellColumn < grid.columns; ++cellColumn) {
-            const std::size_t at = (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
-            const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)],
-                      x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
-            const int y0 = grid.firstRow[static_cast<std::size_t>(cellRow)],
-                      y1 = grid.firstRow[static_cast<std::size_t>(cellRow) + 1];
-            const double n = double(x1 - x0) * (y1 - y0);
-            for (int c = 0; c < 4; ++c) means[at + c] = static_cast<float>(sums[at + c] / n);
-        }
+    std::vector<std::vector<float>> means;
+    for (const GridSums& of : sumsOf) {
+        const CellGrid& grid = *of.grid;
+        std::vector<float>& out = means.emplace_back(of.sums.size());
+        for (int cellRow = 0; cellRow < grid.rows; ++cellRow)
+            for (int cellColumn = 0; cellColumn < grid.columns; ++cellColumn) {
+                const std::size_t at = (static_cast<std::size_t>(cellRow) * grid.columns + cellColumn) * 4;
+                const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)],
+                          x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
+                const int y0 = grid.firstRow[static_cast<std::size_t>(cellRow)],
+                          y1 = grid.firstRow[static_cast<std::size_t>(cellRow) + 1];
+                const double n = double(x1 - x0) * (y1 - y0);
+                for (int c = 0; c < 4; ++c) out[at + c] = static_cast<float>(of.sums[at + c] / n);
+            }
+    }
     return means;
+}
+
+// The cell means of one pixellation, taken once. Pixellations of the same
+// picture not rendered yet are waited for here: the first of them rendered
+// takes the means of all of them in one pass over the picture's pixels
+// (the same pixels, as they are of the same node over the same region),
+// and the sums of each grid run beside the others'.
+struct PixellationMeans {
+    std::shared_ptr<const CellGrid> grid;
+    std::shared_ptr<const std::vector<float>> means;  // once taken
+    bool taking = false;
+};
+
+class PendingPixellations {
+public:
+    using Picture = std::tuple<const ImageNode*, int, int, int, int>;
+
+    void add(const Picture& picture, const std::shared_ptr<PixellationMeans>& pixellation) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(pending_, [](const auto& entry) { return entry.second.expired(); });
+        pending_.emplace(picture, pixellation);
+    }
+
+    std::shared_ptr<const std::vector<float>> meansOf(const Picture& picture,
+                                                      const std::shared_ptr<PixellationMeans>& pixellation,
+                                                      const vips::VImage& pixels) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        taken_.wait(lock, [&] { return pixellation->means || !pixellation->taking; });
+        if (pixellation->means) return pixellation->means;
+        std::vector<std::shared_ptr<PixellationMeans>> batch = {pixellation};
+        pixellation->taking = true;
+        auto [first, last] = pending_.equal_range(picture);
+        for (auto it = first; it != last; ++it)
+            if (auto other = it->second.lock(); other && !other->means && !other->taking) {
+                other->taking = true;
+                batch.push_back(std::move(other));
+            }
+        lock.unlock();
+        std::vector<const CellGrid*> grids;
+        for (const auto& each : batch) grids.push_back(each->grid.get());
+        std::vector<std::vector<float>> means;
+        try {
+            means = cellMeans(pixels, grids);
+        } catch (...) {
+            lock.lock();
+            for (const auto& each : batch) each->taking = false;
+            taken_.notify_all();
+            throw;
+        }
+        lock.lock();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i]->means = std::make_shared<const std::vector<float>>(std::move(means[i]));
+            batch[i]->taking = false;
+        }
+        std::erase_if(pending_, [](const auto& entry) {
+            auto each = entry.second.lock();
+            return !each || each->means;
+        });
+        taken_.notify_all();
+        return pixellation->means;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable taken_;
+    std::multimap<Picture, std::weak_ptr<PixellationMeans>> pending_;
+};
+
+PendingPixellations& pendingPixellations() {
+    static PendingPixellations* pending = new PendingPixellations;
+    return *pending;
 }
 
 std::optional<Image> pixellate(const Filter& f) {
@@ -320,10 +438,15 @@ std::optional<Image> pixellate(const Filter& f) {
     grid->firstRow = starts(grid->cellOfRow);
     grid->columns = static_cast<int>(grid->firstColumn.size()) - 1;
     grid->rows = static_cast<int>(grid->firstRow.size()) - 1;
+    auto pixellation = std::make_shared<PixellationMeans>();
+    pixellation->grid = grid;
+    const PendingPixellations::Picture picture{in.node().get(), whole.x, whole.y, whole.width, whole.height};
+    pendingPixellations().add(picture, pixellation);
 
     return kernelImage(
-        in.extent(), {wholeOf(in)}, [grid, whole](std::span<const vips::VImage> px, const PixelRect& region) {
-            auto cells = std::make_shared<const std::vector<float>>(cellMeans(px[0], *grid));
+        in.extent(), {wholeOf(in)},
+        [grid, whole, pixellation, picture](std::span<const vips::VImage> px, const PixelRect& region) {
+            auto cells = pendingPixellations().meansOf(picture, pixellation, px[0]);
             return mapRows({}, region, [grid, cells, whole](const PixelRow& row) {
                 const int stored = whole.maxY() - 1 - row.y;
                 const std::size_t cellRow = static_cast<std::size_t>(grid->cellOfRow[static_cast<std::size_t>(stored)]);

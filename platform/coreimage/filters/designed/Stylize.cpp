@@ -270,7 +270,9 @@ std::vector<std::vector<float>> cellMeans(const vips::VImage& pixels, std::span<
                 addPixels(first + static_cast<std::size_t>(y - at.top) * rowFloats, x1 - x0, of.sums.data() + cell * 4);
         }
         of.summedThrough[cell].store(g, std::memory_order_release);
-        of.summedThrough[cell].notify_all();
+        // Only a cell going on into the group below can have its next sum waiting.
+        if (at.below >= 0 && of.in[static_cast<std::size_t>(at.below)].firstCellRow == cellRow)
+            of.summedThrough[cell].notify_all();
         countOne(at.cellsDone, at.cells);
     };
     // Group g's sum of the grid's cell number `index` in it, unless another thread has it.

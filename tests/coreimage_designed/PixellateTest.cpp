@@ -24,26 +24,27 @@ namespace {
 constexpr int kWidth = 23, kHeight = 2600;
 
 // The mean of each pixel's cell, rows top to bottom, from the input's floats.
-std::vector<float> referenceMeans(const std::vector<float>& in, double cx, double cy, double scale) {
+std::vector<float> referenceMeans(const std::vector<float>& in, double cx, double cy, double scale, int width = kWidth,
+                                  int height = kHeight) {
     auto cellOf = [scale](double centre, double origin) { return std::floor((centre - origin) / scale); };
     std::map<std::pair<double, double>, std::pair<std::vector<double>, double>> sums;
     auto keyOf = [&](int column, int row) {
-        return std::make_pair(cellOf(column + 0.5, cx), cellOf(kHeight - 1 - row + 0.5, cy));
+        return std::make_pair(cellOf(column + 0.5, cx), cellOf(height - 1 - row + 0.5, cy));
     };
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
             auto& [sum, count] = sums[keyOf(column, row)];
             sum.resize(4);
-            const float* p = &in[(static_cast<std::size_t>(row) * kWidth + column) * 4];
+            const float* p = &in[(static_cast<std::size_t>(row) * width + column) * 4];
             for (int c = 0; c < 4; ++c) sum[static_cast<std::size_t>(c)] += p[c];
             count += 1;
         }
     std::vector<float> out(in.size());
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column) {
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
             const auto& [sum, count] = sums[keyOf(column, row)];
             for (int c = 0; c < 4; ++c)
-                out[(static_cast<std::size_t>(row) * kWidth + column) * 4 + static_cast<std::size_t>(c)] =
+                out[(static_cast<std::size_t>(row) * width + column) * 4 + static_cast<std::size_t>(c)] =
                     static_cast<float>(sum[static_cast<std::size_t>(c)] / count);
         }
     return out;
@@ -113,5 +114,28 @@ TEST(Pixellate, PixellationsOfOnePictureTakenTogetherAreEachItsOwn) {
                     ASSERT_EQ(bits(got[i]), bits(want[i])) << "scale " << c.scale << " rendered " << n << " of "
                                                            << std::size(grids) << " on " << workers << " workers";
             }
+        }
+}
+
+// Cells wide enough that their rows are summed with the rows ahead asked for
+// (runs of hundreds of pixels), from one cell to cells of two widths.
+TEST(Pixellate, WideCellsAreTheirMeansToTheBit) {
+    constexpr int width = 1100, height = 60;
+    const double inf = std::numeric_limits<double>::infinity();
+    const ci::Image input = ciImage(detailedPicture(width, height));
+    const cg::Rect extent(0, 0, width, height);
+    const std::vector<float> in = floatPixels(input, extent);
+    for (const double scale : {inf, 700.0, 270.0})
+        for (int workers : {1, 8}) {
+            Concurrency scope(workers);
+            ci::Filter f = ci::Filter::named("CIPixellate");
+            f.setValue("inputImage", input);
+            f.setValue("inputCenter", ci::Vector(-5, -5));
+            f.setValue("inputScale", scale);
+            const std::vector<float> got = floatPixels(*f.outputImage(), extent);
+            const std::vector<float> want = referenceMeans(in, -5, -5, std::isinf(scale) ? 1e12 : scale, width, height);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(bits(got[i]), bits(want[i])) << "scale " << scale << " on " << workers << " workers";
         }
 }

@@ -75,42 +75,53 @@ std::vector<int> starts(const std::vector<int>& cells) {
     return s;
 }
 
-// Adds `count` pixels' four floats to `sum`, pixel after pixel: each
-// component's sum stays one chain of double additions in that order. Four
-// components to a vector add, where the processor has one, the same sums
-// in fewer instructions; a chain-bound grid of a few cells waits on these.
-void addPixelsPlain(const float* p, int count, double* sum) {
+// Adds a block of `rows` rows of `count` pixels (rows `stride` floats apart)
+// to `sum`, pixel after pixel and row after row: each component's sum stays
+// one chain of double additions in that order, held in registers over the
+// block. Four components to a vector add, where the processor has one: the
+// same sums in fewer instructions; a chain-bound grid of a few cells waits
+// on these.
+void addBlockPlain(const float* first, std::size_t stride, int rows, int count, double* sum) {
     double s[4] = {sum[0], sum[1], sum[2], sum[3]};
-    for (int i = 0; i < count; ++i, p += 4)
-        for (int c = 0; c < 4; ++c) s[c] += p[c];
+    for (int y = 0; y < rows; ++y) {
+        const float* p = first + static_cast<std::size_t>(y) * stride;
+        for (int i = 0; i < count; ++i, p += 4)
+            for (int c = 0; c < 4; ++c) s[c] += p[c];
+    }
     for (int c = 0; c < 4; ++c) sum[c] = s[c];
 }
 
 #ifdef CI_PIXELLATE_AVX
 // The rows were written by other threads: asked for 4 KB ahead, they come
-// in while the chain adds, and across the pages the hardware stops at.
-__attribute__((target("avx"))) void addPixelsWide(const float* p, int count, double* sum) {
+// in while the chain adds, and across the pages the hardware stops at. Only
+// within a row's run: past its end are other cells, which other threads sum
+// (asked for there, a short run's reads were doubled).
+__attribute__((target("avx"))) void addBlockWide(const float* first, std::size_t stride, int rows, int count,
+                                                 double* sum) {
     constexpr int kAhead = 256;  // pixels
     __m256d s = _mm256_loadu_pd(sum);
-    int i = 0;
-    for (; i + 4 <= count; i += 4, p += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(p + 4 * kAhead), _MM_HINT_T0);
-        for (int k = 0; k < 4; ++k) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p + 4 * k)));
+    for (int y = 0; y < rows; ++y) {
+        const float* p = first + static_cast<std::size_t>(y) * stride;
+        int i = 0;
+        for (; i + kAhead + 4 <= count; i += 4, p += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(p + 4 * kAhead), _MM_HINT_T0);
+            for (int k = 0; k < 4; ++k) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p + 4 * k)));
+        }
+        for (; i < count; ++i, p += 4) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p)));
     }
-    for (; i < count; ++i, p += 4) s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_loadu_ps(p)));
     _mm256_storeu_pd(sum, s);
 }
 #endif
 
-void addPixels(const float* p, int count, double* sum) {
+void addBlock(const float* first, std::size_t stride, int rows, int count, double* sum) {
 #ifdef CI_PIXELLATE_AVX
     static const bool wide = __builtin_cpu_supports("avx");
     if (wide) {
-        addPixelsWide(p, count, sum);
+        addBlockWide(first, stride, rows, count, sum);
         return;
     }
 #endif
-    addPixelsPlain(p, count, sum);
+    addBlockPlain(first, stride, rows, count, sum);
 }
 
 // The mean of each cell (4 floats, cells row by row from the top left) of
@@ -265,9 +276,9 @@ std::vector<std::vector<float>> cellMeans(const vips::VImage& pixels, std::span<
             const int y1 = std::min(at.bottom, grid.firstRow[static_cast<std::size_t>(cellRow) + 1]);
             const int x0 = grid.firstColumn[static_cast<std::size_t>(cellColumn)];
             const int x1 = grid.firstColumn[static_cast<std::size_t>(cellColumn) + 1];
-            const float* first = rows[g % kBuffers].data() + static_cast<std::size_t>(x0) * 4;
-            for (int y = y0; y < y1; ++y)
-                addPixels(first + static_cast<std::size_t>(y - at.top) * rowFloats, x1 - x0, of.sums.data() + cell * 4);
+            addBlock(rows[g % kBuffers].data() + static_cast<std::size_t>(y0 - at.top) * rowFloats +
+                         static_cast<std::size_t>(x0) * 4,
+                     rowFloats, y1 - y0, x1 - x0, of.sums.data() + cell * 4);
         }
         of.summedThrough[cell].store(g, std::memory_order_release);
         // Only a cell going on into the group below can have its next sum waiting.

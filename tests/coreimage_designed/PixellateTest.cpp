@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,34 +51,47 @@ std::vector<float> referenceMeans(const std::vector<float>& in, double cx, doubl
     return out;
 }
 
+struct Grid {
+    double cx, cy, scale;
+};
+
+// The pixellation of `input` by `grid`, made and not rendered.
+std::optional<ci::Image> pixellated(const ci::Image& input, const Grid& grid) {
+    ci::Filter f = ci::Filter::named("CIPixellate");
+    f.setValue("inputImage", input);
+    f.setValue("inputCenter", ci::Vector(grid.cx, grid.cy));
+    f.setValue("inputScale", grid.scale);
+    return f.outputImage();
+}
+
+// `got` is the grid's means over `in`, float for float to the bit.
+testing::AssertionResult meansToTheBit(const std::vector<float>& got, const std::vector<float>& in, const Grid& grid,
+                                       int width = kWidth, int height = kHeight) {
+    // An infinite scale is one cell of the whole picture.
+    const std::vector<float> want =
+        referenceMeans(in, grid.cx, grid.cy, std::isinf(grid.scale) ? 1e12 : grid.scale, width, height);
+    if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " floats, not " << want.size();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (bits(got[i]) != bits(want[i]))
+            return testing::AssertionFailure() << "scale " << grid.scale << " centre " << grid.cx << ", " << grid.cy
+                                               << ", float " << i << ": " << got[i] << " against " << want[i];
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(Pixellate, EveryPixelIsItsCellsMeanToTheBit) {
-    struct Case {
-        double cx, cy, scale;
-    };
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {{0, 0, 2}, {5.5, 310.25, 7.5}, {11, 11, 250}, {-40, 1000, 333}, {-10, -10, inf}};
+    const Grid grids[] = {{0, 0, 2}, {5.5, 310.25, 7.5}, {11, 11, 250}, {-40, 1000, 333}, {-10, -10, inf}};
     const ci::Image input = ciImage(detailedPicture(kWidth, kHeight));
     const cg::Rect extent(0, 0, kWidth, kHeight);
     const std::vector<float> in = floatPixels(input, extent);
-    for (const Case& c : cases)
+    for (const Grid& grid : grids)
         for (int workers : {1, 3, 8}) {
             Concurrency scope(workers);
-            ci::Filter f = ci::Filter::named("CIPixellate");
-            f.setValue("inputImage", input);
-            f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
-            f.setValue("inputScale", c.scale);
-            const std::optional<ci::Image> out = f.outputImage();
+            const std::optional<ci::Image> out = pixellated(input, grid);
             ASSERT_TRUE(out.has_value());
-            const std::vector<float> got = floatPixels(*out, extent);
-            // An infinite scale is one cell of the whole picture.
-            const std::vector<float> want = referenceMeans(in, c.cx, c.cy, std::isinf(c.scale) ? 1e12 : c.scale);
-            ASSERT_EQ(got.size(), want.size());
-            for (std::size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(bits(got[i]), bits(want[i]))
-                    << "scale " << c.scale << " centre " << c.cx << ", " << c.cy << " on " << workers
-                    << " workers, float " << i << ": " << got[i] << " against " << want[i];
+            ASSERT_TRUE(meansToTheBit(floatPixels(*out, extent), in, grid)) << "on " << workers << " workers";
         }
 }
 
@@ -85,11 +99,8 @@ TEST(Pixellate, EveryPixelIsItsCellsMeanToTheBit) {
 // taken together, in one pass, when the first is rendered: each must still be
 // its own grid's means to the bit, whichever is rendered first.
 TEST(Pixellate, PixellationsOfOnePictureTakenTogetherAreEachItsOwn) {
-    struct Case {
-        double cx, cy, scale;
-    };
     const double inf = std::numeric_limits<double>::infinity();
-    const Case grids[] = {{5.5, 310.25, 7.5}, {11, 11, 250}, {-10, -10, inf}, {0, 0, 2}};
+    const Grid grids[] = {{5.5, 310.25, 7.5}, {11, 11, 250}, {-10, -10, inf}, {0, 0, 2}};
     const ci::Image input = ciImage(detailedPicture(kWidth, kHeight));
     const cg::Rect extent(0, 0, kWidth, kHeight);
     const std::vector<float> in = floatPixels(input, extent);
@@ -97,22 +108,15 @@ TEST(Pixellate, PixellationsOfOnePictureTakenTogetherAreEachItsOwn) {
         for (std::size_t firstRendered = 0; firstRendered < std::size(grids); ++firstRendered) {
             Concurrency scope(workers);
             std::vector<ci::Image> outs;
-            for (const Case& c : grids) {
-                ci::Filter f = ci::Filter::named("CIPixellate");
-                f.setValue("inputImage", input);
-                f.setValue("inputCenter", ci::Vector(c.cx, c.cy));
-                f.setValue("inputScale", c.scale);
-                outs.push_back(*f.outputImage());
+            for (const Grid& grid : grids) {
+                const std::optional<ci::Image> out = pixellated(input, grid);
+                ASSERT_TRUE(out.has_value());
+                outs.push_back(*out);
             }
             for (std::size_t n = 0; n < std::size(grids); ++n) {
                 const std::size_t k = (firstRendered + n) % std::size(grids);
-                const Case& c = grids[k];
-                const std::vector<float> got = floatPixels(outs[k], extent);
-                const std::vector<float> want = referenceMeans(in, c.cx, c.cy, std::isinf(c.scale) ? 1e12 : c.scale);
-                ASSERT_EQ(got.size(), want.size());
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    ASSERT_EQ(bits(got[i]), bits(want[i])) << "scale " << c.scale << " rendered " << n << " of "
-                                                           << std::size(grids) << " on " << workers << " workers";
+                ASSERT_TRUE(meansToTheBit(floatPixels(outs[k], extent), in, grids[k]))
+                    << "rendered " << n << " of " << std::size(grids) << " on " << workers << " workers";
             }
         }
 }
@@ -128,14 +132,10 @@ TEST(Pixellate, WideCellsAreTheirMeansToTheBit) {
     for (const double scale : {inf, 700.0, 270.0})
         for (int workers : {1, 8}) {
             Concurrency scope(workers);
-            ci::Filter f = ci::Filter::named("CIPixellate");
-            f.setValue("inputImage", input);
-            f.setValue("inputCenter", ci::Vector(-5, -5));
-            f.setValue("inputScale", scale);
-            const std::vector<float> got = floatPixels(*f.outputImage(), extent);
-            const std::vector<float> want = referenceMeans(in, -5, -5, std::isinf(scale) ? 1e12 : scale, width, height);
-            ASSERT_EQ(got.size(), want.size());
-            for (std::size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(bits(got[i]), bits(want[i])) << "scale " << scale << " on " << workers << " workers";
+            const Grid grid{-5, -5, scale};
+            const std::optional<ci::Image> out = pixellated(input, grid);
+            ASSERT_TRUE(out.has_value());
+            ASSERT_TRUE(meansToTheBit(floatPixels(*out, extent), in, grid, width, height))
+                << "on " << workers << " workers";
         }
 }

@@ -165,9 +165,9 @@ std::vector<std::vector<float>> cellMeans(const vips::VImage& pixels, std::span<
     std::vector<std::vector<std::pair<int, int>>> spans(static_cast<std::size_t>(streams));
     std::size_t groupCount = 0;
     for (int s = 0; s < streams; ++s) {
-        const int top = streams == 1 ? 0 : lone.firstRow[static_cast<std::size_t>(s * lone.rows / streams)];
-        const int bottom = streams == 1 ? height
-                                        : lone.firstRow[static_cast<std::size_t>((s + 1) * lone.rows / streams)];
+        // One stream is the whole picture: a grid's rows of cells start at 0 and end at its height.
+        const int top = lone.firstRow[static_cast<std::size_t>(s * lone.rows / streams)];
+        const int bottom = lone.firstRow[static_cast<std::size_t>((s + 1) * lone.rows / streams)];
         for (int y = top; y < bottom; y += groupRows)
             spans[static_cast<std::size_t>(s)].emplace_back(y, std::min(bottom, y + groupRows));
         groupCount += spans[static_cast<std::size_t>(s)].size();
@@ -366,11 +366,11 @@ std::vector<std::vector<float>> cellMeans(const vips::VImage& pixels, std::span<
     return means;
 }
 
-// The cell means of one pixellation, taken once. Pixellations of the same
-// picture not rendered yet are waited for here: the first of them rendered
-// takes the means of all of them in one pass over the picture's pixels
-// (the same pixels, as they are of the same node over the same region),
-// and the sums of each grid run beside the others'.
+// The cell means of one pixellation, taken once. Each pixellation is noted
+// here against its picture when it is made; the first of a picture's
+// pixellations rendered takes the means of all those not taken yet in one
+// pass over the picture's pixels (the same pixels, as they are of the same
+// node over the same region), the sums of each grid beside the others'.
 struct PixellationMeans {
     std::shared_ptr<const CellGrid> grid;
     std::shared_ptr<const std::vector<float>> means;  // once taken

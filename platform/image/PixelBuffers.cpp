@@ -20,15 +20,18 @@ void makePresent(void* memory, std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (at + kPage - 1) & ~(kPage - 1), end = (at + size) & ~(kPage - 1);
     if (first >= end) return;
+    // Memory the heap had back is present already (at least at both ends):
+    // the workers are not woken for it.
+    auto present = [](std::uintptr_t page) {
+        unsigned char in = 0;
+        return mincore(reinterpret_cast<void*>(page), kPage, &in) == 0 && (in & 1);
+    };
+    if (present(first) && present(end - kPage)) return;
     inParallel(static_cast<int>((end - first + kSlice - 1) / kSlice), [&](int slice, int) {
         const std::uintptr_t from = first + static_cast<std::uintptr_t>(slice) * kSlice;
         const std::uintptr_t length = std::min<std::uintptr_t>(kSlice, end - from);
-        // A slice the heap had back is present already (at least at both
-        // ends); asking again would walk its pages for nothing.
-        unsigned char head = 0, tail = 0;
-        if (mincore(reinterpret_cast<void*>(from), kPage, &head) == 0 &&
-            mincore(reinterpret_cast<void*>(from + length - kPage), kPage, &tail) == 0 && (head & tail & 1))
-            return;
+        // So is a slice of it; asking again would walk its pages for nothing.
+        if (present(from) && present(from + length - kPage)) return;
         madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
     });
 #else

@@ -19,6 +19,7 @@
 #include "platform/coreimage/EightPixels.h"
 #include "platform/coreimage/Kernel.h"
 #include "platform/coreimage/RowGenerator.h"
+#include "platform/image/PixelBuffers.h"
 #include "platform/image/SchedulingPolicy.h"
 #include "platform/image/Workers.h"
 
@@ -188,11 +189,16 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
         return false;
     };
     const bool lumasRead = reads(Band::EncodedLuma), alphasRead = reads(Band::Alpha);
-    // Left uncleared: every row summed was written first, and the workers
-    // that write a group fault its pages in, not this thread.
-    auto buffer = [&](bool read) { return std::unique_ptr<float[]>(read ? new float[groupPixels] : nullptr); };
-    std::unique_ptr<float[]> lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
-    std::unique_ptr<float[]> alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
+    // Left uncleared: every row summed was written first. One block, its
+    // pages faulted in on the workers a slice each: faulted in by the tiles
+    // that write them, the threads wait on each other's faults (the kernel
+    // locks a table of pages for each 2 MB).
+    const std::size_t buffers = (lumasRead ? 2 : 0) + (alphasRead ? 2 : 0);
+    img::PixelBytes block = img::unclearedBytes(buffers * groupPixels * sizeof(float));
+    float* next = reinterpret_cast<float*>(block.data());
+    auto buffer = [&](bool read) { return read ? std::exchange(next, next + groupPixels) : nullptr; };
+    float* const lumas[2] = {buffer(lumasRead), buffer(lumasRead)};
+    float* const alphas[2] = {buffer(alphasRead), buffer(alphasRead)};
     const std::size_t workers = static_cast<std::size_t>(std::max(1, img::workerCount()));
     std::vector<VipsRegion*> regions(workers, nullptr);
     std::vector<std::vector<double>> sums(workers);
@@ -227,7 +233,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             if (task < summed) {
                 const Piece& piece = pieces[static_cast<std::size_t>(task)];
                 RowReduction& r = *piece.r;
-                const float* values = (r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before]).get();
+                const float* values = r.of.band == Band::EncodedLuma ? lumas[before] : alphas[before];
                 const std::size_t from = static_cast<std::size_t>(piece.from);
                 const std::size_t count = static_cast<std::size_t>(piece.to - piece.from);
                 const int rectLastRow = r.of.rect.height - 1, rectLastColumn = r.of.rect.width - 1;
@@ -277,7 +283,7 @@ std::vector<std::shared_ptr<const BlurredField>> BlurredField::makeOfPicture(con
             for (int y = rect.top; y < rect.top + rect.height; ++y) {
                 const auto* p = reinterpret_cast<const float*>(VIPS_REGION_ADDR(region, x0, y));
                 const std::size_t at = static_cast<std::size_t>(y - top) * width + static_cast<std::size_t>(x0);
-                if (lumasRead) encodedLumaRow(p, lumas[in].get() + at, rect.width);
+                if (lumasRead) encodedLumaRow(p, lumas[in] + at, rect.width);
                 if (alphasRead)
                     for (int i = 0; i < rect.width; ++i) alphas[in][at + static_cast<std::size_t>(i)] = p[i * 4 + 3];
             }

@@ -40,6 +40,11 @@ void ensureVips() {
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
+        // An operation's class is made on its first lookup by name, and that
+        // lookup makes every class it walks past (a few milliseconds): made
+        // here with the library, not in the first picture's treatment.
+        vips_class_map_all(
+            g_type_from_name("VipsOperation"), [](VipsObjectClass*, void*) -> void* { return nullptr; }, nullptr);
     });
 }
 
